@@ -1,0 +1,8 @@
+#include "apps/suite_apps.h"
+
+namespace korveda {
+
+// Not built yet: returns to the suite menu at once.
+void RunSchedule(Platform&) {}
+
+}  // namespace korveda

@@ -1,0 +1,13 @@
+// The four applications, each run to its end by one blocking call.
+#pragma once
+
+#include "framework/platform.h"
+
+namespace korveda {
+
+void RunBudget(Platform& platform);
+void RunSchedule(Platform& platform);
+void RunRegister(Platform& platform);
+void RunDecision(Platform& platform);
+
+}  // namespace korveda

@@ -1,0 +1,141 @@
+#include "console/console.h"
+
+#include "console/utf8.h"
+
+namespace korveda {
+
+void Console::SetWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows) return;
+  if (left > right || top > bottom) return;
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  column_ = 1;
+  row_ = 1;
+  SyncCursor();
+}
+
+void Console::ClearWindow() {
+  for (int r = top_; r <= bottom_; ++r)
+    for (int c = left_; c <= right_; ++c) screen_.At(c, r) = Cell{" ", bright_};
+  column_ = 1;
+  row_ = 1;
+  SyncCursor();
+}
+
+void Console::ClearToLineEnd() {
+  const int r = top_ + row_ - 1;
+  for (int c = left_ + column_ - 1; c <= right_; ++c) screen_.At(c, r) = Cell{" ", bright_};
+}
+
+void Console::MoveCursor(int column, int row) {
+  if (column < 1 || row < 1 || column > WindowWidth() || row > WindowHeight()) return;
+  column_ = column;
+  row_ = row;
+  SyncCursor();
+}
+
+void Console::WriteText(std::string_view text, int width) {
+  const int length = static_cast<int>(utf8::CharCount(text));
+  for (int i = length; i < width; ++i) Put(" ");
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t len = utf8::CharLength(text, pos);
+    Put(text.substr(pos, len));
+    pos += len;
+  }
+}
+
+void Console::WriteNumber(long number, int width) { WriteText(std::to_string(number), width); }
+
+void Console::WriteLine() { NewLine(); }
+
+void Console::WriteLine(std::string_view text) {
+  WriteText(text);
+  NewLine();
+}
+
+void Console::Put(std::string_view one_char) {
+  screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{std::string(one_char), bright_};
+  Advance();
+}
+
+// The cursor moves on as soon as a character lands in the last column, as on
+// the text consoles this program was made for: a full bottom line scrolls.
+void Console::Advance() {
+  if (column_ < WindowWidth()) {
+    ++column_;
+    SyncCursor();
+  } else {
+    NewLine();
+  }
+}
+
+void Console::NewLine() {
+  column_ = 1;
+  if (row_ < WindowHeight()) {
+    ++row_;
+  } else {
+    ScrollUp();
+  }
+  SyncCursor();
+}
+
+void Console::ScrollUp() {
+  for (int r = top_; r < bottom_; ++r)
+    for (int c = left_; c <= right_; ++c) screen_.At(c, r) = screen_.At(c, r + 1);
+  for (int c = left_; c <= right_; ++c) screen_.At(c, bottom_) = Cell{" ", bright_};
+}
+
+void Console::SyncCursor() {
+  screen_.cursor_column = left_ + column_ - 1;
+  screen_.cursor_row = top_ + row_ - 1;
+}
+
+Key Console::ReadKeyStroke() { return keys_.WaitKey(screen_); }
+
+void Console::StepBack() {
+  if (column_ > 1) {
+    --column_;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = WindowWidth();
+  }
+  SyncCursor();
+}
+
+std::string Console::ReadEntry(std::size_t n) {
+  std::string line;
+  std::size_t count = 0;
+  for (;;) {
+    const Key key = ReadKeyStroke();
+    switch (key.kind) {
+      case KeyKind::Enter:
+        NewLine();
+        return utf8::Take(line, n);
+      case KeyKind::Backspace:
+      case KeyKind::Escape: {
+        const bool all = key.kind == KeyKind::Escape;
+        while (count > 0) {
+          utf8::DropLast(line);
+          --count;
+          StepBack();
+          screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{" ", bright_};
+          if (!all) break;
+        }
+        break;
+      }
+      case KeyKind::Char:
+        if (key.IsPrintable() && count < kEntryLimit) {
+          line += key.text;
+          ++count;
+          Put(key.text);
+        }
+        break;
+      case KeyKind::Function:
+        break;
+    }
+  }
+}
+
+}  // namespace korveda

@@ -1,0 +1,36 @@
+// Text is UTF-8. A width or a cut counts characters, never bytes; a byte that
+// is not part of a valid UTF-8 sequence counts as one character and is kept.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korveda::utf8 {
+
+/// Byte length of the character that starts at text[pos] (1 for a stray byte).
+std::size_t CharLength(std::string_view text, std::size_t pos);
+
+/// Number of characters in the text.
+std::size_t CharCount(std::string_view text);
+
+/// The characters of the text, each as its own byte string.
+std::vector<std::string_view> Chars(std::string_view text);
+
+/// The first n characters of the text (all of it when shorter).
+std::string Take(std::string_view text, std::size_t n);
+
+/// The first n characters, then blanks up to n characters.
+std::string PadTo(std::string_view text, std::size_t n);
+
+/// Removes the last character; returns false when the text was empty.
+bool DropLast(std::string& text);
+
+/// The character as UTF-8, from a code point.
+std::string Encode(char32_t code);
+
+/// The code point of a valid sequence, or U+FFFD for a stray byte.
+char32_t Decode(std::string_view one_char);
+
+}  // namespace korveda::utf8

@@ -1,0 +1,3 @@
+#include "shell/suite.h"
+
+int main() { return 0; }

@@ -1,0 +1,159 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/utf8.h"
+
+namespace korveda {
+namespace {
+
+struct ConsoleFixture : ::testing::Test {
+  ScriptKeys keys{std::string_view{}};
+  FixedClock clock{{1989, 3, 5}};
+  Console console{keys, clock};
+  std::string Row(int row) const { return console.screen().Line(row); }
+  std::string Span(int row, int from, int to) const {
+    std::string out;
+    for (int c = from; c <= to; ++c) out += console.screen().At(c, row).ch;
+    return out;
+  }
+};
+
+TEST_F(ConsoleFixture, InvalidWindowsAndCursorMovesAreIgnored) {
+  console.SetWindow(10, 5, 20, 8);
+  console.MoveCursor(3, 2);
+  for (auto [l, t, r, b] : {std::array{0, 1, 10, 10}, {5, 5, 4, 6}, {1, 6, 80, 5}, {1, 1, 81, 25}, {1, 1, 80, 26}}) {
+    console.SetWindow(l, t, r, b);
+  }
+  EXPECT_EQ(console.screen().cursor_column, 12);
+  EXPECT_EQ(console.screen().cursor_row, 6);
+  console.MoveCursor(12, 1);  // outside an 11-column window
+  console.MoveCursor(1, 5);
+  console.MoveCursor(0, 1);
+  EXPECT_EQ(console.CursorColumn(), 3);
+  EXPECT_EQ(console.CursorRow(), 2);
+  console.WriteText("x");
+  EXPECT_EQ(console.screen().At(12, 6).ch, "x");
+}
+
+TEST_F(ConsoleFixture, TextWrapsAtTheRightEdgeAndScrollsAtTheBottom) {
+  console.SetWindow(5, 2, 9, 3);  // 5 columns, 2 lines
+  console.WriteText("abcdefg");
+  EXPECT_EQ(Span(2, 5, 9), "abcde");
+  EXPECT_EQ(Span(3, 5, 9), "fg   ");
+  console.WriteText("hij");  // fills the bottom line: the window scrolls up
+  EXPECT_EQ(Span(2, 5, 9), "fghij");
+  EXPECT_EQ(Span(3, 5, 9), "     ");
+  EXPECT_EQ(console.CursorRow(), 2);
+  EXPECT_EQ(console.CursorColumn(), 1);
+  console.WriteText("k");
+  console.WriteLine();  // a line end on the bottom line scrolls as well
+  EXPECT_EQ(Span(2, 5, 9), "k    ");
+  EXPECT_EQ(Row(1), std::string(80, ' '));
+  EXPECT_EQ(Row(4), std::string(80, ' '));
+  EXPECT_EQ(Span(2, 4, 4), " ");  // nothing outside the window moves
+}
+
+TEST_F(ConsoleFixture, WidthRightAlignsTextAndNumbersByCharacters) {
+  console.WriteText("ab", 4);
+  console.WriteNumber(7, 3);
+  console.WriteNumber(-12, 0);
+  console.WriteText("éü", 3);
+  console.WriteText("long", 2);
+  EXPECT_EQ(Row(1).substr(0, 19), "  ab  7-12 \xc3\xa9\xc3\xbclong");
+}
+
+TEST_F(ConsoleFixture, ClearingUsesTheCurrentAttribute) {
+  console.WriteText("hello");
+  console.SetWindow(1, 1, 80, 1);
+  console.MoveCursor(3, 1);
+  console.BrightText();
+  console.ClearToLineEnd();
+  EXPECT_EQ(Row(1).substr(0, 5), "he   ");
+  EXPECT_FALSE(console.screen().At(2, 1).bright);
+  EXPECT_TRUE(console.screen().At(3, 1).bright);
+  EXPECT_TRUE(console.screen().At(80, 1).bright);
+  EXPECT_EQ(console.CursorColumn(), 3);
+  console.NormalText();
+  console.ClearWindow();
+  EXPECT_FALSE(console.screen().At(3, 1).bright);
+}
+
+TEST_F(ConsoleFixture, EntryEditsEchoesAndReturnsTheFirstCharacters) {
+  struct Case {
+    const char* keys;
+    std::size_t n;
+    const char* result;
+    const char* echo;
+  };
+  const Case cases[] = {
+      {"abc<ret>", 2, "ab", "abc"},
+      {"abc<bs>d<ret>", 5, "abd", "abd"},
+      {"abc<esc>xy<ret>", 5, "xy", "xy"},
+      {"<ret>", 5, "", ""},
+      {"<bs>a<up><f1>b<ret>", 5, "ab", "ab"},
+      {"é€x<bs><ret>", 9, "é€", "é€"},
+      {"a<tab>b<ret>", 9, "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    ScriptKeys script(c.keys);
+    Console con(script, clock);
+    con.SetWindow(1, 10, 41, 12);
+    con.MoveCursor(5, 1);
+    EXPECT_EQ(con.ReadEntry(c.n), c.result) << c.keys;
+    std::string echo;
+    for (int col = 5; col < 5 + static_cast<int>(utf8::CharCount(c.echo)); ++col) echo += con.screen().At(col, 10).ch;
+    EXPECT_EQ(echo, c.echo) << c.keys;
+    EXPECT_EQ(con.screen().At(5 + static_cast<int>(utf8::CharCount(c.echo)), 10).ch, " ") << c.keys;
+    EXPECT_EQ(con.CursorRow(), 2) << c.keys;
+    EXPECT_EQ(con.CursorColumn(), 1) << c.keys;
+  }
+}
+
+TEST_F(ConsoleFixture, EntryStopsAt126CharactersAndItsEchoWraps) {
+  ScriptKeys script(std::string(130, 'x') + "<ret>");
+  Console con(script, clock);
+  con.SetWindow(1, 21, 41, 25);
+  con.MoveCursor(16, 2);
+  EXPECT_EQ(con.ReadEntry(200), std::string(126, 'x'));
+  // 126 characters from column 16 of line 2 take 26 + 41 + 41 + 18 cells down
+  // to the bottom line; Enter there scrolls the window up one line.
+  EXPECT_EQ(con.screen().Line(21).substr(15, 26), std::string(26, 'x'));
+  EXPECT_EQ(con.screen().Line(24).substr(0, 19), std::string(18, 'x') + " ");
+  EXPECT_EQ(con.screen().Line(25), std::string(80, ' '));
+}
+
+TEST_F(ConsoleFixture, BackspaceWalksBackAcrossAWrappedLine) {
+  ScriptKeys script("abcdef<bs><bs><bs>Z<ret>");
+  Console con(script, clock);
+  con.SetWindow(1, 1, 4, 3);
+  EXPECT_EQ(con.ReadEntry(10), "abcZ");
+  EXPECT_EQ(con.screen().Line(1).substr(0, 4), "abcZ");
+  EXPECT_EQ(con.screen().Line(2).substr(0, 4), "    ");
+}
+
+TEST(Utf8, CountsCutsAndKeepsStrayBytes) {
+  EXPECT_EQ(utf8::CharCount("aé€😀"), 4u);
+  EXPECT_EQ(utf8::Take("aé€😀", 2), "aé");
+  EXPECT_EQ(utf8::PadTo("é", 3), "é  ");
+  const std::string stray = "a\xff\xc3";  // a stray byte and a cut-off sequence
+  EXPECT_EQ(utf8::CharCount(stray), 3u);
+  EXPECT_EQ(utf8::Take(stray, 2), "a\xff");
+  EXPECT_EQ(utf8::CharCount("\xe2\x82"), 2u);
+  EXPECT_EQ(utf8::CharCount("\xed\xa0\x80"), 3u);  // a surrogate is not valid UTF-8
+  EXPECT_EQ(utf8::CharCount("\xc0\xaf"), 2u);      // nor is an overlong form
+}
+
+TEST(Keys, ScriptNotationRoundTrips) {
+  const auto keys = ParseKeys("aB<ret><esc><bs><lt><up><f1>é<x");
+  ASSERT_EQ(keys.size(), 11u);
+  std::string back;
+  for (const Key& key : keys) back += key.ToScript();
+  EXPECT_EQ(back, "aB<ret><esc><bs><lt><up><f1>é<lt>x");
+  EXPECT_EQ(UpperCase(keys[0]), 'A');
+  EXPECT_EQ(UpperCase(keys[6]), 0);
+  EXPECT_EQ(UpperCase(keys[8]), 0);
+}
+
+}  // namespace
+}  // namespace korveda

@@ -1,0 +1,90 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "shell/suite.h"
+
+namespace korveda::testing {
+
+ScratchDir::ScratchDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/korveda-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  for (const std::string& name : Names()) unlink((path_ + "/" + name).c_str());
+  rmdir(path_.c_str());
+}
+
+void ScratchDir::Put(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path_ + "/" + std::string(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ScratchDir::Get(std::string_view name) const {
+  std::ifstream in(path_ + "/" + std::string(name), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool ScratchDir::Has(std::string_view name) const {
+  return access((path_ + "/" + std::string(name)).c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path_.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Session::Session(Date today, SysCalls& sys)
+    : clock_(today), files_(dir_.path(), sys), console_(keys_, clock_), platform_{console_, printer_, files_} {}
+
+Session& Session::Run(std::string_view keys) {
+  keys_.Add(keys);
+  try {
+    exit_code_ = RunSuite(platform_);
+  } catch (const InputEnded&) {
+  }
+  return *this;
+}
+
+std::string Session::Trimmed(int row) const {
+  std::string line = Line(row);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string Session::Screen() const {
+  std::string out;
+  for (int row = 1; row <= kScreenRows; ++row) out += Trimmed(row) + "\n";
+  return out;
+}
+
+std::string CrLf(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace korveda::testing
