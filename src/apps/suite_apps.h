@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/platform.h"
+#include "framework/profile.h"
 
 namespace korveda {
 
@@ -9,5 +10,7 @@ void RunBudget(Platform& platform);
 void RunSchedule(Platform& platform);
 void RunRegister(Platform& platform);
 void RunDecision(Platform& platform);
+
+const AppProfile& DecisionProfile();
 
 }  // namespace korveda

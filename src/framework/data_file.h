@@ -1,0 +1,58 @@
+// The text file an application keeps its table in: the reference, the row
+// count, the rows field by field, the description and the date, one value a
+// line, each line ended by CR LF.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/dataset.h"
+
+namespace korveda {
+
+/// Reads a data file line by line. Lines end with LF (a CR before it is
+/// dropped); byte 26 ends the file. Past the end, texts read empty and numbers 0.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes);
+  /// The first `width` characters of the next line; the rest of the line is skipped.
+  std::string Text(int width);
+  /// A number: blanks and line ends before it are skipped, it runs to the next
+  /// blank or line end, and the rest of its line is skipped. Empty at the end.
+  std::string NumberToken();
+  /// A whole number; false when the token is not one. 0 at the end of the file.
+  bool WholeNumber(long& value);
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+
+ private:
+  std::string_view Line();
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+/// Parses a whole number that may have a sign; false for anything else.
+bool ParseWholeNumber(std::string_view text, long& value);
+
+/// The file name for a reference: blanks around it are left out. Empty when
+/// the reference holds '/' or a control character and must not reach the disk.
+std::optional<std::string> DataFileName(std::string_view reference, std::string_view extension);
+
+/// What a data file holds, read and checked before the data set changes.
+struct FileContents {
+  std::string file_ref;
+  int row_count = 0;
+  std::vector<Row> rows;  // rows 1 to row_count, index 0 is row 1
+  std::string description;
+  Date date;
+  std::vector<std::string> extra;
+};
+
+/// The file's bytes for the data set.
+std::string WriteDataFile(const AppProfile& profile, const DataSet& data);
+
+/// Reads and checks a whole file; false when it is not a valid file of this application.
+bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents);
+
+}  // namespace korveda

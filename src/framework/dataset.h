@@ -1,0 +1,47 @@
+// The running application's data: one table of fixed capacity and its header values.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/clock.h"
+#include "framework/profile.h"
+
+namespace korveda {
+
+inline constexpr std::string_view kEmptyField = ".";
+
+struct Row {
+  std::vector<std::string> text;
+  std::vector<double> amount;
+  std::vector<std::string> cell;
+  bool operator==(const Row&) const = default;
+};
+
+/// A row as it stands before anything is entered.
+Row PlaceholderRow(const AppProfile& profile);
+
+struct DataSet {
+  std::string file_ref;
+  std::string description;
+  Date update_date;
+  int row_count = 1;
+  /// Slots 1 to Capacity; slot 0 is the spare slot that holds the row being placed while sorting.
+  std::vector<Row> rows;
+  std::vector<std::string> sort_keys;
+  std::vector<std::string> headings;
+  int top_row = 1;
+  int current_row = 0;
+  std::string load_name;
+  bool running = true;
+  char backup_made = 'n';
+  char delete_mode = 'n';
+  /// Texts kept after the date (SCHEDULE's key texts).
+  std::vector<std::string> extra;
+  /// True while the table holds work that is not in its data file.
+  bool unsaved = false;
+  std::unique_ptr<AppState> state;
+};
+
+}  // namespace korveda
