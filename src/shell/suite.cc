@@ -1,12 +1,129 @@
 #include "shell/suite.h"
 
+#include "apps/suite_apps.h"
+#include "shell/about.h"
+#include "shell/shell_windows.h"
+
 namespace korveda {
 
-int RunSuite(Platform& platform) {
-  platform.console.SetWindow(1, 1, 80, 25);
-  platform.console.ClearWindow();
-  platform.console.WriteLine("KORVEDA   version 1.1");
-  platform.console.ReadKeyStroke();
+namespace {
+
+constexpr ShellWindow kNoticeLine{58, 25, 80, 25};
+constexpr ShellWindow kHelpArea{5, 1, 75, 22};
+
+// At most 22 characters: a 23rd would fill the window's only line and scroll it away.
+constexpr const char* kNotice = "MIT licence - free";
+
+}  // namespace
+
+SuiteApplications StandardApplications() { return {RunBudget, RunSchedule, RunRegister, RunDecision}; }
+
+void ShowTitleScreen(Console& console) {
+  SetWindow(console, kFullScreen);
+  // An application may hand back with bright text still on; the repaint must
+  // not leave the blank screen in it.
+  console.NormalText();
+  console.ClearWindow();
+
+  SetWindow(console, kNoticeLine);
+  console.BrightText();
+  console.WriteText(kNotice);
+  console.NormalText();
+
+  SetWindow(console, kHelpArea);
+  console.BrightText();
+  console.WriteLine("KORVEDA   version 1.1");
+  console.NormalText();
+  console.WriteLine();
+  console.WriteLine("A complete set of applications for project control...");
+  console.WriteLine();
+  console.WriteLine();
+
+  // The pieces run on into each other and wrap wherever the window's edge falls.
+  console.WriteText("The program has been designed to cater for as many projects as ");
+  console.WriteText("there isavailable disk space.  Past projects can be archived off ");
+  console.WriteText("into another  directory should you wish.");
+  console.WriteLine();
+  console.WriteLine();
+
+  console.WriteText("For details about registration and the concept of shareware ");
+  console.WriteText("select the 'ABOUT' option below:");
+  console.WriteLine();
+  console.WriteLine();
+
+  console.WriteText("To select an option from any menu press the indicated key shown.");
+  console.WriteText("  For  example, press [a] - for the A)bout option.  You ");
+  console.WriteText("can use upper or lowercase letters.  To add new data into any ");
+  console.WriteText("application you first type the data then press the [Enter] key.");
+}
+
+void ShowSuiteMenu(Console& console) {
+  SetWindow(console, kSuiteMenuArea);
+  console.ClearWindow();
+  console.BrightText();
+  console.WriteLine("MAIN MENU");
+  console.NormalText();
+  console.WriteLine("A)bout        R)egister");
+  console.WriteLine("B)udget       D)ecision");
+  console.WriteLine("S)chedule     Q)uit");
+}
+
+void ShowClosingMessage(Console& console, bool& quit_requested) {
+  SetWindow(console, kSuiteMenuArea);
+  console.ClearWindow();
+  console.WriteLine();
+  console.WriteLine("Program completed...");
+  console.WriteLine("Thank you!");
+  quit_requested = true;
+  console.WriteText("Press any key ");
+  console.ReadKeyStroke();
+}
+
+void SuiteMainMenu(Platform& platform, const SuiteApplications& applications, bool& quit_requested) {
+  Console& console = platform.console;
+  for (;;) {
+    ShowSuiteMenu(console);
+    console.MoveCursor(11, 1);  // just after "MAIN MENU "
+    switch (UpperCase(console.ReadKeyStroke())) {
+      case 'B':
+        applications.run_budget(platform);
+        break;
+      case 'S':
+        applications.run_schedule(platform);
+        break;
+      case 'R':
+        applications.run_register(platform);
+        break;
+      case 'D':
+        applications.run_decision(platform);
+        break;
+      case 'Q':
+        ShowClosingMessage(console, quit_requested);
+        break;
+      case 'A':
+        AboutMenu(console);
+        break;
+      default:
+        break;
+    }
+    // Whatever ran, it handed back a screen of its own: repaint all of it.
+    ShowTitleScreen(console);
+    ShowSuiteMenu(console);
+    if (quit_requested) return;
+  }
+}
+
+int RunSuite(Platform& platform) { return RunSuite(platform, StandardApplications()); }
+
+int RunSuite(Platform& platform, const SuiteApplications& applications) {
+  Console& console = platform.console;
+  SetWindow(console, kFullScreen);
+  console.ClearWindow();
+  ShowTitleScreen(console);
+  bool quit_requested = false;
+  SuiteMainMenu(platform, applications, quit_requested);
+  SetWindow(console, kFullScreen);
+  console.ClearWindow();
   return 0;
 }
 

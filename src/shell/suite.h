@@ -1,12 +1,36 @@
 // The program shell: title screen, suite main menu, About pages, closing message.
 #pragma once
 
+#include <functional>
+
 #include "framework/platform.h"
 
 namespace korveda {
 
+/// The four applications the suite main menu starts, one blocking call each.
+struct SuiteApplications {
+  std::function<void(Platform&)> run_budget;
+  std::function<void(Platform&)> run_schedule;
+  std::function<void(Platform&)> run_register;
+  std::function<void(Platform&)> run_decision;
+};
+
+/// BUDGET, SCHEDULE, REGISTER and DECISION as they ship.
+SuiteApplications StandardApplications();
+
 /// Runs the program from its first screen to Q)uit; returns the exit code.
 /// Throws InputEnded when the keys run out or the terminal goes away.
 int RunSuite(Platform& platform);
+/// The same with other applications behind B, S, R and D.
+int RunSuite(Platform& platform, const SuiteApplications& applications);
+
+/// The parts RunSuite is made of.
+void ShowTitleScreen(Console& console);
+void ShowSuiteMenu(Console& console);
+/// Shows the closing message, sets quit_requested and waits for one key.
+void ShowClosingMessage(Console& console, bool& quit_requested);
+/// Reads and dispatches menu keys until a key leaves quit_requested true;
+/// the title screen and menu are redrawn after every key, that one included.
+void SuiteMainMenu(Platform& platform, const SuiteApplications& applications, bool& quit_requested);
 
 }  // namespace korveda
