@@ -12,5 +12,6 @@ void RunRegister(Platform& platform);
 void RunDecision(Platform& platform);
 
 const AppProfile& DecisionProfile();
+const AppProfile& RegisterProfile();
 
 }  // namespace korveda
