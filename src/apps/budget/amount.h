@@ -1,0 +1,28 @@
+// Money amounts: held as doubles with any fraction that was typed, written
+// everywhere (screen, paper, data file) as whole numbers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korveda {
+
+using Amount = double;
+
+/// The nearest whole number (halves away from zero), right-aligned in width
+/// characters; a longer text is written whole. A negative amount that rounds
+/// to zero is written "-0".
+std::string FormatAmount(Amount amount, int width);
+
+/// The number the text holds, all of it: an optional sign, digits, optionally
+/// a full stop and digits, optionally E or e, an optional sign and digits.
+/// Empty for anything else and for a value too large to hold; a value too
+/// small to hold is 0. Never depends on the locale.
+std::optional<Amount> ParseDecimal(std::string_view text);
+
+/// A typed amount: leading blanks skipped, then ParseDecimal; 0 for
+/// anything that is not a number in full.
+Amount ParseAmount(std::string_view entry);
+
+}  // namespace korveda
