@@ -54,15 +54,65 @@ std::vector<std::string> ScratchDir::Names() const {
   return names;
 }
 
+Key SteppedKeys::WaitKey(const Screen&) {
+  std::unique_lock lock(mutex_);
+  ++waits_;
+  if (queue_.empty() && !closed_) {
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !queue_.empty() || closed_; });
+    waiting_ = false;
+  }
+  if (queue_.empty()) throw InputEnded{};
+  Key key = std::move(queue_.front());
+  queue_.pop_front();
+  return key;
+}
+
+void SteppedKeys::Feed(const std::vector<Key>& keys) {
+  std::unique_lock lock(mutex_);
+  for (const Key& key : keys) queue_.push_back(key);
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return finished_ || (waiting_ && queue_.empty()); });
+}
+
+void SteppedKeys::Add(std::string_view script) {
+  std::lock_guard lock(mutex_);
+  for (Key& key : ParseKeys(script)) queue_.push_back(std::move(key));
+}
+
+void SteppedKeys::Close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+void SteppedKeys::MarkFinished() {
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
 Session::Session(Date today, SysCalls& sys)
     : clock_(today), files_(dir_.path(), sys), console_(keys_, clock_), platform_{console_, printer_, files_} {}
 
+Session::~Session() {
+  keys_.Close();
+  if (program_.joinable()) program_.join();
+}
+
 Session& Session::Run(std::string_view keys) {
-  keys_.Add(keys);
-  try {
-    exit_code_ = RunSuite(platform_);
-  } catch (const InputEnded&) {
+  if (!program_.joinable()) {
+    program_ = std::thread([this] {
+      try {
+        exit_code_ = RunSuite(platform_);
+      } catch (const InputEnded&) {
+      }
+      ended_ = true;
+      keys_.MarkFinished();
+    });
   }
+  keys_.Feed(ParseKeys(keys));
   return *this;
 }
 

@@ -3,8 +3,12 @@
 // reads back the screen, the files and the printed bytes.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <string_view>
 
 #include "console/console.h"
@@ -33,13 +37,44 @@ class ScratchDir {
   std::string path_;
 };
 
+/// Keys handed over from the test to the program, which runs on a thread of
+/// its own; the test reads the screen only while the program waits for a key.
+class SteppedKeys : public KeySource {
+ public:
+  Key WaitKey(const Screen& screen) override;
+  /// Adds keys and returns once the program has used them all and waits for
+  /// the next key, or has ended.
+  void Feed(const std::vector<Key>& keys);
+  /// Queues keys without waiting for the program to take them.
+  void Add(std::string_view script);
+  /// Makes the key wait throw InputEnded from now on.
+  void Close();
+  void MarkFinished();
+  std::size_t Waits() const { return waits_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Key> queue_;
+  bool waiting_ = false;
+  bool closed_ = false;
+  bool finished_ = false;
+  std::size_t waits_ = 0;
+};
+
 class Session {
  public:
   explicit Session(Date today = {2026, 12, 22}, SysCalls& sys = SysCalls::Real());
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
-  /// Runs the program from its start on the keys; the run ends when the
-  /// program exits or when the keys are used up. Returns *this.
+  /// Types the keys. The first call starts the program at its title screen;
+  /// later calls go on where it waits. Returns once the program has taken
+  /// every key and waits for the next one, or has ended.
   Session& Run(std::string_view keys);
+  /// True once the program has ended (by itself or because input ended).
+  bool ended() const { return ended_; }
 
   /// The exit code when the program ended by itself.
   std::optional<int> exit_code() const { return exit_code_; }
@@ -57,18 +92,20 @@ class Session {
   ScratchDir& dir() { return dir_; }
   CapturePrinter& printer() { return printer_; }
   FixedClock& clock() { return clock_; }
-  ScriptKeys& keys() { return keys_; }
+  SteppedKeys& keys() { return keys_; }
   Platform& platform() { return platform_; }
 
  private:
   ScratchDir dir_;
   FixedClock clock_;
-  ScriptKeys keys_{std::string_view{}};
+  SteppedKeys keys_;
   CapturePrinter printer_;
   FileSystem files_;
   Console console_;
   Platform platform_;
   std::optional<int> exit_code_;
+  bool ended_ = false;
+  std::thread program_;
 };
 
 /// The bytes of a file written line by line with CR LF ends.

@@ -1,0 +1,572 @@
+// DECISION from the title screen: the framework's screens, files, updates,
+// sorting and printing with DECISION's profile.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace korveda::testing {
+namespace {
+
+// D starts DECISION; the next key leaves its help page.
+std::string Decision(std::string_view keys) { return "D " + std::string(keys); }
+
+std::string Pad(std::string_view text, std::size_t width) {
+  std::string out(text);
+  out.resize(std::max(width, out.size()), ' ');
+  return out;
+}
+
+struct DecisionRow {
+  std::string ref = ".", task = ".", for_ = ".", by = ".", done = ".", when = ".";
+};
+
+// A data file as the program writes it, with each field padded as after a display.
+std::string DecisionFile(std::string_view file_ref, const std::vector<DecisionRow>& rows,
+                         std::string_view description = "", std::string_view date = "22\r\n12\r\n2026") {
+  std::string out = Pad(std::string(4 - std::min<std::size_t>(4, file_ref.size()), ' ') + std::string(file_ref), 4) + "\r\n";
+  std::string count = std::to_string(rows.size());
+  out += std::string(3 - std::min<std::size_t>(3, count.size()), ' ') + count + "\r\n";
+  for (const DecisionRow& row : rows) {
+    out += Pad(row.ref, 3) + "\r\n" + Pad(row.task, 43) + "\r\n" + Pad(row.for_, 5) + "\r\n" + Pad(row.by, 5) +
+           "\r\n" + Pad(row.done, 5) + "\r\n" + Pad(row.when, 9) + "\r\n";
+  }
+  out += std::string(description) + "\r\n" + std::string(date) + "\r\n";
+  return out;
+}
+
+std::vector<DecisionRow> NumberedRows(int count) {
+  std::vector<DecisionRow> rows;
+  for (int i = 1; i <= count; ++i) rows.push_back({"R" + std::to_string(i % 100), "Task " + std::to_string(i), "AB", "CD", ".", "1/1/27"});
+  return rows;
+}
+
+// The TitleArea's text, without the FileRefArea beside it.
+std::string Title(const Session& s) {
+  std::string title = s.Line(1).substr(0, 59);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+const std::string kEmptyRowLine = ".   " + Pad(".", 43) + " .     .     .     .";
+
+TEST(Decision, EntryShowsHelpPageThenEmptyTableAndMainMenu) {
+  Session help;
+  help.Run("D");
+  EXPECT_EQ(help.Screen(),
+            "    DECISION\n\n"
+            "    A decision making application...\n\n\n"
+            "    The following designations have been used:\n\n"
+            "        Ref   - refers to the project or type of activity\n"
+            "        Task  - refers to the action or activity\n"
+            "        For   - refers to the person requiring the task\n"
+            "        By    - refers to who will do the task\n"
+            "        (Y/.) - refers to the task having been completed\n"
+            "        When  - refers to the completion date\n\n\n"
+            "    Press any key to continue...\n\n\n\n\n\n\n\n\n\n");
+  EXPECT_EQ(help.Bright(1).substr(0, 12), "....########");
+
+  Session s;
+  s.Run(Decision(""));
+  std::string expected = "DECISION" + std::string(57, ' ') + "FILE REF: None\n\n" +
+                         "    Ref Task or action to be completed              For   By    (Y/.) When\n\n";
+  for (int r = 1; r <= 15; ++r) expected += Pad(std::to_string(r), 3).insert(0, r < 10 ? "  " : " ").substr(0, 3) + " " + kEmptyRowLine + "\n";
+  expected += "\nMAIN MENU\nF)ile        S)ort\nD)isplay     P)rint\nU)pdate      Q)uit\n\n";
+  EXPECT_EQ(s.Screen(), expected);
+  EXPECT_EQ(s.Bright(1).substr(0, 8), "########");
+  EXPECT_EQ(s.Bright(1).substr(59, 21), "################.....");
+  EXPECT_EQ(s.Bright(3).substr(0, 5), "....#");
+  EXPECT_EQ(s.Bright(5).substr(0, 5), "####.");
+  EXPECT_EQ(s.Bright(21).substr(0, 10), "#########.");
+  EXPECT_EQ(s.CursorRow(), 21);
+  EXPECT_EQ(s.CursorColumn(), 11);
+}
+
+TEST(Decision, FreshSaveWritesTwelveLinesOfPaddedPlaceholders) {
+  Session s;
+  s.Run(Decision("FS "));
+  EXPECT_EQ(s.dir().Get("None.ACT"), CrLf({"None", "  1", ".  ", Pad(".", 43), ".    ", ".    ", ".    ", Pad(".", 9),
+                                           "", "22", "12", "2026"}));
+  EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"None.ACT"});
+}
+
+TEST(Decision, SaveShowsItsProgressAndResultAndWaitsForAKey) {
+  Session s;
+  s.Run(Decision("FS"));
+  EXPECT_EQ(s.Trimmed(21), "Save data");
+  EXPECT_EQ(s.Trimmed(22), "Saving data... Succesful");
+  EXPECT_EQ(s.Trimmed(23), "Press any key");
+  EXPECT_EQ(s.Bright(23).substr(0, 15), "##############.");
+}
+
+TEST(Decision, LoadKeepsTheFileReferenceBlanksAndSavesBackToTheSameFile) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", {{"X1", "Write report", "JS", "KL", "Y", "3/4/26"}}, "Site works", "5\r\n3\r\n1989"));
+  s.Run(Decision("FLAB<ret>"));
+  EXPECT_EQ(s.Trimmed(21), "Load data");
+  EXPECT_EQ(s.Trimmed(22), "Enter Filename: [AB  ]");
+  EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
+  EXPECT_EQ(s.Trimmed(24), "Press any key");
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF:   AB");
+  EXPECT_EQ(Title(s), "Site works    Updated... 5/3/1989");
+  // n at the backup question, then save: the data goes back to AB.ACT.
+  s.Run(" nFS ");
+  EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"AB.ACT"});
+  EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", {{"X1", "Write report", "JS", "KL", "Y", "3/4/26"}}, "Site works", "5\r\n3\r\n1989"));
+}
+
+TEST(Decision, LoadOfAMissingFileSaysSoAndOffersNoBackup) {
+  Session s;
+  s.Run(Decision("FLZZ<ret>"));
+  EXPECT_EQ(s.Trimmed(23), "Loading data... File not found");
+  EXPECT_EQ(s.Trimmed(24), "Press any key");
+  s.Run(" ");
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: None");
+}
+
+TEST(Decision, BackupQuestionMovesTheDataFileAsideUnlessAnsweredN) {
+  const std::string file = DecisionFile("AB", NumberedRows(2));
+  struct Case {
+    const char* answer;
+    std::vector<std::string> files_after;
+  };
+  for (const Case& c : {Case{"n", {"AB.ACT", "AB.AXT"}}, Case{"N", {"AB.ACT", "AB.AXT"}}, Case{"y", {"AB.AXT"}},
+                        Case{"<ret>", {"AB.AXT"}}, Case{"x", {"AB.AXT"}}}) {
+    Session s;
+    s.dir().Put("AB.ACT", file);
+    s.dir().Put("AB.AXT", "old backup");
+    s.Run(Decision("FLAB<ret> "));
+    EXPECT_EQ(s.Trimmed(21), "Backup data (y/n)?") << c.answer;
+    s.Run(c.answer);
+    EXPECT_EQ(s.dir().Names(), c.files_after) << c.answer;
+    if (c.files_after.size() == 1) {
+      EXPECT_EQ(s.dir().Get("AB.AXT"), file);
+      EXPECT_EQ(s.Trimmed(22), "Backing up data... Succesful");
+      EXPECT_EQ(s.Trimmed(23), "Press any key");
+    } else {
+      EXPECT_EQ(s.dir().Get("AB.AXT"), "old backup");
+    }
+  }
+}
+
+TEST(Decision, AfterABackupQuitSavesWithoutAsking) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", NumberedRows(2)));
+  s.Run(Decision("FLAB<ret> y Q"));
+  EXPECT_EQ(s.Trimmed(21), "Save data");
+  EXPECT_EQ(s.Trimmed(22), "Saving data... Succesful");
+  s.Run(" ");
+  EXPECT_EQ(s.dir().Names(), (std::vector<std::string>{"AB.ACT", "AB.AXT"}));
+  EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", NumberedRows(2)));
+  // Back at the suite's title screen.
+  EXPECT_EQ(s.Trimmed(1), "    KORVEDA   version 1.1");
+}
+
+TEST(Decision, QuitAsksAndNLeavesWithoutSaving) {
+  Session s;
+  s.Run(Decision("Q"));
+  EXPECT_EQ(s.Trimmed(21), "Finished...");
+  EXPECT_EQ(s.Trimmed(22), "Save data (y/n)?");
+  s.Run("n");
+  EXPECT_TRUE(s.dir().Names().empty());
+  EXPECT_EQ(s.Trimmed(1), "    KORVEDA   version 1.1");
+}
+
+TEST(Decision, RestoreReadsTheBackupFile) {
+  Session s;
+  s.dir().Put("AB.AXT", DecisionFile("AB", NumberedRows(3)));
+  s.Run(Decision("FRAB<ret>"));
+  EXPECT_EQ(s.Trimmed(21), "Restore data");
+  EXPECT_EQ(s.Trimmed(23), "Restoring data... Succesful");
+  s.Run(" n");
+  EXPECT_EQ(s.Trimmed(7), "  3 R3  Task 3                                      AB    CD    .     1/1/27");
+}
+
+TEST(Decision, FilesThatAreNotValidAreRefusedAndChangeNothing) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"count above capacity", CrLf({"  AB", "181"})},
+      {"negative count", CrLf({"  AB", " -1", "", "1", "1", "2000"})},
+      {"count that is no number", CrLf({"  AB", "  x", "", "1", "1", "2000"})},
+      {"date that is no number", DecisionFile("AB", NumberedRows(1), "", "1\r\nMarch\r\n2000")},
+  };
+  for (const auto& [what, bytes] : cases) {
+    Session s;
+    s.dir().Put("AB.ACT", bytes);
+    s.Run(Decision("FLAB<ret>"));
+    EXPECT_EQ(s.Trimmed(23), "Loading data... Invalid format") << what;
+    s.Run(" ");
+    EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << what;  // no backup question
+    EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: None") << what;
+    EXPECT_EQ(s.dir().Get("AB.ACT"), bytes) << what;
+  }
+}
+
+TEST(Decision, AFileThatEndsEarlyLoadsWithEmptyTextsAndZeroDate) {
+  Session s;
+  s.dir().Put("AB.ACT", "  AB\n  2\nR1\nShort task\n");
+  s.Run(Decision("FLAB<ret>"));
+  EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
+  EXPECT_EQ(Title(s), "    Updated... 0/0/0");
+  s.Run(" n");
+  EXPECT_EQ(s.Trimmed(5), "  1 R1  Short task");
+  EXPECT_EQ(s.Trimmed(6), "  2");
+}
+
+TEST(Decision, LineFeedsAloneAndTheEndOfTextByteAreAccepted) {
+  Session s;
+  std::string file = "AB\n  1\nR1\nTask\nA\nB\nY\nsoon\nDesc\n1\n2\n2003\n\x1a" "garbage";
+  s.dir().Put("AB.ACT", file);
+  s.Run(Decision("FLAB<ret> n"));
+  EXPECT_EQ(Title(s), "Desc    Updated... 1/2/2003");
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF:   AB");
+  EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
+}
+
+TEST(Decision, ReferencesThatCouldLeaveTheDirectoryNeverReachTheDisk) {
+  for (const char* ref : {"../x", "a/b", "/etc"}) {
+    Session s;
+    s.Run(Decision("FL") + ref + "<ret>");
+    EXPECT_EQ(s.Trimmed(23), "Loading data... Path not found") << ref;
+    // The name change takes the reference and the save refuses it as well.
+    Session save;
+    save.Run(Decision("UON") + ref + "<ret>desc<ret>FS");
+    EXPECT_EQ(save.Trimmed(22), "Saving data... Path not found") << ref;
+    EXPECT_TRUE(save.dir().Names().empty()) << ref;
+  }
+}
+
+TEST(Decision, RowPromptAsksAgainUntilTheNumberIsInTheTable) {
+  for (const char* bad : {"0", "181", "-3", "x", "", "1 2", "99a"}) {
+    Session s;
+    s.Run(Decision("UR") + bad + "<ret>");
+    EXPECT_EQ(s.Trimmed(21), "Updating data...") << bad;
+    EXPECT_EQ(s.Trimmed(22), "Enter Row no: [   ]") << bad;
+    EXPECT_EQ(s.CursorColumn(), 16) << bad;
+    EXPECT_EQ(s.CursorRow(), 22) << bad;
+  }
+  Session s;
+  s.Run(Decision("UR1805<ret>"));  // the first three digits: 180
+  EXPECT_EQ(s.Trimmed(23), "Enter Reference: [   ]");
+  Session blank;  // leading blanks and a sign are allowed
+  blank.Run(Decision("UR +7<ret>"));
+  EXPECT_EQ(blank.Trimmed(23), "Enter Reference: [   ]");
+  blank.Run("Q<ret>");
+  EXPECT_EQ(blank.Line(11).substr(0, 5), "  7 Q");
+}
+
+TEST(Decision, RowPromptStampsTodayAndRaisesTheRowCount) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", NumberedRows(5), "Works", "1\r\n1\r\n2000"));
+  s.Run(Decision("FLAB<ret> nUR20<ret><ret>FS "));
+  EXPECT_EQ(Title(s), "Works    Updated... 22/12/2026");
+  // Rows 6 to 15 were shown and carry blanks; 16 to 19 were never shown.
+  std::vector<DecisionRow> shown = NumberedRows(5);
+  shown.resize(15);
+  std::string expected = DecisionFile("AB", shown, "Works");
+  expected.replace(6, 3, " 20");
+  const std::string tail = "Works\r\n22\r\n12\r\n2026\r\n";
+  expected.erase(expected.size() - tail.size());
+  for (int r = 16; r <= 19; ++r) expected += ".\r\n.\r\n.\r\n.\r\n.\r\n.\r\n";
+  expected += "\r\n.\r\n.\r\n.\r\n.\r\n.\r\n" + tail;
+  EXPECT_EQ(s.dir().Get("AB.ACT"), expected);
+}
+
+TEST(Decision, EnterRowAsksFourFieldsAndCleansUpTheLongTaskPrompt) {
+  Session s;
+  s.Run(Decision("UA2<ret>AB<ret>"));
+  EXPECT_EQ(s.Line(23).substr(0, 42), "Enter Task: [" + std::string(28, ' ') + " ");
+  EXPECT_EQ(s.Trimmed(24), std::string(15, ' ') + "]");
+  EXPECT_EQ(s.CursorColumn(), 14);
+  EXPECT_EQ(s.CursorRow(), 23);
+  s.Run("A task that is much longer than forty-three characters<ret>");
+  EXPECT_EQ(s.Trimmed(23), "Enter For: [     ]");
+  EXPECT_EQ(s.Trimmed(24), "");
+  EXPECT_EQ(s.Trimmed(25), "");
+  s.Run("Me<ret>You too<ret>");
+  EXPECT_EQ(s.Trimmed(6), "  2 AB  A task that is much longer than forty-three Me    You t .     .");
+  EXPECT_EQ(Title(s), "    Updated... 22/12/2026");
+}
+
+TEST(Decision, OtherUpdateMenuChangesCompletedAndWhen) {
+  Session s;
+  s.Run(Decision("UOY1<ret>Yes<ret>UOW1<ret>12/12/2026 late<ret>"));
+  EXPECT_EQ(s.Trimmed(5), "  1 .   .                                           .     .     Y     12/12/202");
+  s.Run("UOY1<ret><ret>");
+  EXPECT_EQ(s.Line(5).substr(64, 5), "     ");
+}
+
+TEST(Decision, UpdateMenusReturnToThePageOrToTheFirstPage) {
+  struct Case {
+    const char* keys;
+    int top_row;
+  };
+  for (const Case& c : {Case{"UX", 16}, Case{"UM", 16}, Case{"UOM", 1}, Case{"UOX", 16}, Case{"FM", 1},
+                        Case{"DM", 1}, Case{"SM", 1}, Case{"PM", 1}, Case{"PX", 16}}) {
+    Session s;
+    s.Run(Decision("DD") + c.keys);
+    EXPECT_EQ(s.Line(5).substr(0, 4), c.top_row == 1 ? "  1 " : " 16 ") << c.keys;
+    EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << c.keys;
+  }
+}
+
+TEST(Decision, DisplayPagesWrapAtBothEnds) {
+  Session s;
+  s.Run(Decision("DU"));
+  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
+  EXPECT_EQ(s.Line(19).substr(0, 4), "180 ");
+  s.Run("DD");
+  EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
+  std::string keys;
+  for (int i = 0; i < 11; ++i) keys += "DD";
+  s.Run(keys);
+  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
+  s.Run("DX");
+  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
+}
+
+TEST(Decision, DeleteShiftsRowsDownAndCopiesTheSlotAbove) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", NumberedRows(10)));
+  s.Run(Decision("FLAB<ret> nUOD3<ret>"));
+  EXPECT_EQ(s.Line(7).substr(0, 14), "  3 R4  Task 4");
+  s.Run("FS ");
+  std::vector<DecisionRow> rows = NumberedRows(10);
+  rows.erase(rows.begin() + 2);
+  EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", rows));
+
+  Session only;
+  only.Run(Decision("UOD1<ret>FS "));
+  EXPECT_EQ(only.dir().Get("None.ACT"), CrLf({"None", "  0", "", "22", "12", "2026"}));
+
+  Session beyond;  // deleting row 12 of 5 first raises the count to 12
+  beyond.dir().Put("AB.ACT", DecisionFile("AB", NumberedRows(5)));
+  beyond.Run(Decision("FLAB<ret> nUOD12<ret>FS "));
+  EXPECT_EQ(beyond.dir().Get("AB.ACT").substr(0, 11), "  AB\r\n 11\r\n");
+}
+
+TEST(Decision, DeletingWithAFullTableLeavesPlaceholdersInTheLastSlot) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", NumberedRows(180)));
+  s.Run(Decision("FLAB<ret> nUOD1<ret>UA180<ret><ret><ret><ret><ret>"));
+  // Row 180 was vacated, then re-entered with empty fields.
+  s.Run("UOD180<ret>FS ");
+  std::vector<DecisionRow> rows = NumberedRows(180);
+  rows.erase(rows.begin());
+  EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", rows));
+  // Deleting row 179 moves the placeholder slot 180 down; raising the count
+  // to 180 again shows both as placeholders.
+  s.Run("UOD179<ret>UR180<ret>Z<ret>FS ");
+  rows.pop_back();
+  std::string expected = DecisionFile("AB", rows);
+  expected.replace(6, 3, "180");
+  const std::string tail = "\r\n22\r\n12\r\n2026\r\n";
+  expected.erase(expected.size() - tail.size());
+  expected += ".\r\n.\r\n.\r\n.\r\n.\r\n.\r\nZ\r\n.\r\n.\r\n.\r\n.\r\n.\r\n" + tail;
+  EXPECT_EQ(s.dir().Get("AB.ACT"), expected);
+}
+
+TEST(Decision, NameChangeAsksOnScreenRow22AndTakesEffectAtTheNextSave) {
+  Session s;
+  s.Run(Decision("UON"));
+  EXPECT_EQ(s.Trimmed(21), "Updating data...");
+  EXPECT_EQ(s.Trimmed(22), "Enter File ref: [    ]");
+  EXPECT_EQ(s.CursorColumn(), 18);
+  s.Run("JOBS<ret>");
+  EXPECT_EQ(s.Line(22).substr(0, 41), "Enter Description: [" + std::string(21, ' '));
+  EXPECT_EQ(s.Trimmed(23), std::string(9, ' ') + "]");
+  EXPECT_EQ(s.CursorRow(), 22);
+  EXPECT_EQ(s.CursorColumn(), 21);
+  s.Run("A description that runs past thirty characters<ret>");
+  EXPECT_EQ(Title(s), "A description that runs past t    Updated... 22/12/2026");
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: JOBS");
+  s.Run("FS ");
+  EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"JOBS.ACT"});
+}
+
+TEST(Decision, SortIsStableBothWaysAndOrdersByByteCode) {
+  std::vector<DecisionRow> rows = {
+      {"b", "zeta"}, {"A", "alpha"}, {"b", "Zulu"}, {"a", "beta"}, {"A", "Alpha2"}, {"10", "x"}, {"9", "y"}, {".", "dot"}, {"", "empty"}};
+  auto refs_after = [&](std::string_view keys) {
+    Session s;
+    s.dir().Put("AB.ACT", DecisionFile("AB", rows));
+    s.Run(Decision("FLAB<ret> n") + std::string(keys));
+    std::string out;
+    for (int r = 5; r < 5 + static_cast<int>(rows.size()); ++r) out += s.Line(r).substr(4, 3) + "|";
+    return out;
+  };
+  EXPECT_EQ(refs_after("SRu"), "   |.  |10 |9  |A  |A  |a  |b  |b  |");
+  EXPECT_EQ(refs_after("SRU"), "   |.  |10 |9  |A  |A  |a  |b  |b  |");
+  EXPECT_EQ(refs_after("SRd"), "b  |b  |a  |A  |A  |9  |10 |.  |   |");
+  EXPECT_EQ(refs_after("SR<ret>"), "b  |b  |a  |A  |A  |9  |10 |.  |   |");
+  // Equal keys keep their order both ways: "b zeta" stays before "b Zulu", "A alpha" before "A Alpha2".
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", rows));
+  s.Run(Decision("FLAB<ret> nSRd"));
+  EXPECT_EQ(s.Line(5).substr(8, 4), "zeta");
+  EXPECT_EQ(s.Line(6).substr(8, 4), "Zulu");
+  EXPECT_EQ(s.Line(8).substr(8, 6), "alpha ");
+  EXPECT_EQ(s.Line(9).substr(8, 6), "Alpha2");
+  // Upper case before lower case on the task.
+  EXPECT_EQ(refs_after("STu"), "A  |b  |A  |a  |.  |   |10 |9  |b  |");
+}
+
+TEST(Decision, SortScreensAndALetterThatNamesNoColumn) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile("AB", {{"b"}, {"a"}}));
+  s.Run(Decision("FLAB<ret> nS"));
+  EXPECT_EQ(s.Trimmed(21), "SORT MENU");
+  EXPECT_EQ(s.Trimmed(22), "R)eference     B)y");
+  EXPECT_EQ(s.Trimmed(23), "T)ask          Y)/.");
+  EXPECT_EQ(s.Trimmed(24), "F)or           M)enu");
+  EXPECT_EQ(s.CursorColumn(), 11);
+  s.Run("Q");
+  EXPECT_EQ(s.Trimmed(21), "Sort Up/Down (u/d)");
+  EXPECT_EQ(s.Bright(21).substr(0, 19), "###################");
+  s.Run("u");
+  EXPECT_EQ(s.Line(5).substr(4, 1), "b");  // no column named: nothing moved
+  // Stop at the prompt of the next sort to see its message.
+  Session t;
+  t.dir().Put("AB.ACT", DecisionFile("AB", {{"b"}, {"a"}}));
+  t.Run(Decision("FLAB<ret> nSRu"));
+  EXPECT_EQ(t.Line(5).substr(4, 1), "a");
+}
+
+std::string PrintHeader(std::string_view title, std::string_view ref, std::string_view desc, std::string_view date,
+                        std::string_view headings) {
+  return CrLf({title, "", "FILE REF: " + std::string(ref) + "    " + std::string(desc) + "    Updated... " + std::string(date), "", "",
+               headings, ""});
+}
+
+std::string PrintedRows(const std::vector<DecisionRow>& rows, int from, int to) {
+  std::string out;
+  for (int n = from; n <= to; ++n) {
+    const DecisionRow& r = rows[static_cast<std::size_t>(n - 1)];
+    std::string num = std::to_string(n);
+    out += std::string(3 - num.size(), ' ') + num + " " + Pad(r.ref, 3) + " " + Pad(r.task, 43) + " " + Pad(r.for_, 5) +
+           " " + Pad(r.by, 5) + " " + Pad(r.done, 5) + " " + Pad(r.when, 9) + "\r\n";
+  }
+  return out;
+}
+
+TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
+  const std::string headings = "    Ref Task or action to be completed              For   By    (Y/.) When";
+  ASSERT_EQ(headings.size(), 74u);
+  const std::string header = PrintHeader("DECISION", "  AB", "Depot", "22/12/2026", headings);
+  for (int count : {50, 51, 120}) {
+    Session s;
+    const auto rows = NumberedRows(count);
+    s.dir().Put("AB.ACT", DecisionFile("AB", rows, "Depot"));
+    s.Run(Decision("FLAB<ret> nPT"));
+    std::string expected = header;
+    for (int n = 1; n <= count; ++n) {
+      expected += PrintedRows(rows, n, n);
+      if (n % 50 == 0) expected += "\f\r\n" + header;
+    }
+    expected += "\f\r\n";
+    ASSERT_EQ(s.printer().jobs().size(), 1u) << count;
+    EXPECT_EQ(s.printer().jobs()[0], expected) << count;
+    EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+  }
+  Session empty;
+  empty.dir().Put("AB.ACT", CrLf({"  AB", "  0", "", "22", "12", "2026"}));
+  empty.Run(Decision("FLAB<ret> nPT"));
+  EXPECT_EQ(empty.printer().Printed(), PrintHeader("DECISION", "  AB", "", "22/12/2026", headings) +
+                                           PrintedRows({DecisionRow{}}, 1, 1) + "\f\r\n");
+}
+
+TEST(Decision, PrintMenuShowsItsChoicesAndPrintsNothingOnOtherKeys) {
+  Session s;
+  s.Run(Decision("P"));
+  EXPECT_EQ(s.Trimmed(21), "PRINT MENU");
+  EXPECT_EQ(s.Trimmed(22), "T)his");
+  EXPECT_EQ(s.Trimmed(23), "M)enu");
+  EXPECT_EQ(s.CursorColumn(), 12);
+  s.Run("XPM");
+  EXPECT_TRUE(s.printer().jobs().empty());
+}
+
+TEST(Decision, APrinterThatFailsIsReportedAndNothingElseFails) {
+  Session s;
+  s.printer().SetFailing(true);
+  s.Run(Decision("PT"));
+  EXPECT_EQ(s.Trimmed(21), "Printer not ready");
+  EXPECT_EQ(s.Trimmed(23), "Press any key");
+  s.Run(" ");
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+}
+
+// Fails every write after the first `allowed` bytes with ENOSPC, as a full disk does.
+class FullDisk : public SysCalls {
+ public:
+  explicit FullDisk(std::size_t allowed) : allowed_(allowed) {}
+  ssize_t Write(int fd, const void* buffer, size_t size) override {
+    if (!full) return SysCalls::Write(fd, buffer, size);
+    if (written_ >= allowed_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const std::size_t n = std::min(size, allowed_ - written_);
+    written_ += n;
+    return SysCalls::Write(fd, buffer, n);
+  }
+  bool full = false;
+
+ private:
+  std::size_t allowed_;
+  std::size_t written_ = 0;
+};
+
+TEST(Decision, ASaveThatFailsPartWayLeavesTheOldFileAndTheDataInPlace) {
+  FullDisk disk(40);
+  Session s({2026, 12, 22}, disk);
+  const std::string old_file = DecisionFile("AB", NumberedRows(4));
+  s.dir().Put("AB.ACT", old_file);
+  s.Run(Decision("FLAB<ret> nUR2<ret>NEW<ret>"));
+  disk.full = true;
+  s.Run("FS");
+  EXPECT_EQ(s.Trimmed(22), "Saving data... disk write error");
+  s.Run(" ");
+  EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"AB.ACT"});
+  EXPECT_EQ(s.dir().Get("AB.ACT"), old_file);
+  // Quit asks, its save fails too: the application stays with its data.
+  s.Run("Qy ");
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+  EXPECT_EQ(s.Trimmed(6).substr(0, 7), "  2 NEW");
+  // C)lear with a failing save keeps the data as well.
+  s.Run("FCy ");
+  EXPECT_EQ(s.Trimmed(6).substr(0, 7), "  2 NEW");
+  disk.full = false;
+  s.Run("Qy ");
+  EXPECT_EQ(s.Trimmed(1), "    KORVEDA   version 1.1");
+  std::vector<DecisionRow> rows = NumberedRows(4);
+  rows[1].ref = "NEW";
+  EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", rows));
+}
+
+TEST(Decision, ClearAsksToSaveThenStartsAFreshTable) {
+  Session s;
+  s.Run(Decision("UA3<ret>R<ret>T<ret>F<ret>B<ret>FC"));
+  EXPECT_EQ(s.Trimmed(21), "New data");
+  EXPECT_EQ(s.Trimmed(22), "Save data (y/n)?");
+  s.Run("n");
+  EXPECT_EQ(Title(s), "DECISION");
+  EXPECT_EQ(s.Line(7).substr(0, 5), "  3 .");
+  EXPECT_TRUE(s.dir().Names().empty());
+  s.Run("FS ");
+  EXPECT_EQ(s.dir().Get("None.ACT").substr(0, 11), "None\r\n  1\r\n");
+}
+
+TEST(Decision, UnlistedMainMenuKeysOnlyRedraw) {
+  Session s;
+  s.Run(Decision("X9<ret><esc><up><f1>é"));
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+  EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
+  EXPECT_EQ(Title(s), "DECISION");
+}
+
+}  // namespace
+}  // namespace korveda::testing
