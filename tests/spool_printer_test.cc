@@ -1,12 +1,11 @@
 #include "console/spool_printer.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "harness.h"
 
@@ -44,15 +43,18 @@ struct SpoolFixture : ::testing::Test {
     chmod((bin.path() + "/lp").c_str(), 0755);
   }
   void InstallRecordingLp(int exit_code = 0) {
-    const std::string d = seen.path();
-    InstallLp("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + d + "/args\n" +
-              "printf '%s' \"${LPDEST-unset}\" > " + d + "/lpdest\n" +
-              "out=$(/bin/readlink /proc/$$/fd/1); err=$(/bin/readlink /proc/$$/fd/2)\n" +
-              "printf '%s' \"$out\" > " + d + "/stdout; printf '%s' \"$err\" > " + d + "/stderr\n" +
-              "/bin/cat > " + d + "/job\n" +
-              "echo 'request id is plotroom-7 (1 file(s))'\n" +
-              "echo 'lp: chatter' >&2\n" +
-              "exit " + std::to_string(exit_code) + "\n");
+    std::string script = R"(for a in "$@"; do printf '%s\n' "$a"; done > DIR/args
+printf '%s' "${LPDEST-unset}" > DIR/lpdest
+out=$(/bin/readlink /proc/$$/fd/1); err=$(/bin/readlink /proc/$$/fd/2)
+printf '%s' "$out" > DIR/stdout; printf '%s' "$err" > DIR/stderr
+/bin/cat > DIR/job
+echo 'request id is plotroom-7 (1 file(s))'
+echo 'lp: chatter' >&2
+exit )" + std::to_string(exit_code) +
+                         "\n";
+    for (std::size_t at = 0; (at = script.find("DIR/", at)) != std::string::npos; at += seen.path().size())
+      script.replace(at, 3, seen.path());
+    InstallLp(script);
   }
 };
 
@@ -67,10 +69,16 @@ TEST_F(SpoolFixture, EachJobGoesToLpWholeWithTheFormatItNeeds) {
   const Case cases[] = {
       {"plain text with line ends and form feeds", "DECISION\r\n  1  Task\r\n\f", "-o\ndocument-format=text/plain\n"},
       {"condensed print codes", std::string("\x0f") + "narrow\r\n" + "\x12" + "\f", "-o\nraw\n"},
-      {"an escape sequence", "\x1b" "E bold\r\n", "-o\nraw\n"},
+      {"an escape sequence",
+       "\x1b"
+       "E bold\r\n",
+       "-o\nraw\n"},
       {"a tab is a control code too", "a\tb\r\n", "-o\nraw\n"},
       {"a job larger than a pipe holds", big, "-o\ndocument-format=text/plain\n"},
-      {"UTF-8 text", "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac\r\n", "-o\ndocument-format=text/plain\n"},
+      {"UTF-8 text",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xe2\x82\xac\r\n",
+       "-o\ndocument-format=text/plain\n"},
   };
   InstallRecordingLp();
   for (const Case& c : cases) {

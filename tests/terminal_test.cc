@@ -1,0 +1,406 @@
+// The real program on a real terminal: tmux runs it in an 80x25 pane, keys go
+// in with send-keys and the pane is read back with capture-pane.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace korveda {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScratchDir;
+using Lines = std::vector<std::string>;
+
+constexpr auto kScreenTimeout = 10s;  // generous: the program may be built with sanitizers
+
+std::string Quote(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// Runs a shell command and returns what it wrote on standard output.
+std::string Capture(const std::string& command, int* status = nullptr) {
+  std::string out;
+  if (FILE* pipe = popen((command + " </dev/null").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int rc = pclose(pipe);
+    if (status) *status = rc;
+  }
+  return out;
+}
+
+std::string Trim(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// tmux, installed when it is missing and the tests may install packages.
+const std::string& TmuxPath() {
+  static const std::string path = [] {
+    std::string found = Trim(Capture("command -v tmux 2>/dev/null"));
+    if (found.empty() && geteuid() == 0) {
+      Capture(
+          "export DEBIAN_FRONTEND=noninteractive; (apt-get install -y -qq tmux || "
+          "(apt-get update -qq && apt-get install -y -qq tmux)) >/dev/null 2>&1");
+      found = Trim(Capture("command -v tmux 2>/dev/null"));
+    }
+    return found;
+  }();
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The process whose working directory is `dir` and that runs the program.
+std::optional<pid_t> FindProgram(const std::string& dir) {
+  char binary[PATH_MAX];
+  if (!realpath(KORVEDA_BINARY, binary)) return std::nullopt;
+  std::optional<pid_t> found;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const std::string name = entry->d_name;
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      char exe[PATH_MAX] = {}, cwd[PATH_MAX] = {};
+      const std::string base = "/proc/" + name;
+      if (readlink((base + "/exe").c_str(), exe, sizeof exe - 1) <= 0) continue;
+      if (readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1) <= 0) continue;
+      if (std::string(exe) == binary && std::string(cwd) == dir) found = std::stoi(name);
+    }
+    closedir(proc);
+  }
+  return found;
+}
+
+// Field 3 of /proc/<pid>/stat ('Z' for a zombie), or nothing when the process is gone.
+std::optional<char> ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
+  return stat[close + 2];
+}
+
+bool Alive(pid_t pid) {
+  const std::optional<char> state = ProcessState(pid);
+  return state && *state != 'Z' && *state != 'X';
+}
+
+// User plus system CPU time in clock ticks.
+long CpuTicks(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  return ticks;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// One tmux server of its own, with one session running the program in a
+// scratch directory. When the program ends, the pane records its exit code
+// and the terminal settings it was left with, and stays open.
+class Pane {
+ public:
+  Pane() {
+    static int count = 0;
+    socket_ = "korveda-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    dir_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
+    // Ctrl-C must reach the program only, not the shell that records how it ended.
+    dir_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_.path()) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " +
+                           Quote(KORVEDA_BINARY) + R"(
+echo $? > code.tmp
+stty -a > stty 2>&1
+mv code.tmp code
+exec sleep 600
+)");
+    Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(dir_.path() + "/run.sh")));
+  }
+  ~Pane() { Tmux("kill-server >/dev/null 2>&1"); }
+
+  std::string Tmux(const std::string& args) {
+    return Capture("TMUX= " + Quote(TmuxPath()) + " -L " + socket_ + " -f " + Quote(dir_.path() + "/tmux.conf") + " " +
+                   args);
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
+  std::string Show(const std::string& format) { return Trim(Tmux("display -p -t k " + Quote(format))); }
+
+  /// The pane's lines as text without trailing blanks.
+  Lines Screen(bool with_attributes = false) {
+    std::istringstream in(Tmux(std::string("capture-pane -p") + (with_attributes ? " -e" : "") + " -t k"));
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(Trim(line));
+    return lines;
+  }
+  /// Characters from 1-based column and row, "" when off the pane.
+  std::string At(const Lines& lines, int column, int row, std::size_t length) {
+    if (row < 1 || row > static_cast<int>(lines.size())) return "";
+    const std::string& line = lines[row - 1];
+    if (line.size() < static_cast<std::size_t>(column - 1)) return "";
+    return line.substr(column - 1, length);
+  }
+  bool WaitFor(const std::function<bool(const Lines&)>& seen, std::chrono::milliseconds timeout = kScreenTimeout) {
+    return WaitUntil([&] { return seen(Screen()); }, timeout);
+  }
+  /// The program's own screen: the title at the top of the text area and the main menu.
+  bool WaitForMainMenu() {
+    return WaitFor([&](const Lines& s) {
+      return At(s, 5, 1, 21) == "KORVEDA   version 1.1" && At(s, 5, 21, 9) == "MAIN MENU" &&
+             At(s, 5, 24, 19) == "S)chedule     Q)uit";
+    });
+  }
+
+  pid_t Program() {
+    std::optional<pid_t> pid;
+    WaitUntil([&] { return (pid = FindProgram(dir_.path())).has_value(); }, kScreenTimeout);
+    return pid.value_or(-1);
+  }
+  std::optional<int> ExitCode(std::chrono::milliseconds timeout) {
+    if (!WaitUntil([&] { return dir_.Has("code"); }, timeout)) return std::nullopt;
+    return std::stoi(dir_.Get("code"));
+  }
+  /// The terminal is back in its normal state: line editing and echo on, main screen.
+  void ExpectTerminalGivenBack() {
+    std::istringstream words(dir_.Get("stty"));
+    std::vector<std::string> settings;
+    for (std::string word; words >> word;) settings.push_back(word);
+    for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
+      EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting << " is off";
+    EXPECT_EQ(Show("#{alternate_on}"), "0") << "the full-screen mode was not left";
+  }
+
+ private:
+  ScratchDir dir_;
+  std::string socket_;
+};
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for these tests and could not be installed "
+                                        "(apt-get install tmux)";
+  }
+};
+
+TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWithCodeZero) {
+  Pane pane;
+  ASSERT_TRUE(pane.WaitForMainMenu()) << ::testing::PrintToString(pane.Screen());
+  const pid_t program = pane.Program();
+  ASSERT_GT(program, 0);
+
+  // Bright text reaches the terminal as bold; the cursor waits just after "MAIN MENU ".
+  const Lines styled = pane.Screen(true);
+  EXPECT_NE(styled[0].find("\x1b[1mKORVEDA   version 1.1"), std::string::npos) << styled[0];
+  EXPECT_NE(styled[20].find("\x1b[1mMAIN MENU"), std::string::npos) << styled[20];
+  EXPECT_EQ(styled[2].find("\x1b[1m"), std::string::npos) << styled[2];
+  EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), "14,20");
+
+  // Waiting for a key costs no processor time.
+  const long before = CpuTicks(program);
+  std::this_thread::sleep_for(1s);
+  EXPECT_LE(CpuTicks(program) - before, 10);
+
+  const Lines menu = pane.Screen();
+  // Cursor and function keys, one by one and run together, then sequences
+  // the terminal description does not know: none may act as a letter (the
+  // letters in them would start BUDGET, SCHEDULE, REGISTER, About or Q)uit).
+  for (const char* key : {"Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC", "DC", "F1", "F2", "F10",
+                          "F12", "BTab", "Escape", "Up Escape F1 Escape Left"})
+    pane.Keys(key);
+  for (const char* bytes : {"1b 5b 31 3b 37 42", "1b 5b 31 3b 37 53", "1b 4f 32 52", "1b 5b 5b 41",
+                            "1b 5b 32 33 3b 37 7e", "1b 5b 31 3b 37 44", "1b 5b 31 3b 37 51"})
+    pane.Keys(std::string("-H ") + bytes);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(pane.Screen(), menu);
+  EXPECT_TRUE(Alive(program));
+
+  // Q: the closing message proves every key before it reached the main menu and did nothing.
+  pane.Keys("q");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
+    return pane.At(s, 5, 22, 20) == "Program completed..." && pane.At(s, 5, 23, 10) == "Thank you!" &&
+           pane.At(s, 5, 24, 14) == "Press any key";
+  })) << ::testing::PrintToString(pane.Screen());
+  EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), "18,23");  // after "Press any key "
+  EXPECT_EQ(pane.At(pane.Screen(), 5, 1, 21), "KORVEDA   version 1.1");
+  EXPECT_EQ(pane.ExitCode(200ms), std::nullopt) << "ended before the key after the closing message";
+  pane.Keys("x");
+  EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
+  pane.ExpectTerminalGivenBack();
+  EXPECT_FALSE(Alive(program));
+}
+
+TEST_F(TerminalTest, ATooSmallTerminalAsksToBeEnlargedAndALargerOneShowsTheScreenAtItsTopLeft) {
+  Pane pane;
+  ASSERT_TRUE(pane.WaitForMainMenu());
+  const Lines normal = pane.Screen();
+
+  for (const auto& [columns, rows] : {std::pair{79, 25}, {80, 24}, {40, 10}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    pane.Tmux("resize-window -t k -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
+      if (s.size() != static_cast<std::size_t>(rows)) return false;
+      for (int row = 2; row <= rows; ++row)
+        if (s[row - 1].find_first_not_of(' ') != std::string::npos) return false;
+      return s[0] == std::string("Please enlarge the terminal to 80x25").substr(0, columns);
+    })) << ::testing::PrintToString(pane.Screen());
+    // A key the user cannot see the effect of is dropped: Q would have quit.
+    pane.Keys("q");
+  }
+
+  pane.Tmux("resize-window -t k -x 80 -y 25");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == normal; })) << ::testing::PrintToString(pane.Screen());
+
+  pane.Tmux("resize-window -t k -x 100 -y 30");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
+    if (s.size() != 30) return false;
+    for (int row = 1; row <= 25; ++row)
+      if (s[row - 1] != normal[row - 1]) return false;
+    for (int row = 26; row <= 30; ++row)
+      if (!s[row - 1].empty()) return false;
+    return true;
+  })) << ::testing::PrintToString(pane.Screen());
+  EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), "14,20");
+
+  pane.Keys("q");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 5, 22, 20) == "Program completed..."; }));
+  pane.Keys("Enter");
+  EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
+  pane.ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTerminalBack) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool from_keyboard;
+  };
+  for (const Case& c : {Case{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"Ctrl-C", SIGINT, true}}) {
+    SCOPED_TRACE(c.what);
+    Pane pane;
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    const pid_t program = pane.Program();
+    ASSERT_GT(program, 0);
+    if (c.from_keyboard) {
+      pane.Keys("C-c");
+    } else {
+      ASSERT_EQ(kill(program, c.signal), 0);
+    }
+    EXPECT_EQ(pane.ExitCode(2s), 128 + c.signal);
+    EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 1s));
+    pane.ExpectTerminalGivenBack();
+  }
+}
+
+TEST_F(TerminalTest, ClosingTheTerminalEndsTheProgram) {
+  Pane pane;
+  ASSERT_TRUE(pane.WaitForMainMenu());
+  const pid_t program = pane.Program();
+  ASSERT_GT(program, 0);
+  pane.Tmux("kill-server");
+  EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 2s)) << "still running after its terminal closed";
+}
+
+// A terminal that goes away without a hang-up signal (it is no controlling
+// terminal): reads fail, and the program must end instead of spinning.
+TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
+  ScratchDir dir;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+
+  const std::string binary = KORVEDA_BINARY;
+  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  char term[] = "TERM=xterm";
+  char locale[] = "LC_ALL=C.UTF-8";
+  char* envp[] = {term, locale, nullptr};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || chdir(dir.path().c_str()) != 0) _exit(98);
+    ioctl(fd, TIOCSWINSZ, &size);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execve(argv[0], argv, envp);
+    _exit(99);
+  }
+
+  std::string shown;
+  const bool drawn = WaitUntil(
+      [&] {
+        struct pollfd p {
+          master, POLLIN, 0
+        };
+        char buffer[4096];
+        while (poll(&p, 1, 0) > 0) {
+          const ssize_t n = read(master, buffer, sizeof buffer);
+          if (n <= 0) break;
+          shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return shown.find("S)chedule     Q)uit") != std::string::npos;
+      },
+      kScreenTimeout);
+  EXPECT_TRUE(drawn) << shown;
+  close(master);
+
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 2s);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "still running after its terminal closed";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace korveda
