@@ -1,0 +1,186 @@
+#include "bench/scenarios.h"
+
+#include <fstream>
+
+#include "apps/suite_apps.h"
+#include "console/utf8.h"
+#include "framework/data_file.h"
+#include "framework/dataset.h"
+
+namespace korveda::bench {
+
+namespace {
+
+const char* const kWords[] = {"pump",   "valve", "survey", "drawing", "site",  "frame", "cable",  "roof",
+                              "steel",  "brick", "panel",  "report",  "check", "order", "review", "plan",
+                              "gutter", "door",  "stair",  "lintel",  "duct",  "slab",  "fence",  "gate"};
+constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
+
+// A text of exactly `width` characters that differs from row to row.
+std::string FullText(int row, std::size_t field, int width) {
+  std::string text = std::to_string(row);
+  for (std::size_t i = 0; static_cast<int>(text.size()) < width; ++i) {
+    text += ' ';
+    text += kWords[(static_cast<std::size_t>(row) * 5 + field * 3 + i) % kWordCount];
+  }
+  return utf8::Take(text, static_cast<std::size_t>(width));
+}
+
+// A short text, as a table that was just started holds.
+std::string ShortText(int row, std::size_t field, int width) {
+  return utf8::Take(kWords[(static_cast<std::size_t>(row) + field) % kWordCount], static_cast<std::size_t>(width));
+}
+
+std::string DataFile(const AppProfile& profile, bool full) {
+  DataSet data;
+  data.file_ref = full ? kFullRef : kSparseRef;
+  data.description = full ? "Every slot in use" : "A few rows";
+  data.update_date = {2026, 12, 1};
+  data.row_count = full ? profile.capacity : 4;
+  data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
+  for (int r = 1; r <= data.row_count; ++r) {
+    Row& row = data.rows[static_cast<std::size_t>(r)];
+    for (std::size_t f = 0; f < row.text.size(); ++f) {
+      const int width = profile.text_widths[f];
+      row.text[f] = full ? FullText(r, f, width) : ShortText(r, f, width);
+    }
+    for (std::size_t a = 0; a < row.amount.size(); ++a) {
+      row.amount[a] = full ? static_cast<double>((r * 7919 + static_cast<int>(a) * 104729) % 99999)
+                           : 1000.0 * static_cast<double>(r + static_cast<int>(a));
+    }
+    // A bar of eight cells that starts further right on every row.
+    const int start = (r * 3) % 30;
+    for (std::size_t c = 0; c < row.cell.size(); ++c) {
+      const int column = static_cast<int>(c);
+      if (column >= start && column < start + (full ? 8 : 3)) row.cell[c] = full ? "XX" : "X ";
+    }
+  }
+  data.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
+  for (std::size_t i = 0; i < data.extra.size(); ++i) {
+    data.extra[i] =
+        utf8::PadTo(full ? FullText(static_cast<int>(i) + 1, 9, profile.extra.width) : "XX stage " + std::to_string(i),
+                    static_cast<std::size_t>(profile.extra.width));
+  }
+  return WriteDataFile(profile, data);
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Load(const std::string& ref) { return "FL" + ref + "<ret> n"; }
+
+std::string Label(const AppBench& app, const std::string& action) { return app.name + ": " + action; }
+
+std::string MenuName(const AppBench& app, char letter) {
+  switch (letter) {
+    case 'F':
+      return "F)ile";
+    case 'D':
+      return "D)isplay";
+    case 'U':
+      return "U)pdate";
+    case 'S':
+      return "S)ort";
+    case 'P':
+      return "P)rint";
+    default:
+      return app.name + " " + std::string(1, letter);
+  }
+}
+
+void Enter(const AppBench& app, std::vector<Step>& steps, bool label) {
+  steps.push_back({label ? Label(app, "help page, from the suite menu") : "", std::string(1, app.letter)});
+  steps.push_back({label ? Label(app, "first page after the help page") : "", " "});
+}
+
+void Leave(std::vector<Step>& steps) { steps.push_back({"", "Q", Until::SuiteMenu, "n"}); }
+
+void End(std::vector<Step>& steps) { steps.push_back({"", "Q "}); }
+
+}  // namespace
+
+std::vector<AppBench> BenchApps() {
+  return {
+      {"DECISION", 'D', &DecisionProfile(), "FDUSP", "UT7<ret>"},
+  };
+}
+
+void WriteDataFiles(const std::string& directory, const std::vector<AppBench>& apps) {
+  for (const AppBench& app : apps) {
+    const std::string ext(app.profile->data_extension);
+    Put(directory + "/" + kSparseRef + ext, DataFile(*app.profile, false));
+    Put(directory + "/" + kFullRef + ext, DataFile(*app.profile, true));
+  }
+}
+
+std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
+  std::vector<Step> steps;
+  for (const AppBench& app : apps) {
+    Enter(app, steps, true);
+    steps.push_back({Label(app, "load of a sparse table"), Load(kSparseRef)});
+    steps.push_back({Label(app, "D)isplay D)own"), "DD", Until::Nothing, "", true});
+    steps.push_back({Label(app, "D)isplay U)p"), "DU", Until::Nothing, "", true});
+    steps.push_back({Label(app, "D)isplay U)p across the wrap"), "DU", Until::Nothing, "", true});
+    steps.push_back({Label(app, "D)isplay D)own across the wrap"), "DD", Until::Nothing, "", true});
+    steps.push_back({Label(app, "main menu, unlisted key"), kUnlistedKey, Until::Nothing, "", true});
+    for (const char menu : app.menus) {
+      steps.push_back({Label(app, MenuName(app, menu) + " opened, left with an unlisted key"),
+                       std::string(1, menu) + kUnlistedKey, Until::AppMainMenu, kUnlistedKey, true});
+    }
+    steps.push_back({"", app.field_open});
+    steps.push_back({Label(app, "field entry: 18 characters echoed"), kFieldText});
+    steps.push_back({Label(app, "field entry: Enter, row and menu redrawn"), "<ret>", Until::AppMainMenu, "<ret>"});
+    steps.push_back({Label(app, "load of a full table"), Load(kFullRef)});
+    steps.push_back({Label(app, "D)isplay D)own on the full table"), "DD"});
+    steps.push_back({Label(app, "D)isplay U)p across the wrap, full table"), "DU"});
+    Leave(steps);
+  }
+  End(steps);
+  return steps;
+}
+
+std::vector<Step> FullTableSession(const std::vector<AppBench>& apps) {
+  std::vector<Step> steps;
+  for (const AppBench& app : apps) {
+    Enter(app, steps, false);
+    steps.push_back({"", Load(kFullRef)});
+    steps.push_back({"", "DDDU"});
+    Leave(steps);
+  }
+  End(steps);
+  return steps;
+}
+
+std::vector<Step> MixedSteps(const std::vector<AppBench>& apps, std::size_t keys) {
+  std::vector<Step> steps;
+  std::size_t count = 1;
+  const std::size_t share = apps.empty() ? keys : keys / apps.size() + 1;
+  for (const AppBench& app : apps) {
+    Enter(app, steps, false);
+    count += 2;
+    const std::size_t until = count + share;
+    while (count < until) {
+      std::vector<Step> cycle = {{"", "DD"}, {"", "DU"}, {"", kUnlistedKey}};
+      for (const char menu : app.menus)
+        cycle.push_back({"", std::string(1, menu) + kUnlistedKey, Until::AppMainMenu, kUnlistedKey});
+      cycle.push_back({"", app.field_open + kFieldText + "<ret>", Until::AppMainMenu, "<ret>"});
+      cycle.push_back({"", "DU"});
+      cycle.push_back({"", "DD"});
+      cycle.push_back({"", Load(kFullRef)});
+      for (Step& step : cycle) {
+        count += ParseKeys(step.keys).size();
+        steps.push_back(std::move(step));
+      }
+    }
+    Leave(steps);
+    count += 2;
+  }
+  End(steps);
+  return steps;
+}
+
+std::vector<Step> StartAndQuit() { return {{"", "Q "}}; }
+
+}  // namespace korveda::bench

@@ -1,0 +1,66 @@
+// A small terminal emulator for the sequences curses sends to an
+// xterm-256color terminal. The benchmark feeds it the program's output to
+// check that the bytes it counts really produce the screen the program drew;
+// a byte count of an update that went missing would flatter the terminal layer.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace korveda::bench {
+
+class VtScreen {
+ public:
+  VtScreen();
+
+  void Feed(std::string_view bytes);
+
+  /// Empty when the text, the bright cells and the cursor equal the screen's;
+  /// otherwise where they first differ.
+  std::string Compare(const Screen& screen) const;
+
+  /// Escape sequences that were not understood, as they came (at most a few).
+  const std::vector<std::string>& unknown() const { return unknown_; }
+
+ private:
+  struct VtCell {
+    std::string ch = " ";
+    bool bright = false;
+  };
+  enum class State { Ground, Escape, Csi, Osc, OscEscape, Charset };
+
+  void Print(const std::string& ch);
+  void Control(char c);
+  void Escape(char final);
+  void Csi(char final);
+  void Sgr();
+  void LineFeed();
+  void ScrollUp(int top, int bottom, int lines);
+  void ScrollDown(int top, int bottom, int lines);
+  void EraseCells(int row, int from, int to);
+  int Param(std::size_t index, int fallback) const;
+  bool BrightNow() const;
+  void Unknown(std::string_view sequence);
+
+  std::array<std::array<VtCell, kScreenColumns>, kScreenRows> cells_{};
+  int row_ = 0, column_ = 0;  // 0-based
+  bool wrap_pending_ = false;
+  int scroll_top_ = 0, scroll_bottom_ = kScreenRows - 1;
+  bool insert_mode_ = false;
+  bool bold_ = false;
+  int foreground_ = -1;  // -1 the default colour
+  int saved_row_ = 0, saved_column_ = 0;
+  std::string last_printed_ = " ";
+
+  State state_ = State::Ground;
+  std::string sequence_;
+  std::string pending_utf8_;
+  std::size_t pending_length_ = 0;
+  std::vector<std::string> unknown_;
+};
+
+}  // namespace korveda::bench
