@@ -21,6 +21,8 @@ int main() {
     korveda::FileSystem files(".");
     korveda::Platform platform{console, printer, files};
     const int code = korveda::RunSuite(platform);
+    // The cleared screen, on a terminal that has no separate full-screen page to leave.
+    terminal.Show(console.screen());
     terminal.Restore();
     return code;
   } catch (const korveda::InputEnded& ended) {

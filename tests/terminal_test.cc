@@ -143,12 +143,13 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 // and the terminal settings it was left with, and stays open.
 class Pane {
  public:
-  Pane() {
+  /// `environment` comes before the program on its command line (an env(1) call or assignments).
+  explicit Pane(const std::string& environment = "LC_ALL=C.UTF-8") {
     static int count = 0;
     socket_ = "korveda-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     dir_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
     // Ctrl-C must reach the program only, not the shell that records how it ended.
-    dir_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_.path()) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " +
+    dir_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_.path()) + " || exit 99\nunset TMUX\n" + environment + " " +
                            Quote(KORVEDA_BINARY) + R"(
 echo $? > code.tmp
 stty -a > stty 2>&1
@@ -255,8 +256,10 @@ TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWit
   EXPECT_EQ(pane.Screen(), menu);
   EXPECT_TRUE(Alive(program));
 
-  // Q: the closing message proves every key before it reached the main menu and did nothing.
-  pane.Keys("q");
+  // Q, hard on the heels of an Escape: the closing message proves that every
+  // key before it reached the main menu and did nothing, and that an Escape
+  // does not swallow the key after it.
+  pane.Keys("Escape q");
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
     return pane.At(s, 5, 22, 20) == "Program completed..." && pane.At(s, 5, 23, 10) == "Thank you!" &&
            pane.At(s, 5, 24, 14) == "Press any key";
@@ -307,6 +310,38 @@ TEST_F(TerminalTest, ATooSmallTerminalAsksToBeEnlargedAndALargerOneShowsTheScree
   pane.Keys("Enter");
   EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
   pane.ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalTest, TypedTextIsUtf8AndEveryCharacterTakesOneCell) {
+  // The second has no locale at all, as on a fresh system: text is still UTF-8.
+  for (const char* environment : {"LC_ALL=C.UTF-8", "env -u LC_ALL -u LC_CTYPE -u LANG"}) {
+    SCOPED_TRACE(environment);
+    Pane pane(environment);
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    // DECISION, past its help page, File menu, Load: the file name prompt.
+    pane.Keys("d");
+    ASSERT_TRUE(pane.WaitFor([](const Lines& s) {
+      return std::any_of(s.begin(), s.end(),
+                         [](const std::string& l) { return l.find("Press any key") != std::string::npos; });
+    })) << ::testing::PrintToString(pane.Screen());
+    pane.Keys("x");
+    pane.Keys("f");
+    pane.Keys("l");
+    auto prompt = [&](const std::string& inside) {
+      return pane.WaitFor(
+          [&](const Lines& s) { return std::find(s.begin(), s.end(), "Enter Filename: [" + inside + "]") != s.end(); },
+          3s);
+    };
+    ASSERT_TRUE(prompt("    ")) << ::testing::PrintToString(pane.Screen());
+    // A character two columns wide would push the bracket along: it shows as '?'.
+    pane.Keys("-l 'G\xc3\xb6\xe2\x82\xac\xe6\x97\xa5'");
+    EXPECT_TRUE(prompt("G\xc3\xb6\xe2\x82\xac?")) << ::testing::PrintToString(pane.Screen());
+    pane.Keys("BSpace");
+    pane.Keys("BSpace");
+    EXPECT_TRUE(prompt("G\xc3\xb6  ")) << ::testing::PrintToString(pane.Screen());
+    pane.Keys("Escape");
+    EXPECT_TRUE(prompt("    ")) << ::testing::PrintToString(pane.Screen());
+  }
 }
 
 TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTerminalBack) {

@@ -217,6 +217,11 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   std::setlocale(LC_ALL, "");
   // Only the character set comes from the user's locale: number formatting stays plain.
   std::setlocale(LC_NUMERIC, "C");
+  // With no locale chosen at all the data files and the terminal are still
+  // taken as UTF-8, rather than showing every accented letter as '?'.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (std::getenv("LC_ALL") == nullptr && ctype && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0))
+    std::setlocale(LC_CTYPE, "C.UTF-8");
 
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     s.in = stdin;
@@ -247,6 +252,11 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   }
   s.active = true;
   g_active = this;
+  const char* cursor_address = tigetstr("cup");
+  if (cursor_address == nullptr || cursor_address == reinterpret_cast<const char*>(-1)) {
+    Restore();
+    throw std::runtime_error("the terminal cannot place the cursor (TERM is not set right)");
+  }
   static bool registered = false;
   if (!registered) registered = std::atexit(RestoreAtExit) == 0;
   KeepResetString();
@@ -263,12 +273,10 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   s.too_small = LINES < kScreenRows || COLS < kScreenColumns;
 }
 
-CursesTerminal::~CursesTerminal() {
-  Restore();
-  if (g_active == this) g_active = nullptr;
-}
+CursesTerminal::~CursesTerminal() { Restore(); }
 
 void CursesTerminal::Restore() {
+  if (g_active == this) g_active = nullptr;
   State& s = *state_;
   if (!s.active) return;
   s.active = false;
@@ -314,6 +322,11 @@ void Draw(const Screen& screen, Screen& shown, bool& shown_valid) {
 }
 
 }  // namespace
+
+void CursesTerminal::Show(const Screen& screen) {
+  State& s = *state_;
+  if (s.active && !s.too_small) Draw(screen, s.shown, s.shown_valid);
+}
 
 Key CursesTerminal::WaitKey(const Screen& screen) {
   State& s = *state_;

@@ -23,6 +23,9 @@ class CursesTerminal : public KeySource {
   /// terminal is gone or SIGTERM, SIGHUP or SIGINT arrived.
   Key WaitKey(const Screen& screen) override;
 
+  /// Shows the screen without waiting, as the last thing before Restore.
+  void Show(const Screen& screen);
+
   /// Gives the terminal back as it was found; later calls do nothing.
   void Restore();
 
