@@ -137,7 +137,7 @@ constexpr const char* kCopyrightPage = R"(    KORVEDA   version 1.1
               COPYRIGHT:
               ~~~~~~~~~
 
-              Copyright (c) the KORVEDA developers. KORVEDA is
+              Copyright (c) 2026 KORVEDA developers. KORVEDA is
               free software under the MIT licence. Registered or
               not, every copy may be used, copied, modified,
               merged, published, distributed, sublicensed and

@@ -115,7 +115,7 @@ void ShowApplicationsPage(Console& console) {
 void ShowCopyrightPage(Console& console) {
   BeginPage(console, "COPYRIGHT:", "~~~~~~~~~ ");
   WriteParagraph(console, {
-                              "Copyright (c) the KORVEDA developers. KORVEDA is",
+                              "Copyright (c) 2026 KORVEDA developers. KORVEDA is",
                               "free software under the MIT licence. Registered or",
                               "not, every copy may be used, copied, modified,",
                               "merged, published, distributed, sublicensed and",
