@@ -68,6 +68,7 @@ struct BinaryRun {
   std::string startup_bytes;
   double startup_seconds = 0;
   std::vector<std::size_t> key_bytes;
+  std::size_t pieces = 0;  // after start-up
   std::size_t compared = 0;
   std::size_t mismatches = 0;
   std::vector<std::string> notes;
@@ -110,6 +111,7 @@ BinaryRun RunBinary(const Options& options, const std::string& directory, const 
   run.startup_seconds = session.last_byte_seconds();
   check(0, run.startup_bytes);
   run.key_bytes.reserve(keys.size());
+  const std::size_t startup_pieces = session.pieces();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (session.exited()) {
       run.error = "the program ended before key " + std::to_string(i);
@@ -129,6 +131,7 @@ BinaryRun RunBinary(const Options& options, const std::string& directory, const 
   run.exited = session.exited();
   run.status = session.status();
   run.watching = session.watching();
+  run.pieces = session.pieces() - startup_pieces;
   run.unknown_sequences = terminal.unknown();
   run.ok = run.error.empty() && ended && run.key_bytes.size() == keys.size();
   if (run.error.empty() && !ended) run.error = session.error();
@@ -312,6 +315,8 @@ int Main(int argc, char** argv) {
     std::size_t mixed_bytes = 0;
     for (const std::size_t b : mixed_run.key_bytes) mixed_bytes += b;
     figure("bytes sent per key of the mixed script", Fixed(static_cast<double>(mixed_bytes) / keys, 1), "", -1);
+    figure("pieces the output of a key arrives in (reads of the terminal side)",
+           Fixed(static_cast<double>(mixed_run.pieces) / keys, 2), "", -1);
   } else {
     figure("CPU per key, real program", "run failed", "< 0.1 ms", 0);
   }

@@ -133,6 +133,7 @@ bool PtySession::ReadAvailable(std::string& bytes) {
     if (n > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
       any = true;
+      ++pieces_;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

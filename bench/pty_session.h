@@ -48,6 +48,8 @@ class PtySession {
   double last_byte_seconds() const { return last_byte_ - started_; }
   /// True when waits are seen in the process's state rather than guessed from silence.
   bool watching() const { return watching_; }
+  /// Reads of the terminal side that returned bytes: how many pieces the output came in.
+  std::size_t pieces() const { return pieces_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -67,6 +69,7 @@ class PtySession {
   double last_byte_ = 0;
   long switches_at_send_ = -1;
   bool watching_ = true;
+  std::size_t pieces_ = 0;
   std::string error_;
 };
 
