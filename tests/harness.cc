@@ -105,7 +105,7 @@ Session& Session::Run(std::string_view keys) {
   if (!program_.joinable()) {
     program_ = std::thread([this] {
       try {
-        exit_code_ = RunSuite(platform_);
+        exit_code_ = program_main_ ? program_main_(platform_) : RunSuite(platform_);
       } catch (const InputEnded&) {
       }
       ended_ = true;

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -73,6 +74,8 @@ class Session {
   /// later calls go on where it waits. Returns once the program has taken
   /// every key and waits for the next one, or has ended.
   Session& Run(std::string_view keys);
+  /// Runs this in place of the whole program (set before the first Run).
+  void SetProgram(std::function<int(Platform&)> program) { program_main_ = std::move(program); }
   /// True once the program has ended (by itself or because input ended).
   bool ended() const { return ended_; }
 
@@ -105,6 +108,7 @@ class Session {
   Platform platform_;
   std::optional<int> exit_code_;
   bool ended_ = false;
+  std::function<int(Platform&)> program_main_;
   std::thread program_;
 };
 
