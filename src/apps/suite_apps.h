@@ -11,6 +11,7 @@ void RunSchedule(Platform& platform);
 void RunRegister(Platform& platform);
 void RunDecision(Platform& platform);
 
+const AppProfile& BudgetProfile();
 const AppProfile& DecisionProfile();
 const AppProfile& RegisterProfile();
 

@@ -1,8 +1,164 @@
+// BUDGET: the purchases of one project with four money amounts each and the
+// totals of those columns. The framework with its profile, its amount lines
+// in the data file and on the page, its update menus and its totals.
+#include "apps/budget/amount.h"
+#include "apps/budget/totals.h"
 #include "apps/suite_apps.h"
+#include "framework/application.h"
+#include "framework/data_file.h"
 
 namespace korveda {
 
-// Not built yet: returns to the suite menu at once.
-void RunBudget(Platform&) {}
+namespace {
+
+enum TextField { kRequisition, kGoods, kSupplier, kOrder };
+
+constexpr int kAmountEntryLength = 7;
+constexpr int kFileAmountWidth = 6;
+constexpr int kRowAmountWidth = 7;
+
+FieldPrompt AmountPrompt(std::string_view label, BudgetAmount column) {
+  return {label, kAmountEntryLength, -1,
+          [column](Row& row, const std::string& entry) { row.amount[column] = ParseAmount(entry); }};
+}
+
+const FieldPrompt kRequisitionPrompt{"Requisition", 5, kRequisition, {}};
+const FieldPrompt kGoodsPrompt{"Goods", 18, kGoods, {}};
+const FieldPrompt kSupplierPrompt{"Supplier", 10, kSupplier, {}};
+const FieldPrompt kOrderPrompt{"Order", 6, kOrder, {}};
+const FieldPrompt kEstimatePrompt = AmountPrompt("Estimate", kEstimate);
+const FieldPrompt kBudgetPrompt = AmountPrompt("Budget", kBudget);
+const FieldPrompt kValuePrompt = AmountPrompt("Value", kValue);
+const FieldPrompt kRevisedPrompt = AmountPrompt("Revision", kRevised);
+
+Action Change(const FieldPrompt& prompt) {
+  return [&prompt](Application& app) { app.ChangeField(prompt); };
+}
+
+// A whole row; the approved estimate is replaced only on a lower-case y.
+void EnterBudgetRow(Application& app) {
+  app.AskRowNumber();
+  for (const FieldPrompt* prompt : {&kRequisitionPrompt, &kGoodsPrompt, &kSupplierPrompt, &kOrderPrompt})
+    app.AskField(*prompt);
+  Console& console = app.console();
+  console.MoveCursor(1, 1);
+  console.ClearToLineEnd();
+  console.WriteText("Change Estimate (y/n)? ");
+  const Key key = console.ReadKeyStroke();
+  if (key.kind == KeyKind::Char && key.text == "y") app.AskField(kEstimatePrompt);
+  for (const FieldPrompt* prompt : {&kBudgetPrompt, &kValuePrompt, &kRevisedPrompt}) app.AskField(*prompt);
+}
+
+void HeadingsMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU",
+               {"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
+               {{'R', Change(kRequisitionPrompt)},
+                {'G', Change(kGoodsPrompt)},
+                {'S', Change(kSupplierPrompt)},
+                {'O', Change(kOrderPrompt)},
+                {'M', [](Application& a) { a.GoToFirstPage(); }}}});
+}
+
+void ValuesMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU",
+               {"E)stimate     R)evison", "B)udget       M)enu", "V)alue"},
+               {{'E', Change(kEstimatePrompt)},
+                {'B', Change(kBudgetPrompt)},
+                {'V', Change(kValuePrompt)},
+                {'R', Change(kRevisedPrompt)},
+                {'M', [](Application& a) { a.GoToFirstPage(); }}}});
+}
+
+void UpdateMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU",
+               {"A)ll          N)ame", "H)eadings     D)elete", "V)alues       M)enu"},
+               {{'A', EnterBudgetRow},
+                {'N', [](Application& a) { a.ChangeName(); }},
+                {'H', HeadingsMenu},
+                {'V', ValuesMenu},
+                {'M', [](Application& a) { a.GoToFirstPage(); }},
+                {'D', [](Application& a) { a.DeleteRow(); }}}});
+}
+
+// The row line after its number, the same on screen and paper.
+std::string BudgetRowText(Application& app, int r) {
+  const Row& row = app.row(r);
+  std::string line;
+  for (const std::string& text : row.text) line += text + ' ';
+  for (const Amount amount : row.amount) line += FormatAmount(amount, kRowAmountWidth) + ' ';
+  return line;
+}
+
+void WriteAmounts(const Row& row, std::string& out) {
+  for (const Amount amount : row.amount) {
+    out += FormatAmount(amount, kFileAmountWidth);
+    out += "\r\n";
+  }
+}
+
+bool ReadAmounts(LineReader& reader, Row& row) {
+  for (Amount& amount : row.amount) {
+    const std::string token = reader.NumberToken();
+    // A file that ends early reads its missing numbers as 0.
+    if (token.empty()) {
+      amount = 0;
+      continue;
+    }
+    const std::optional<Amount> value = ParseDecimal(token);
+    if (!value) return false;
+    amount = *value;
+  }
+  return true;
+}
+
+AppProfile MakeProfile() {
+  AppProfile p;
+  p.title = "BUDGET";
+  p.data_extension = ".BUD";
+  p.backup_extension = ".BXD";
+  p.text_widths = {5, 18, 10, 6};
+  p.amount_count = kBudgetAmounts;
+  p.capacity = 180;
+  p.page_rows = 15;
+  p.first_top_row = 1;
+  p.last_top_row = 166;
+  p.headings = {"Reqn  ", "Goods              ", "Supplier   ", "Order ",
+                "     Est", "     Bud", "     Val", "     Rev"};
+  p.column_headings = 8;
+  p.main_menu_lines = {"F)ile        S)ort", "D)isplay     P)rint", "U)pdate      Q)uit"};
+  p.help_lines = {"A financial application...",
+                  "",
+                  "",
+                  "The following method of cost control has been used:",
+                  "",
+                  "    Requisition - refers to the pre-order reference",
+                  "    Estimate    - refers to the approved estimate",
+                  "    Budget      - refers to the working budget",
+                  "    Value       - refers to the original order value",
+                  "    Revised     - refers to the latest order value"};
+  p.quit_question = "Save data (y/n? ";
+  p.sort = {{"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
+            {{'R', kRequisition}, {'G', kGoods}, {'S', kSupplier}, {'O', kOrder}},
+            18,
+            "Sort Up/Down (u/d) "};
+  p.print_ref_label = "File Ref: ";
+  p.print_updated_label = "Updated: ";
+  p.update_menu = UpdateMenu;
+  p.print_menu = BudgetPrintMenu;
+  p.row_text = BudgetRowText;
+  p.after_redraw = ShowTotals;
+  p.write_row_extra = WriteAmounts;
+  p.read_row_extra = ReadAmounts;
+  return p;
+}
+
+}  // namespace
+
+const AppProfile& BudgetProfile() {
+  static const AppProfile profile = MakeProfile();
+  return profile;
+}
+
+void RunBudget(Platform& platform) { RunApplication(platform, BudgetProfile()); }
 
 }  // namespace korveda

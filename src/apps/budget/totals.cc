@@ -1,0 +1,72 @@
+#include "apps/budget/totals.h"
+
+#include <string>
+#include <string_view>
+
+namespace korveda {
+
+namespace {
+
+constexpr std::array<std::string_view, kBudgetAmounts> kPanelLabels = {"Estimate ", "Budget   ", "Value    ",
+                                                                       "Revised  "};
+constexpr std::array<std::string_view, kBudgetAmounts> kTotalsLabels = {"    Estimate ", "    Budget   ",
+                                                                        "    Value    ", "    Revised  "};
+constexpr int kPrintPageRows = 50;
+// A page holds 7 header lines and 50 rows; the 7 lines of the totals block
+// fit below at most 43 of them.
+constexpr int kRowsBesideTotals = 43;
+
+}  // namespace
+
+BudgetTotals ComputeTotals(const DataSet& data) {
+  BudgetTotals totals{};
+  for (int r = 1; r <= data.row_count; ++r) {
+    const Row& row = data.rows[static_cast<std::size_t>(r)];
+    for (std::size_t i = 0; i < totals.size(); ++i) totals[i] += row.amount[i];
+  }
+  return totals;
+}
+
+void ShowTotals(Application& app) {
+  Console& console = app.console();
+  app.SetWindow(kTotalsTitleArea);
+  console.ClearWindow();
+  console.BrightText();
+  console.WriteLine("TOTALS:");
+  console.NormalText();
+  app.SetWindow(kTotalsValuesArea);
+  console.ClearWindow();
+  const BudgetTotals totals = ComputeTotals(app.data());
+  for (std::size_t i = 0; i < totals.size(); ++i)
+    console.WriteLine("  " + std::string(kPanelLabels[i]) + FormatAmount(totals[i], 8));
+}
+
+void PrintTotals(Application& app) {
+  if (app.data().row_count % kPrintPageRows > kRowsBesideTotals) {
+    app.PrintLine("\f");
+    app.PrintHeader();
+  }
+  const BudgetTotals totals = ComputeTotals(app.data());
+  app.PrintLine();
+  app.PrintLine();
+  app.PrintLine("    TOTALS:");
+  for (std::size_t i = 0; i < totals.size(); ++i)
+    app.PrintLine(std::string(kTotalsLabels[i]) + FormatAmount(totals[i], 8));
+  app.PrintLine("\f");
+}
+
+void BudgetPrintMenu(Application& app) {
+  bool menu_chosen = false;
+  app.RunMenu({"PRINT MENU",
+               {"T)his", "M)enu"},
+               {{'T', [](Application& a) { a.PrintTable(false); }},
+                {'M',
+                 [&menu_chosen](Application& a) {
+                   menu_chosen = true;
+                   a.GoToFirstPage();
+                 }}}});
+  // The totals block ends every print-out and is printed alone on any other key.
+  if (!menu_chosen) PrintTotals(app);
+}
+
+}  // namespace korveda

@@ -1,0 +1,34 @@
+// BUDGET's column totals: worked out afresh each time from rows 1 to
+// RowCount, shown in the panel beside the menus and printed after the table.
+#pragma once
+
+#include <array>
+
+#include "apps/budget/amount.h"
+#include "framework/application.h"
+
+namespace korveda {
+
+/// The amount columns, in row, screen and paper order.
+enum BudgetAmount { kEstimate, kBudget, kValue, kRevised, kBudgetAmounts };
+
+/// The sums of Estimate, Budget, Value and Revised.
+using BudgetTotals = std::array<Amount, kBudgetAmounts>;
+
+/// The panel to the right of the menus: its title and its four lines.
+inline constexpr Area kTotalsTitleArea{51, 21, 59, 25};
+inline constexpr Area kTotalsValuesArea{60, 21, 80, 25};
+
+/// The sums over rows 1 to RowCount, fractions included.
+BudgetTotals ComputeTotals(const DataSet& data);
+
+/// Draws the totals panel.
+void ShowTotals(Application& app);
+
+/// Prints the totals block, on a new page when the last one has no room for it.
+void PrintTotals(Application& app);
+
+/// T)his prints the table and the totals, M)enu nothing, any other key the totals alone.
+void BudgetPrintMenu(Application& app);
+
+}  // namespace korveda
