@@ -14,5 +14,6 @@ void RunDecision(Platform& platform);
 const AppProfile& BudgetProfile();
 const AppProfile& DecisionProfile();
 const AppProfile& RegisterProfile();
+const AppProfile& ScheduleProfile();
 
 }  // namespace korveda

@@ -1,8 +1,61 @@
+// SCHEDULE: bar charts of activity rows with a grid of 36 cells each and a key
+// of 12 legend texts. The framework runs it from this profile; the grid page,
+// the updates and the print-outs are its own (display.cc, updates.cc, printing.cc).
+#include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
 
 namespace korveda {
 
-// Not built yet: returns to the suite menu at once.
-void RunSchedule(Platform&) {}
+namespace schedule {
+
+ScheduleState& State(Application& app) { return static_cast<ScheduleState&>(*app.data().state); }
+
+namespace {
+
+AppProfile MakeProfile() {
+  AppProfile p;
+  p.title = "SCHEDULE";
+  p.data_extension = ".SHD";
+  p.backup_extension = ".SXD";
+  p.text_widths = {3, 27, 2, 3};
+  p.cell_count = kColumns;
+  p.cell_placeholder = kDottedCell;
+  p.capacity = kCapacity;
+  p.page_rows = kScrollRows;
+  // Rows 1 to 3 are always on screen; the twelve below them page from row 4.
+  p.first_top_row = kFirstTopRow;
+  p.last_top_row = 160;
+  p.headings = {"Ref ", "Programme description       ", "By ", "%   "};
+  p.main_menu_lines = {"F)ile        P)rint", "D)isplay     Q)uit", "U)pdate"};
+  p.help_lines = {"A Programme application...",
+                  "",
+                  "",
+                  "The following method of scheduling has been used:",
+                  "",
+                  "    Reference   - refers to the company, department or group",
+                  "    Description - refers to the actual activity involved",
+                  "    By whom     - refers to who is responsible for the task",
+                  "    % Complete  - refers to the amount of work completed"};
+  p.backup_question = "Backup data (y/n)?";
+  p.extra = {12, 11, ".          "};
+  p.update_menu = UpdateMenu;
+  p.display_menu = DisplayMenu;
+  p.print_menu = PrintMenu;
+  p.show_page = ShowPage;
+  p.show_panels = ShowKeyPanel;
+  p.make_state = [] { return std::make_unique<ScheduleState>(); };
+  return p;
+}
+
+}  // namespace
+
+}  // namespace schedule
+
+const AppProfile& ScheduleProfile() {
+  static const AppProfile profile = schedule::MakeProfile();
+  return profile;
+}
+
+void RunSchedule(Platform& platform) { RunApplication(platform, ScheduleProfile()); }
 
 }  // namespace korveda

@@ -1,0 +1,216 @@
+// The update menus: row fields, grid codes, rows and columns moved with their
+// cells, the name and the key texts.
+#include "apps/schedule/schedule.h"
+#include "console/utf8.h"
+#include "framework/data_file.h"
+
+namespace korveda::schedule {
+
+namespace {
+
+const FieldPrompt kReferencePrompt{"Ref", 3, kReference, {}};
+const FieldPrompt kActivityPrompt{"Description", 27, kActivity, {}};
+const FieldPrompt kByPrompt{"By", 2, kBy, {}};
+const FieldPrompt kPercentPrompt{"%", 3, kPercent, {}};
+
+std::string_view Heading(char mode) {
+  switch (mode) {
+    case 'd':
+      return "Delete data...";
+    case 'i':
+      return "Insert data...";
+    case 'c':
+      return "Copy From/To...";
+    default:
+      return "Change data...";
+  }
+}
+
+void AskRowNumber(Application& app) {
+  app.AskRowNumber(Heading(State(app).prompt_mode));
+  app.SetWindow(kAfterPrompt);
+}
+
+void WriteColumnHeading(Application& app) {
+  // Copying works on rows only: the column prompt has no heading for it.
+  if (State(app).prompt_mode != 'c') app.console().WriteLine(Heading(State(app).prompt_mode));
+}
+
+/// The column number of an entry: A to Z, then 0 to 9; 0 for anything else.
+int ColumnOf(const std::string& entry) {
+  if (entry.size() != 1) return 0;
+  char c = entry[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+  if (c >= '0' && c <= '9') return c - '0' + 27;
+  return 0;
+}
+
+void AskColumn(Application& app) {
+  Console& console = app.console();
+  ScheduleState& state = State(app);
+  app.SetWindow(kMenuArea);
+  console.ClearWindow();
+  app.data().update_date = console.TodayDate();
+  app.MarkChanged();
+  WriteColumnHeading(app);
+  for (;;) {
+    console.WriteText("Enter Column: [ ]");
+    console.MoveCursor(16, console.CursorRow());
+    state.current_column = ColumnOf(console.ReadEntry(1));
+    if (state.current_column != 0) break;
+    console.ClearWindow();
+    WriteColumnHeading(app);
+  }
+  app.ShowUpdatedHeader();
+  app.SetWindow(kAfterPrompt);
+}
+
+void ChangeField(Application& app, const FieldPrompt& prompt) {
+  AskRowNumber(app);
+  // The field prompt goes on the window's second line, screen row 23.
+  app.SetWindow(kPromptArea);
+  app.AskField(prompt);
+}
+
+Action Change(const FieldPrompt& prompt) {
+  return [&prompt](Application& app) { ChangeField(app, prompt); };
+}
+
+void EnterCode(Application& app) {
+  Console& console = app.console();
+  AskRowNumber(app);
+  AskColumn(app);
+  console.WriteLine();
+  console.WriteText("Row no: ");
+  console.WriteNumber(app.data().current_row);
+  console.WriteLine();
+  console.WriteText("Enter Code: [  ]");
+  console.MoveCursor(14, 3);
+  const std::string code = console.ReadEntry(kCellWidth);
+  app.row(app.data().current_row).cell[static_cast<std::size_t>(State(app).current_column - 1)] = code;
+}
+
+void ChangeKeyTexts(Application& app) {
+  Console& console = app.console();
+  app.SetWindow(kMenuArea);
+  console.ClearWindow();
+  console.WriteLine("Change data");
+  const auto width = static_cast<std::size_t>(app.profile().extra.width);
+  for (int i = 1; i <= app.profile().extra.count; ++i) {
+    console.MoveCursor(1, 2);
+    console.WriteText("Key no: ");
+    console.WriteNumber(i);
+    console.WriteLine();
+    console.WriteText("Enter text: [           ]");
+    console.MoveCursor(14, 3);
+    app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(console.ReadEntry(width), width);
+  }
+  app.MarkChanged();
+  ShowKeyPanel(app);
+}
+
+Row PaddedCells(Row row) {
+  for (std::string& cell : row.cell) cell = utf8::PadTo(cell, kCellWidth);
+  return row;
+}
+
+void InsertRow(Application& app) {
+  DataSet& data = app.data();
+  State(app).prompt_mode = 'i';
+  AskRowNumber(app);
+  State(app).prompt_mode = 'e';
+  // A full table has no slot for the row pushed past its end: nothing moves.
+  if (data.row_count >= kCapacity) return;
+  ++data.row_count;
+  for (int r = data.row_count; r > data.current_row; --r) app.row(r) = PaddedCells(app.row(r - 1));
+  app.row(data.current_row) = PlaceholderRow(app.profile());
+}
+
+void DeleteRow(Application& app) {
+  DataSet& data = app.data();
+  State(app).prompt_mode = 'd';
+  AskRowNumber(app);
+  for (int r = data.current_row; r <= data.row_count; ++r) {
+    // Row 171 has no row after it: it is left a placeholder row.
+    app.row(r) = r < kCapacity ? app.row(r + 1) : PlaceholderRow(app.profile());
+  }
+  --data.row_count;
+  State(app).prompt_mode = 'e';
+}
+
+void CopyRow(Application& app) {
+  State(app).prompt_mode = 'c';
+  AskRowNumber(app);
+  const int from = app.data().current_row;
+  AskRowNumber(app);
+  if (app.data().current_row != from) app.row(app.data().current_row) = app.row(from);
+  State(app).prompt_mode = 'e';
+}
+
+void InsertColumn(Application& app) {
+  State(app).prompt_mode = 'i';
+  AskColumn(app);
+  const int at = State(app).current_column;
+  for (int r = 1; r <= app.data().row_count; ++r) {
+    auto& cells = app.row(r).cell;
+    for (int c = kColumns; c > at; --c)
+      cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c - 2)], kCellWidth);
+    cells[static_cast<std::size_t>(at - 1)] = kDottedCell;
+  }
+  State(app).prompt_mode = 'e';
+}
+
+void DeleteColumn(Application& app) {
+  State(app).prompt_mode = 'd';
+  AskColumn(app);
+  const int at = State(app).current_column;
+  for (int r = 1; r <= app.data().row_count; ++r) {
+    auto& cells = app.row(r).cell;
+    for (int c = at; c < kColumns; ++c)
+      cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c)], kCellWidth);
+    cells[kColumns - 1] = kDottedCell;
+  }
+  State(app).prompt_mode = 'e';
+}
+
+const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
+
+void InsertMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}});
+}
+
+void DeleteMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}});
+}
+
+void OtherUpdateMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU",
+               {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
+               {{'I', InsertMenu},
+                {'N', [](Application& a) { a.ChangeNameInMenuArea("Change data"); }},
+                {'D', DeleteMenu},
+                {'K', ChangeKeyTexts},
+                {'C', CopyRow},
+                {'M', kFirstPage}}});
+}
+
+void RowFieldMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU",
+               {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
+               {{'R', Change(kReferencePrompt)},
+                {'D', Change(kActivityPrompt)},
+                {'B', Change(kByPrompt)},
+                {'C', Change(kPercentPrompt)},
+                {'M', kFirstPage}}});
+}
+
+}  // namespace
+
+void UpdateMenu(Application& app) {
+  app.RunMenu({"UPDATE MENU",
+               {"H)eadings     M)enu", "S)chedule", "O)ther"},
+               {{'H', RowFieldMenu}, {'S', EnterCode}, {'O', OtherUpdateMenu}, {'M', kFirstPage}}});
+}
+
+}  // namespace korveda::schedule
