@@ -12,7 +12,6 @@ int CodeFromErrno(int err, int fallback) {
     case ENOENT:
       return kFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
       return kPathNotFound;
     case EMFILE:
     case ENFILE:
@@ -21,7 +20,6 @@ int CodeFromErrno(int err, int fallback) {
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
       return kAccessDenied;
     case EBADF:
       return kInvalidHandle;
@@ -31,8 +29,6 @@ int CodeFromErrno(int err, int fallback) {
     case EDQUOT:
     case EFBIG:
       return kDiskWriteError;
-    case EIO:
-      return fallback ? fallback : kUnexpectedError;
     default:
       return fallback ? fallback : kUnexpectedError;
   }
