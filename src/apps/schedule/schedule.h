@@ -37,7 +37,7 @@ ScheduleState& State(Application& app);
 
 /// "A" to "Z" for columns 1 to 26, "0" to "9" for 27 to 36.
 char ColumnLabel(int column);
-/// The first and last grid column of the shown half.
+/// The first grid column of the shown half (1 or 19).
 int FirstShownColumn(Application& app);
 
 /// The four fields of row r, each padded in place and followed by a blank.

@@ -2,7 +2,6 @@
 // cells, the name and the key texts.
 #include "apps/schedule/schedule.h"
 #include "console/utf8.h"
-#include "framework/data_file.h"
 
 namespace korveda::schedule {
 
