@@ -54,9 +54,8 @@ std::string RowLine(int n, const BudgetRow& row) {
          Num(row.rev, 7) + " ";
 }
 
-const std::string kHeadingLine =
-    std::string("    ") + "Reqn  " + "Goods              " + "Supplier   " + "Order " + "     Est" + "     Bud" +
-    "     Val" + "     Rev";
+const std::string kHeadingLine = std::string("    ") + "Reqn  " + "Goods              " + "Supplier   " + "Order " +
+                                 "     Est" + "     Bud" + "     Val" + "     Rev";
 
 std::vector<BudgetRow> NumberedRows(int count) {
   std::vector<BudgetRow> rows;
@@ -110,8 +109,8 @@ std::vector<std::string> PanelOf(const Sums& s) {
 const std::string kFormFeed = "\f\r\n";
 
 std::string PrintHeader(std::string_view file_ref, std::string_view description, std::string_view date) {
-  return "BUDGET\r\n\r\nFile Ref: " + Right(file_ref, 4) + "    " + std::string(description) + "    Updated: " +
-         std::string(date) + "\r\n\r\n\r\n" + kHeadingLine + "\r\n\r\n";
+  return "BUDGET\r\n\r\nFile Ref: " + Right(file_ref, 4) + "    " + std::string(description) +
+         "    Updated: " + std::string(date) + "\r\n\r\n\r\n" + kHeadingLine + "\r\n\r\n";
 }
 
 std::string PrintRows(const std::vector<BudgetRow>& rows, int first, int last) {
@@ -160,9 +159,11 @@ TEST(Budget, FirstScreenShowsPageTotalsAndMainMenu) {
   }
   EXPECT_EQ(RowLine(1, {}).size(), 79u);
   EXPECT_EQ(s.Line(20), std::string(80, ' '));
-  const std::vector<std::string> menu = {"MAIN MENU", "F)ile        S)ort", "D)isplay     P)rint", "U)pdate      Q)uit"};
+  const std::vector<std::string> menu = {"MAIN MENU", "F)ile        S)ort", "D)isplay     P)rint",
+                                         "U)pdate      Q)uit"};
   const std::vector<std::string> panel = PanelOf({});
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.Line(21 + i), Left(menu[static_cast<std::size_t>(i)], 50) + panel[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(s.Line(21 + i), Left(menu[static_cast<std::size_t>(i)], 50) + panel[static_cast<std::size_t>(i)]);
   EXPECT_EQ(s.Line(25), std::string(80, ' '));
   EXPECT_EQ(s.Bright(21), std::string(9, '#') + std::string(41, '.') + std::string(7, '#') + std::string(23, '.'));
   EXPECT_EQ(s.Bright(22), std::string(80, '.'));
@@ -267,7 +268,8 @@ TEST(Budget, TotalsChangeAfterAnUpdateButNotDuringIt) {
 TEST(Budget, TotalsCountRowsOneToRowCountOnly) {
   Session s;
   s.dir().Put("FIVE.BUD", BudgetFile("FIVE", NumberedRows(5)));
-  s.dir().Put("TRI.BUD", BudgetFile("TRI", {{"A", "B", "C", "D", 1, 2, 3, 4}, {}, {"E", "F", "G", "H", 10, 20, 30, 40}}));
+  s.dir().Put("TRI.BUD",
+              BudgetFile("TRI", {{"A", "B", "C", "D", 1, 2, 3, 4}, {}, {"E", "F", "G", "H", 10, 20, 30, 40}}));
   s.Run(Budget(Load("FIVE")));
   EXPECT_EQ(Panel(s), PanelOf(SumOf(NumberedRows(5), 1, 5)));
   s.Run(Load("TRI"));
@@ -379,38 +381,24 @@ TEST(Budget, AllOnARowBeyondRowCountRaisesItAndTheRowsBetweenAreSaved) {
 
 // ---------------------------------------------------------------- data file
 
-const std::vector<BudgetRow> kSiteRows = {{"R101 ", Left("Cement", 18), Left("Brick Co", 10), "PO1234", 1500, 1450, 1400, 1475},
-                                         {"R102 ", Left("Sand", 18), Left("Brick Co", 10), "PO1240", 300, 250, 0, 0}};
+const std::vector<BudgetRow> kSiteRows = {
+    {"R101 ", Left("Cement", 18), Left("Brick Co", 10), "PO1234", 1500, 1450, 1400, 1475},
+    {"R102 ", Left("Sand", 18), Left("Brick Co", 10), "PO1240", 300, 250, 0, 0}};
 
-const std::string kSiteFile = CrLf({"SITE",
-                                    "  2",
-                                    "R101 ",
-                                    "Cement            ",
-                                    "Brick Co  ",
-                                    "PO1234",
-                                    "  1500",
-                                    "  1450",
-                                    "  1400",
-                                    "  1475",
-                                    "R102 ",
-                                    "Sand              ",
-                                    "Brick Co  ",
-                                    "PO1240",
-                                    "   300",
-                                    "   250",
-                                    "     0",
-                                    "     0",
-                                    "Depot extension",
-                                    "7",
-                                    "3",
-                                    "1991"});
+const std::string kSiteFile = CrLf({"SITE",       "  2",    "R101 ",           "Cement            ",
+                                    "Brick Co  ", "PO1234", "  1500",          "  1450",
+                                    "  1400",     "  1475", "R102 ",           "Sand              ",
+                                    "Brick Co  ", "PO1240", "   300",          "   250",
+                                    "     0",     "     0", "Depot extension", "7",
+                                    "3",          "1991"});
 
 TEST(Budget, WritesTheExampleFileByteForByte) {
   Session s({1991, 3, 7});
-  s.Run(Budget("UNSITE<ret>Depot extension<ret>"
-               "UA1<ret>R101<ret>Cement<ret>Brick Co<ret>PO1234<ret>y1500<ret>1450<ret>1400<ret>1475<ret>"
-               "UA2<ret>R102<ret>Sand<ret>Brick Co<ret>PO1240<ret>y300<ret>250<ret>0<ret><ret>"
-               "FS "));
+  s.Run(
+      Budget("UNSITE<ret>Depot extension<ret>"
+             "UA1<ret>R101<ret>Cement<ret>Brick Co<ret>PO1234<ret>y1500<ret>1450<ret>1400<ret>1475<ret>"
+             "UA2<ret>R102<ret>Sand<ret>Brick Co<ret>PO1240<ret>y300<ret>250<ret>0<ret><ret>"
+             "FS "));
   EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"SITE.BUD"});
   EXPECT_EQ(s.dir().Get("SITE.BUD"), kSiteFile);
   EXPECT_EQ(std::count(kSiteFile.begin(), kSiteFile.end(), '\n'), 22);
@@ -457,7 +445,9 @@ TEST(Budget, AmountLinesAreReadAsDecimalNumbers) {
   const std::string tail = "Desc\r\n1\r\n2\r\n2000\r\n";
   const Case cases[] = {
       {"whole numbers", head + "  1500\r\n  -20\r\n0\r\n+7\r\n" + tail, "Succesful", {1500, -20, 0, 7}},
-      {"a fraction and a power of ten", head + "12.5\r\n1.5E3\r\n  3 left over\r\n4\r\n" + tail, "Succesful",
+      {"a fraction and a power of ten",
+       head + "12.5\r\n1.5E3\r\n  3 left over\r\n4\r\n" + tail,
+       "Succesful",
        {13, 1500, 3, 4}},
       {"blank lines before a number", head + "\r\n   \r\n5\r\n6\r\n7\r\n8\r\n" + tail, "Succesful", {5, 6, 7, 8}},
       {"a file that ends in the amounts", head + "  99\r\n", "Succesful", {99, 0, 0, 0}},
@@ -473,7 +463,8 @@ TEST(Budget, AmountLinesAreReadAsDecimalNumbers) {
     EXPECT_EQ(MenuLine(s, 23), "Loading data... " + std::string(c.result)) << c.what;
     s.Run(std::string(c.result) == "Succesful" ? " n" : " ");
     EXPECT_EQ(Panel(s), PanelOf(c.totals)) << c.what;
-    EXPECT_EQ(s.Line(1).substr(59), std::string(c.result) == "Succesful" ? "      FILE REF:   XY " : "      FILE REF: None ")
+    EXPECT_EQ(s.Line(1).substr(59),
+              std::string(c.result) == "Succesful" ? "      FILE REF:   XY " : "      FILE REF: None ")
         << c.what;
   }
 }
@@ -516,12 +507,9 @@ TEST(Budget, SortsByTextColumnsAsCodeOrderKeepingEqualRowsInOrder) {
     std::vector<int> order;  // original row numbers, top to bottom
   };
   const Case cases[] = {
-      {"SSu", {2, 4, 3, 1}},  // capitals first; the two Bricks keep their order
-      {"SSd", {1, 3, 2, 4}},
-      {"SRu", {3, 4, 2, 1}},  // text, not numbers: 100 before 20, R10 before R9
-      {"SGd", {1, 3, 4, 2}},
-      {"SOU", {3, 4, 2, 1}},
-      {"SO<ret>", {1, 2, 4, 3}},
+      {"SSu", {2, 4, 3, 1}},                         // capitals first; the two Bricks keep their order
+      {"SSd", {1, 3, 2, 4}}, {"SRu", {3, 4, 2, 1}},  // text, not numbers: 100 before 20, R10 before R9
+      {"SGd", {1, 3, 4, 2}}, {"SOU", {3, 4, 2, 1}}, {"SO<ret>", {1, 2, 4, 3}},
   };
   for (const Case& c : cases) {
     Session s;

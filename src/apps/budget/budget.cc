@@ -122,8 +122,8 @@ AppProfile MakeProfile() {
   p.page_rows = 15;
   p.first_top_row = 1;
   p.last_top_row = 166;
-  p.headings = {"Reqn  ", "Goods              ", "Supplier   ", "Order ",
-                "     Est", "     Bud", "     Val", "     Rev"};
+  p.headings = {"Reqn  ",  "Goods              ", "Supplier   ", "Order ", "     Est", "     Bud", "     Val",
+                "     Rev"};
   p.column_headings = 8;
   p.main_menu_lines = {"F)ile        S)ort", "D)isplay     P)rint", "U)pdate      Q)uit"};
   p.help_lines = {"A financial application...",
