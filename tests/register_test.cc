@@ -152,6 +152,29 @@ TEST(RegisterDisplay, PagesWrapAtTheLastTopRow) {
     EXPECT_EQ(s.Line(5).substr(0, 4), c.first_number + " ") << c.keys;
     EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << c.keys;
   }
+  Session last;
+  last.Run(Register("DU"));
+  EXPECT_EQ(last.Trimmed(19), PageLine(180, {".", ".", ".", ".", ".", "."}));
+  EXPECT_EQ(last.Trimmed(20), "");
+}
+
+TEST(RegisterUpdate, RowPromptTakesRowsOneToOneHundredEighty) {
+  const struct {
+    std::string entry;
+    bool accepted;
+  } cases[] = {{"180", true}, {"1", true}, {"181", false}, {"0", false}, {"-3", false}, {"", false}};
+  for (const auto& c : cases) {
+    Session s;
+    s.Run(Register("UA" + c.entry + "<ret>"));
+    EXPECT_EQ(s.Trimmed(21), "Updating data...") << c.entry;
+    if (c.accepted) {
+      EXPECT_EQ(s.Trimmed(23), "Enter Reference: [   ]") << c.entry;
+    } else {
+      EXPECT_EQ(s.Trimmed(22), "Enter Row no: [   ]") << c.entry;
+      EXPECT_EQ(s.CursorRow(), 22) << c.entry;
+      EXPECT_EQ(s.CursorColumn(), 16) << c.entry;
+    }
+  }
 }
 
 const std::vector<std::string> kAnswers = {"A1", "D-100", "B", "Ground floor plan", "1/2/2026", "Client, Architect"};
@@ -353,6 +376,18 @@ TEST(RegisterSort, OrdersByTheChosenColumnAsText) {
       EXPECT_EQ(s.Line(5 + static_cast<int>(i)).substr(kNumberColumn - 1, 8), Pad(c.numbers[i], 8)) << c.keys;
     EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << c.keys;
   }
+}
+
+TEST(RegisterSort, KeysHoldTheWholeThirtyCharacterDescription) {
+  // The two titles differ only in their last character.
+  Session s;
+  s.dir().Put("ELV.REG", RegisterFile("ELV",
+                                      {{"A", "1", "A", "Elevation sheet north side 1-B", "1/1/2025", "X"},
+                                       {"A", "2", "A", "Elevation sheet north side 1-A", "1/1/2025", "X"}},
+                                      "", "1", "1", "2025"));
+  s.Run(Register(Load("ELV") + "SDu"));
+  EXPECT_EQ(s.Line(5).substr(kNumberColumn - 1, 8), "2       ");
+  EXPECT_EQ(s.Line(6).substr(kNumberColumn - 1, 8), "1       ");
 }
 
 TEST(RegisterSort, WholeRowsMoveWithTheirKeys) {
