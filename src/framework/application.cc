@@ -59,18 +59,25 @@ Application::Application(Platform& platform, const AppProfile& profile) : platfo
 }
 
 void Application::Run() {
-  SetWindow(kFullScreen);
-  console().ClearWindow();
-  InitHeadings();
-  ShowHelpPage();
-  ClearDataSet();
-  if (profile_.show_panels) profile_.show_panels(*this);
-  ShowTitleHeader();
-  data_.top_row = profile_.first_top_row;
-  ShowFileRefHeader();
-  ShowPage();
-  if (profile_.after_redraw) profile_.after_redraw(*this);
-  MainMenuLoop();
+  try {
+    SetWindow(kFullScreen);
+    console().ClearWindow();
+    InitHeadings();
+    ShowHelpPage();
+    ClearDataSet();
+    if (profile_.show_panels) profile_.show_panels(*this);
+    ShowTitleHeader();
+    data_.top_row = profile_.first_top_row;
+    ShowFileRefHeader();
+    ShowPage();
+    if (profile_.after_redraw) profile_.after_redraw(*this);
+    MainMenuLoop();
+  } catch (const InputEnded&) {
+    // The terminal hung up, went away or the program was told to end: work
+    // that is not in its data file goes to a rescue file beside it first.
+    if (data_.unsaved) RescueSave();
+    throw;
+  }
 }
 
 void Application::MainMenuLoop() {
@@ -299,11 +306,12 @@ bool Application::SaveData() {
   int code = kPathNotFound;
   if (const auto name = DataFileName(data_.file_ref, profile_.data_extension))
     code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+  // Saved is saved even if the input ends at the pause that follows.
+  if (code == kOk) data_.unsaved = false;
   IoResultMessage(code);
   SetWindow(kPromptArea);
   PressAnyKey();
   data_.backup_made = 'n';
-  if (code == kOk) data_.unsaved = false;
   return code == kOk;
 }
 

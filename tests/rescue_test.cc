@@ -1,0 +1,239 @@
+// Work that is not saved when the input ends (a hang-up, a termination
+// signal, a terminal that went away) goes to a rescue file beside the data
+// file: the data file's name + ".save", ".save.1" ... created new with mode
+// 0600, never over anything that exists, and only when something is unsaved.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+#include "harness.h"
+#include "shell/suite.h"
+
+namespace korveda::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A session whose input can be ended, as a hang-up ends it, with the test
+// waiting until the program has finished its way out.
+class EndableSession : public Session {
+ public:
+  EndableSession() {
+    // Shared with the program's thread, which may outlive a failed test's checks.
+    auto ended = std::make_shared<std::promise<void>>();
+    done_ = ended->get_future();
+    SetProgram([ended](Platform& platform) {
+      try {
+        return RunSuite(platform);
+      } catch (const InputEnded&) {
+        ended->set_value();
+        throw;
+      }
+    });
+  }
+  ::testing::AssertionResult EndInput() {
+    keys().Close();
+    if (done_.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the program did not end when its input did";
+  }
+
+ private:
+  std::future<void> done_;
+};
+
+// A field as typed: the display pads fields with blanks in the table itself.
+std::string Typed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+std::string DecisionFile3() {
+  return CrLf({"  AB", "  3", "A1 ", "First task", "JS", "KL", ".", "1/1/27", "B2 ", "Second task", "MN", "OP", "Y",
+               "2/2/27", "C3 ", "Third task", "QR", "ST", ".", "3/3/27", "Site works", "5", "3", "1989"});
+}
+
+// Each of these changes the table after a clean load of AB.ACT; ending the
+// input then must write exactly what a save at that point would write.
+TEST(Rescue, EveryChangeToTheTableIsRescuedAsASaveWouldWriteIt) {
+  struct Case {
+    const char* what;
+    const char* keys;  // at DECISION's main menu, after the load
+    const char* data_file;
+  };
+  const Case cases[] = {
+      {"all fields of a new row", "UA4<ret>R4<ret>Fourth task<ret>UV<ret>WX<ret>", "AB.ACT"},
+      {"reference", "UR2<ret>Z9<ret>", "AB.ACT"},
+      {"task", "UT1<ret>Changed task<ret>", "AB.ACT"},
+      {"for", "UF3<ret>AA<ret>", "AB.ACT"},
+      {"by", "UB3<ret>BB<ret>", "AB.ACT"},
+      {"completed", "UOY1<ret>Y<ret>", "AB.ACT"},
+      {"when", "UOW1<ret>9/9/29<ret>", "AB.ACT"},
+      {"delete", "UOD2<ret>", "AB.ACT"},
+      {"name", "UONXY<ret>New name<ret>", "XY.ACT"},
+      {"sort", "STD", "AB.ACT"},
+      {"an empty entry", "UR2<ret><ret>", "AB.ACT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What a save would write, from a twin that saves instead.
+    Session twin;
+    twin.dir().Put("AB.ACT", DecisionFile3());
+    twin.Run(std::string("D FLAB<ret> n") + c.keys + "FS ");
+    ASSERT_EQ(twin.Trimmed(21), "MAIN MENU");
+    const std::string saved = twin.dir().Get(c.data_file);
+    ASSERT_FALSE(saved.empty());
+
+    EndableSession s;
+    s.dir().Put("AB.ACT", DecisionFile3());
+    s.dir().Put("AB.AXT", "an older backup");
+    s.Run(std::string("D FLAB<ret> n") + c.keys);
+    ASSERT_EQ(s.Trimmed(21), "MAIN MENU");
+    ASSERT_TRUE(s.EndInput());
+    const std::string rescue = std::string(c.data_file) + ".save";
+    Names expected{"AB.ACT", "AB.AXT", rescue};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(s.dir().Names(), expected);
+    EXPECT_EQ(s.dir().Get(rescue), saved);
+    EXPECT_EQ(ModeOf(s.dir().path() + "/" + rescue), 0600u);
+    EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile3());
+    EXPECT_EQ(s.dir().Get("AB.AXT"), "an older backup");
+    EXPECT_FALSE(s.exit_code().has_value());
+  }
+}
+
+// After the backup moved the data file away, the table lives only in memory.
+TEST(Rescue, AfterABackupTheLoadedTableIsRescued) {
+  EndableSession s;
+  s.dir().Put("AB.ACT", DecisionFile3());
+  s.Run("D FLAB<ret> y ");
+  ASSERT_EQ(s.dir().Names(), Names{"AB.AXT"});
+  ASSERT_TRUE(s.EndInput());
+  EXPECT_EQ(s.dir().Names(), (Names{"AB.ACT.save", "AB.AXT"}));
+  FileContents contents;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), s.dir().Get("AB.ACT.save"), contents));
+  ASSERT_EQ(contents.row_count, 3);
+  EXPECT_EQ(contents.rows[1].text[1].substr(0, 11), "Second task");
+  EXPECT_EQ(contents.description, "Site works");
+}
+
+// The input may end in the middle of a row: what was typed so far is kept.
+TEST(Rescue, AnEntryCutShortKeepsTheFieldsAlreadyTyped) {
+  EndableSession s;
+  s.Run("D UA7<ret>Q1<ret>Half done<ret>");
+  ASSERT_EQ(s.Trimmed(23).substr(0, 11), "Enter For: ");
+  ASSERT_TRUE(s.EndInput());
+  ASSERT_EQ(s.dir().Names(), Names{"None.ACT.save"});
+  FileContents contents;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), s.dir().Get("None.ACT.save"), contents));
+  ASSERT_EQ(contents.row_count, 7);
+  EXPECT_EQ(contents.rows[6].text[0], "Q1");
+  EXPECT_EQ(contents.rows[6].text[1], "Half done");
+  EXPECT_EQ(Typed(contents.rows[6].text[2]), ".");
+  EXPECT_EQ(contents.date, (Date{2026, 12, 22}));
+}
+
+TEST(Rescue, NothingUnsavedWritesNothing) {
+  struct Case {
+    const char* what;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"the suite menu", ""},
+      {"the help page", "D"},
+      {"a fresh table", "D "},
+      {"pages, menus, a print-out", "D DDDUPTSM"},
+      {"a sort letter that names no column", "D SXU"},
+      {"a clean load", "D FLAB<ret> n"},
+      {"a load without a backup, at its pause", "D FLAB<ret> "},
+      {"a change, then a save", "D UR1<ret>X<ret>FS "},
+      {"a change, then a save, at the save's pause", "D UR1<ret>X<ret>FS"},
+      {"a change, then a load", "D UR1<ret>X<ret>FLAB<ret> n"},
+      {"a change, then clear without saving", "D UR1<ret>X<ret>FCn"},
+      {"a change, then quit without saving", "D UR1<ret>X<ret>Qn"},
+      {"a backup, then a save", "D FLAB<ret> y FS "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndableSession s;
+    s.dir().Put("AB.ACT", DecisionFile3());
+    s.Run(c.keys);
+    const Names before = s.dir().Names();
+    ASSERT_TRUE(s.EndInput());
+    EXPECT_EQ(s.dir().Names(), before);
+  }
+}
+
+TEST(Rescue, ATakenNameIsNeverWrittenOverTheNextNumberIsUsed) {
+  EndableSession s;
+  s.dir().Put("None.ACT.save", "first rescue");
+  s.dir().Put("None.ACT.save.1", "second rescue");
+  // A link in the way is a taken name too: what it points at stays as it is.
+  s.dir().Put("target", "not to be touched");
+  ASSERT_EQ(symlink((s.dir().path() + "/target").c_str(), (s.dir().path() + "/None.ACT.save.2").c_str()), 0);
+  s.Run("D UR1<ret>X<ret>");
+  ASSERT_TRUE(s.EndInput());
+  EXPECT_EQ(s.dir().Names(),
+            (Names{"None.ACT.save", "None.ACT.save.1", "None.ACT.save.2", "None.ACT.save.3", "target"}));
+  EXPECT_EQ(s.dir().Get("None.ACT.save"), "first rescue");
+  EXPECT_EQ(s.dir().Get("None.ACT.save.1"), "second rescue");
+  EXPECT_EQ(s.dir().Get("target"), "not to be touched");
+  FileContents contents;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), s.dir().Get("None.ACT.save.3"), contents));
+  EXPECT_EQ(Typed(contents.rows[0].text[0]), "X");
+}
+
+// A reference that cannot name a file still gets its work rescued.
+TEST(Rescue, AReferenceThatNamesNoFileIsRescuedUnderNone) {
+  EndableSession s;
+  s.Run("D UONa/b<ret><ret>UR1<ret>X<ret>");
+  ASSERT_TRUE(s.EndInput());
+  ASSERT_EQ(s.dir().Names(), Names{"None.ACT.save"});
+  EXPECT_EQ(s.dir().Get("None.ACT.save").substr(0, 6), " a/b\r\n");
+}
+
+// Every application: its own data file name and format, after its own kind
+// of change.
+TEST(Rescue, EachApplicationRescuesInItsOwnFormat) {
+  struct Case {
+    const char* app;
+    const AppProfile& (*profile)();
+    const char* keys;
+    const char* rescue;
+    int row;
+    std::size_t field;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"DECISION", DecisionProfile, "D UR2<ret>Q7<ret>", "None.ACT.save", 2, 0, "Q7"},
+      {"REGISTER", RegisterProfile, "R UDN3<ret>DWG-0042<ret>", "None.REG.save", 3, 1, "DWG-0042"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    EndableSession s;
+    s.Run(c.keys);
+    ASSERT_EQ(s.Trimmed(21), "MAIN MENU");
+    ASSERT_TRUE(s.EndInput());
+    ASSERT_EQ(s.dir().Names(), Names{c.rescue});
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(c.profile(), s.dir().Get(c.rescue), contents));
+    ASSERT_GE(contents.row_count, c.row);
+    EXPECT_EQ(Typed(contents.rows[static_cast<std::size_t>(c.row - 1)].text[c.field]), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace korveda::testing
