@@ -359,6 +359,21 @@ TEST(Budget, EachFieldHasItsOwnPromptAndEntryLength) {
   }
 }
 
+TEST(Budget, AHugeAmountIsWrittenWithAllItsDigitsAndReadBack) {
+  Session s;
+  s.Run(Budget("UVR1<ret>-1e300<ret>FS "));
+  // The amount line holds the exact digits of the double nearest to -10^300.
+  const std::string file = s.dir().Get("None.BUD");
+  const std::size_t start = file.find("\r\n-1000000000000000052504760255204420248704468581108");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = file.find("\r\n", start + 2);
+  EXPECT_EQ(end - start - 2, 302u);
+  EXPECT_EQ(file.substr(end), "\r\n\r\n22\r\n12\r\n2026\r\n");
+  s.Run(Load("None") + "FS ");
+  EXPECT_EQ(s.dir().Get("None.BUD"), file);
+  EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+}
+
 TEST(Budget, AmountEntriesThatAreNoNumberStoreZero) {
   for (const char* entry : {"", "12 ", "12a", "1,500", ".5", "abc"}) {
     Session s;
