@@ -5,6 +5,7 @@
 //   korveda_bench [--binary PATH] [--mixed-keys N] [--startup-runs N]
 //                 [--settle-ms N] [--quiet-ms N] [--details]
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ struct Options {
   int settle_ms = 2;
   int quiet_ms = 80;
   bool details = false;
+  /// A directory put first on the program's PATH.
+  std::string tools;
 };
 
 class ScratchDir {
@@ -74,6 +77,7 @@ struct BinaryRun {
   std::vector<std::string> notes;
   std::vector<std::string> unknown_sequences;
   rusage usage{};
+  long peak_kib = 0;
   bool exited = false;
   int status = 0;
   bool watching = false;
@@ -88,7 +92,7 @@ double CpuSeconds(const rusage& ru) { return Seconds(ru.ru_utime) + Seconds(ru.r
 BinaryRun RunBinary(const Options& options, const std::string& directory, const std::vector<Key>& keys,
                     const std::vector<Screen>* screens) {
   BinaryRun run;
-  PtySession session({options.binary, directory, options.settle_ms, options.quiet_ms, 5000});
+  PtySession session({options.binary, directory, options.settle_ms, options.quiet_ms, 5000, options.tools + ":"});
   if (!session.Start()) {
     run.error = session.error();
     return run;
@@ -128,6 +132,7 @@ BinaryRun RunBinary(const Options& options, const std::string& directory, const 
   }
   const bool ended = session.WaitExit(3000);
   run.usage = session.usage();
+  run.peak_kib = session.peak_kib();
   run.exited = session.exited();
   run.status = session.status();
   run.watching = session.watching();
@@ -180,8 +185,22 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
+// An lp that takes the job and succeeds, as the in-process model's printer
+// does: a print then costs the same keys in the program as in the model.
+void WriteFakeSpooler(const std::string& directory) {
+  const std::string path = directory + "/lp";
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) throw std::runtime_error("cannot write " + path);
+  std::fputs("#!/bin/sh\nexec cat >/dev/null\n", file);
+  std::fclose(file);
+  chmod(path.c_str(), 0755);
+}
+
 int Main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
+  Options options = ParseOptions(argc, argv);
+  ScratchDir tools;
+  WriteFakeSpooler(tools.path());
+  options.tools = tools.path();
   const std::vector<AppBench> apps = BenchApps();
   int failures = 0;
 
@@ -261,7 +280,7 @@ int Main(int argc, char** argv) {
     base_cpu.push_back(CpuSeconds(run.usage));
     base_user.push_back(Seconds(run.usage.ru_utime));
     base_system.push_back(Seconds(run.usage.ru_stime));
-    base_rss.push_back(static_cast<double>(run.usage.ru_maxrss));
+    base_rss.push_back(static_cast<double>(run.peak_kib));
   }
 
   // ---------------------------------------------------------------- memory with full tables
@@ -329,7 +348,7 @@ int Main(int argc, char** argv) {
     figure("start-up to the first full screen", "runs failed", "< 20 ms", 0);
   }
   if (full_run.ok) {
-    const double rss_mib = static_cast<double>(full_run.usage.ru_maxrss) / 1024.0;
+    const double rss_mib = static_cast<double>(full_run.peak_kib) / 1024.0;
     figure("peak resident memory, a full table in every application", Fixed(rss_mib, 2) + " MiB", "< 8 MiB",
            rss_mib < 8);
   } else {

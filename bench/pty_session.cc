@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -79,35 +81,44 @@ bool PtySession::Start() {
     error_ = std::string("openpty: ") + std::strerror(errno);
     return false;
   }
-  // Everything the child needs is prepared before fork: it only calls async-signal-safe functions.
+  char slave_name[128];
+  if (ttyname_r(slave_, slave_name, sizeof slave_name) != 0) {
+    error_ = std::string("ttyname: ") + std::strerror(errno);
+    return false;
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> env_strings = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-  if (const char* path = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + path);
+  const char* path = std::getenv("PATH");
+  env_strings.push_back("PATH=" + options_.path_prefix + (path ? path : "/usr/bin:/bin"));
   if (const char* home = std::getenv("HOME")) env_strings.push_back(std::string("HOME=") + home);
   std::vector<char*> env;
-  for (std::string& s : env_strings) env.push_back(s.data());
+  for (std::string& text : env_strings) env.push_back(text.data());
   env.push_back(nullptr);
   std::string binary = options_.binary;
   char* argv[] = {binary.data(), nullptr};
-  const std::string directory = options_.directory;
 
+  // posix_spawn rather than fork: a forked copy of this process would add its
+  // own pages to the child's peak memory and its page tables to the start-up time.
+  // The child leads a new session; the terminal it opens first becomes its own.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, slave_name, O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, options_.directory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   started_ = Now();
   last_byte_ = started_;
-  pid_ = fork();
-  if (pid_ < 0) {
-    error_ = std::string("fork: ") + std::strerror(errno);
+  const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    pid_ = -1;
+    error_ = "cannot start " + binary + ": " + std::strerror(failed);
     return false;
-  }
-  if (pid_ == 0) {
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
-    if (slave_ > 2) close(slave_);
-    close(master_);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execve(argv[0], argv, env.data());
-    _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   return true;
@@ -185,6 +196,14 @@ bool PtySession::ProcessWaits() {
   return true;
 }
 
+void PtySession::NotePeakMemory() {
+  bool ok = false;
+  const std::string status = ReadProcFile("/proc/" + std::to_string(pid_) + "/status", ok);
+  const std::size_t at = status.find("VmHWM:");
+  if (!ok || at == std::string::npos) return;
+  peak_kib_ = std::max(peak_kib_, std::strtol(status.c_str() + at + 6, nullptr, 10));
+}
+
 bool PtySession::WaitIdle(std::string& bytes) {
   const std::size_t had = bytes.size();
   const double deadline = Now() + options_.key_timeout_ms / 1000.0;
@@ -208,9 +227,11 @@ bool PtySession::WaitIdle(std::string& bytes) {
       const bool drawn = switches_at_send_ >= 0 || bytes.size() > had;
       if (quiet_ms >= options_.settle_ms && drawn && ProcessWaits()) {
         ReadAvailable(bytes);
+        NotePeakMemory();
         return true;
       }
     } else if (quiet_ms >= options_.quiet_ms) {
+      NotePeakMemory();
       return true;
     }
     if (now > deadline) {

@@ -20,6 +20,8 @@ struct PtyOptions {
   int quiet_ms = 80;
   /// Longest wait for one key's output.
   int key_timeout_ms = 5000;
+  /// Put in front of PATH (ends with ':' when set).
+  std::string path_prefix = {};
 };
 
 class PtySession {
@@ -48,6 +50,9 @@ class PtySession {
   double last_byte_seconds() const { return last_byte_ - started_; }
   /// True when waits are seen in the process's state rather than guessed from silence.
   bool watching() const { return watching_; }
+  /// The program's peak resident memory (VmHWM) in KiB, as last seen at a key
+  /// wait. Its ru_maxrss would also count the pages of whoever started it.
+  long peak_kib() const { return peak_kib_; }
   /// Reads of the terminal side that returned bytes: how many pieces the output came in.
   std::size_t pieces() const { return pieces_; }
   const std::string& error() const { return error_; }
@@ -57,6 +62,7 @@ class PtySession {
   long VoluntarySwitches();
   bool Reap(bool block);
   bool ReadAvailable(std::string& bytes);
+  void NotePeakMemory();
 
   PtyOptions options_;
   pid_t pid_ = -1;
@@ -70,6 +76,7 @@ class PtySession {
   long switches_at_send_ = -1;
   bool watching_ = true;
   std::size_t pieces_ = 0;
+  long peak_kib_ = 0;
   std::string error_;
 };
 

@@ -90,6 +90,11 @@ std::string MenuName(const AppBench& app, char letter) {
   }
 }
 
+// BUDGET prints its totals on any print-menu key but M)enu: only M leaves that menu without printing.
+std::string LeaveKey(const AppBench& app, char menu) {
+  return menu == 'P' && app.name == "BUDGET" ? "M" : kUnlistedKey;
+}
+
 void Enter(const AppBench& app, std::vector<Step>& steps, bool label) {
   steps.push_back({label ? Label(app, "help page, from the suite menu") : "", std::string(1, app.letter)});
   steps.push_back({label ? Label(app, "first page after the help page") : "", " "});
@@ -104,6 +109,9 @@ void End(std::vector<Step>& steps) { steps.push_back({"", "Q "}); }
 std::vector<AppBench> BenchApps() {
   return {
       {"DECISION", 'D', &DecisionProfile(), "FDUSP", "UT7<ret>"},
+      {"BUDGET", 'B', &BudgetProfile(), "FDUSP", "UHG7<ret>"},
+      {"SCHEDULE", 'S', &ScheduleProfile(), "FDUP", "UHD7<ret>",
+       {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}},
   };
 }
 
@@ -124,10 +132,13 @@ std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
     steps.push_back({Label(app, "D)isplay U)p"), "DU", Until::Nothing, "", true});
     steps.push_back({Label(app, "D)isplay U)p across the wrap"), "DU", Until::Nothing, "", true});
     steps.push_back({Label(app, "D)isplay D)own across the wrap"), "DD", Until::Nothing, "", true});
+    for (const auto& [label, keys] : app.page_moves) steps.push_back({Label(app, label), keys, Until::Nothing, "", true});
     steps.push_back({Label(app, "main menu, unlisted key"), kUnlistedKey, Until::Nothing, "", true});
     for (const char menu : app.menus) {
-      steps.push_back({Label(app, MenuName(app, menu) + " opened, left with an unlisted key"),
-                       std::string(1, menu) + kUnlistedKey, Until::AppMainMenu, kUnlistedKey, true});
+      const std::string leave = LeaveKey(app, menu);
+      steps.push_back({Label(app, MenuName(app, menu) + " opened, left with " +
+                                      (leave == kUnlistedKey ? std::string("an unlisted key") : leave)),
+                       std::string(1, menu) + leave, Until::AppMainMenu, kUnlistedKey, true});
     }
     steps.push_back({"", app.field_open});
     steps.push_back({Label(app, "field entry: 18 characters echoed"), kFieldText});
@@ -164,7 +175,7 @@ std::vector<Step> MixedSteps(const std::vector<AppBench>& apps, std::size_t keys
     while (count < until) {
       std::vector<Step> cycle = {{"", "DD"}, {"", "DU"}, {"", kUnlistedKey}};
       for (const char menu : app.menus)
-        cycle.push_back({"", std::string(1, menu) + kUnlistedKey, Until::AppMainMenu, kUnlistedKey});
+        cycle.push_back({"", std::string(1, menu) + LeaveKey(app, menu), Until::AppMainMenu, kUnlistedKey});
       cycle.push_back({"", app.field_open + kFieldText + "<ret>", Until::AppMainMenu, "<ret>"});
       cycle.push_back({"", "DU"});
       cycle.push_back({"", "DD"});

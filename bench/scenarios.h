@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/model.h"
@@ -19,6 +20,8 @@ struct AppBench {
   std::string menus;
   /// Keys from the main menu to one text field's prompt.
   std::string field_open;
+  /// Further page moves of the application's own display menu: label, keys.
+  std::vector<std::pair<std::string, std::string>> page_moves = {};
 };
 
 /// DECISION, BUDGET and SCHEDULE.
