@@ -62,8 +62,9 @@ mode_t ModeOf(const std::string& path) {
 }
 
 std::string DecisionFile3() {
-  return CrLf({"  AB", "  3", "A1 ", "First task", "JS", "KL", ".", "1/1/27", "B2 ", "Second task", "MN", "OP", "Y",
-               "2/2/27", "C3 ", "Third task", "QR", "ST", ".", "3/3/27", "Site works", "5", "3", "1989"});
+  return CrLf({"  AB", "  3",         "A1 ", "First task", "JS",         "KL",     ".",   "1/1/27",
+               "B2 ",  "Second task", "MN",  "OP",         "Y",          "2/2/27", "C3 ", "Third task",
+               "QR",   "ST",          ".",   "3/3/27",     "Site works", "5",      "3",   "1989"});
 }
 
 // Each of these changes the table after a clean load of AB.ACT; ending the

@@ -1,0 +1,225 @@
+// The real program in a tmux pane, with an unsaved row, told to end by a
+// hang-up or a termination signal: the row is in the rescue file, the
+// terminal is given back and the exit code says which signal ended it.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+#include "harness.h"
+
+namespace korveda::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+std::string Quote(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen((command + " </dev/null").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string Chomp(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// tmux, installed when it is missing and packages may be installed here.
+const std::string& Tmux() {
+  static const std::string path = [] {
+    std::string found = Chomp(Shell("command -v tmux 2>/dev/null"));
+    if (found.empty() && geteuid() == 0) {
+      Shell(
+          "export DEBIAN_FRONTEND=noninteractive; (apt-get install -y -qq tmux || "
+          "(apt-get update -qq && apt-get install -y -qq tmux)) >/dev/null 2>&1");
+      found = Chomp(Shell("command -v tmux 2>/dev/null"));
+    }
+    return found;
+  }();
+  return path;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The program's process: the one running the binary in the directory.
+std::optional<pid_t> FindProgram(const std::string& dir) {
+  char binary[PATH_MAX];
+  if (!realpath(KORVEDA_BINARY, binary)) return std::nullopt;
+  std::optional<pid_t> found;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const std::string name = entry->d_name;
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      char exe[PATH_MAX] = {}, cwd[PATH_MAX] = {};
+      if (readlink(("/proc/" + name + "/exe").c_str(), exe, sizeof exe - 1) <= 0) continue;
+      if (readlink(("/proc/" + name + "/cwd").c_str(), cwd, sizeof cwd - 1) <= 0) continue;
+      if (std::string(exe) == binary && std::string(cwd) == dir) found = std::stoi(name);
+    }
+    closedir(proc);
+  }
+  return found;
+}
+
+// A tmux server of its own running the program at 80x25 in a directory for
+// its files, and a second one for the pane's script and what it records: the
+// exit code and the terminal settings left behind.
+class Pane {
+ public:
+  Pane() {
+    static int count = 0;
+    socket_ = "korveda-hangup-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
+    meta_.Put("run.sh", "cd " + Quote(data_.path()) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " +
+                            Quote(KORVEDA_BINARY) + "\necho $? > " + Quote(meta_.path() + "/code.tmp") +
+                            "\nstty -a > " + Quote(meta_.path() + "/stty") + " 2>&1\nmv " +
+                            Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
+                            "\nexec sleep 600\n");
+    Run("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
+  }
+  ~Pane() { Run("kill-server >/dev/null 2>&1"); }
+
+  std::string Run(const std::string& args) {
+    return Shell("TMUX= " + Quote(Tmux()) + " -L " + socket_ + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
+                 args);
+  }
+  void Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
+  void Type(const std::string& text) { Run("send-keys -t k -l " + Quote(text)); }
+  Lines Screen() {
+    std::istringstream in(Run("capture-pane -p -t k"));
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
+    return lines;
+  }
+  bool WaitForLine(int row, const std::string& start) {
+    return WaitUntil([&] {
+      const Lines s = Screen();
+      return static_cast<int>(s.size()) >= row && s[row - 1].compare(0, start.size(), start) == 0;
+    });
+  }
+  std::optional<int> ExitCode() {
+    if (!WaitUntil([&] { return meta_.Has("code"); })) return std::nullopt;
+    return std::stoi(meta_.Get("code"));
+  }
+  std::string Stty() { return meta_.Get("stty"); }
+  std::string Show(const std::string& format) { return Chomp(Run("display -p -t k " + Quote(format))); }
+
+  ScratchDir& data() { return data_; }
+
+ private:
+  ScratchDir data_;
+  ScratchDir meta_;
+  std::string socket_;
+};
+
+std::string Dump(const Lines& lines) { return ::testing::PrintToString(lines); }
+
+TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
+  ASSERT_FALSE(Tmux().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  struct Case {
+    const char* what;
+    int signal;
+    bool unsaved;
+  };
+  for (const Case& c : {Case{"hang-up", SIGHUP, true}, Case{"termination", SIGTERM, true},
+                        Case{"interrupt", SIGINT, true}, Case{"hang-up with nothing unsaved", SIGHUP, false}}) {
+    SCOPED_TRACE(c.what);
+    Pane pane;
+    pane.data().Put("AB.ACT",
+                    CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "", "5", "3", "1989"}));
+    ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU")) << Dump(pane.Screen());
+    pane.Keys("d");
+    ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue...")) << Dump(pane.Screen());
+    pane.Keys("x");
+    ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+    pane.Keys("f l");
+    pane.Type("AB");
+    pane.Keys("Enter");
+    ASSERT_TRUE(pane.WaitForLine(23, "Loading data... Succesful")) << Dump(pane.Screen());
+    pane.Keys("x n");
+    ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+    if (c.unsaved) {
+      pane.Keys("u a");
+      pane.Type("2");
+      pane.Keys("Enter");
+      for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
+        pane.Type(field);
+        pane.Keys("Enter");
+      }
+      ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane.Screen());
+      ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+    }
+    const std::optional<pid_t> program = FindProgram(pane.data().path());
+    ASSERT_TRUE(program.has_value());
+    ASSERT_EQ(kill(*program, c.signal), 0);
+    EXPECT_EQ(pane.ExitCode(), 128 + c.signal);
+
+    // The terminal is back to line editing and echo, on its main screen.
+    std::istringstream words(pane.Stty());
+    std::vector<std::string> settings;
+    for (std::string word; words >> word;) settings.push_back(word);
+    for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
+      EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting << " is off";
+    EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
+
+    // The data file as it was; the rescue file beside it, private to the user.
+    std::vector<std::string> expected{"AB.ACT"};
+    if (c.unsaved) expected.push_back("AB.ACT.save");
+    EXPECT_EQ(pane.data().Names(), expected);
+    EXPECT_EQ(pane.data().Get("AB.ACT").substr(0, 12), "  AB\r\n  1\r\nA");
+    if (!c.unsaved) continue;
+    struct stat info {};
+    ASSERT_EQ(stat((pane.data().path() + "/AB.ACT.save").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(DecisionProfile(), pane.data().Get("AB.ACT.save"), contents));
+    ASSERT_EQ(contents.row_count, 2);
+    // The page on screen padded the fields in the table itself.
+    EXPECT_EQ(Chomp(contents.rows[0].text[1]), "Saved task");
+    EXPECT_EQ(Chomp(contents.rows[1].text[0]), "R2");
+    EXPECT_EQ(Chomp(contents.rows[1].text[1]), "Rescued task");
+    EXPECT_EQ(Chomp(contents.rows[1].text[3]), "OP");
+
+    // Renamed to the data file, the rescue file loads like any other.
+    ASSERT_EQ(rename((pane.data().path() + "/AB.ACT.save").c_str(), (pane.data().path() + "/AB.ACT").c_str()), 0);
+    Session s;
+    s.dir().Put("AB.ACT", pane.data().Get("AB.ACT"));
+    s.Run("D FLAB<ret> n");
+    EXPECT_EQ(s.Trimmed(6).substr(0, 20), "  2 R2  Rescued task");
+  }
+}
+
+}  // namespace
+}  // namespace korveda::testing
