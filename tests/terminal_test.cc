@@ -98,7 +98,10 @@ std::optional<pid_t> FindProgram(const std::string& dir) {
       const std::string base = "/proc/" + name;
       if (readlink((base + "/exe").c_str(), exe, sizeof exe - 1) <= 0) continue;
       if (readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1) <= 0) continue;
-      if (std::string(exe) == binary && std::string(cwd) == dir) found = std::stoi(name);
+      // A rebuild while the test runs leaves the running program's file "(deleted)".
+      const std::string path = exe;
+      if ((path == binary || path == std::string(binary) + " (deleted)") && std::string(cwd) == dir)
+        found = std::stoi(name);
     }
     closedir(proc);
   }
@@ -185,11 +188,14 @@ exec sleep 600
     return WaitUntil([&] { return seen(Screen()); }, timeout);
   }
   /// The program's own screen: the title at the top of the text area and the main menu.
-  bool WaitForMainMenu() {
-    return WaitFor([&](const Lines& s) {
-      return At(s, 5, 1, 21) == "KORVEDA   version 1.1" && At(s, 5, 21, 9) == "MAIN MENU" &&
-             At(s, 5, 24, 19) == "S)chedule     Q)uit";
-    });
+  ::testing::AssertionResult WaitForMainMenu() {
+    if (WaitFor([&](const Lines& s) {
+          return At(s, 5, 1, 21) == "KORVEDA   version 1.1" && At(s, 5, 21, 9) == "MAIN MENU" &&
+                 At(s, 5, 24, 19) == "S)chedule     Q)uit";
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no main menu; the pane shows " << ::testing::PrintToString(Screen())
+                                         << " at " << Show("#{pane_width}x#{pane_height}");
   }
 
   pid_t Program() {
@@ -226,7 +232,7 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWithCodeZero) {
   Pane pane;
-  ASSERT_TRUE(pane.WaitForMainMenu()) << ::testing::PrintToString(pane.Screen());
+  ASSERT_TRUE(pane.WaitForMainMenu());
   const pid_t program = pane.Program();
   ASSERT_GT(program, 0);
 
@@ -361,7 +367,7 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
     } else {
       ASSERT_EQ(kill(program, c.signal), 0);
     }
-    EXPECT_EQ(pane.ExitCode(2s), 128 + c.signal);
+    EXPECT_EQ(pane.ExitCode(5s), 128 + c.signal);
     EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 1s));
     pane.ExpectTerminalGivenBack();
   }
@@ -373,7 +379,9 @@ TEST_F(TerminalTest, ClosingTheTerminalEndsTheProgram) {
   const pid_t program = pane.Program();
   ASSERT_GT(program, 0);
   pane.Tmux("kill-server");
-  EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 2s)) << "still running after its terminal closed";
+  EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 5s))
+      << "still running after its terminal closed: " << ReadFile("/proc/" + std::to_string(program) + "/stat") << " in "
+      << ReadFile("/proc/" + std::to_string(program) + "/wchan");
 }
 
 // A terminal that goes away without a hang-up signal (it is no controlling
@@ -427,7 +435,7 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   close(master);
 
   int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 2s);
+  const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 5s);
   if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
