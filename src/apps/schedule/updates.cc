@@ -95,6 +95,8 @@ void ChangeKeyTexts(Application& app) {
   app.SetWindow(kMenuArea);
   console.ClearWindow();
   console.WriteLine("Change data");
+  // Marked before the first text: input that ends part way keeps the texts typed so far.
+  app.MarkChanged();
   const auto width = static_cast<std::size_t>(app.profile().extra.width);
   for (int i = 1; i <= app.profile().extra.count; ++i) {
     console.MoveCursor(1, 2);
@@ -105,7 +107,6 @@ void ChangeKeyTexts(Application& app) {
     console.MoveCursor(14, 3);
     app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(console.ReadEntry(width), width);
   }
-  app.MarkChanged();
   ShowKeyPanel(app);
 }
 
