@@ -6,48 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "endable_session.h"
 #include "framework/data_file.h"
-#include "harness.h"
-#include "shell/suite.h"
 
 namespace korveda::testing {
 namespace {
 
 using Names = std::vector<std::string>;
-
-// A session whose input can be ended, as a hang-up ends it, with the test
-// waiting until the program has finished its way out.
-class EndableSession : public Session {
- public:
-  EndableSession() {
-    // Shared with the program's thread, which may outlive a failed test's checks.
-    auto ended = std::make_shared<std::promise<void>>();
-    done_ = ended->get_future();
-    SetProgram([ended](Platform& platform) {
-      try {
-        return RunSuite(platform);
-      } catch (const InputEnded&) {
-        ended->set_value();
-        throw;
-      }
-    });
-  }
-  ::testing::AssertionResult EndInput() {
-    keys().Close();
-    if (done_.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program did not end when its input did";
-  }
-
- private:
-  std::future<void> done_;
-};
 
 // A field as typed: the display pads fields with blanks in the table itself.
 std::string Typed(std::string text) {
@@ -102,7 +71,7 @@ TEST(Rescue, EveryChangeToTheTableIsRescuedAsASaveWouldWriteIt) {
     s.dir().Put("AB.ACT", DecisionFile3());
     s.dir().Put("AB.AXT", "an older backup");
     s.Run(std::string("D FLAB<ret> n") + c.keys);
-    ASSERT_EQ(s.Trimmed(21), "MAIN MENU");
+    ASSERT_EQ(s.Line(21).substr(0, 10), "MAIN MENU ");
     ASSERT_TRUE(s.EndInput());
     const std::string rescue = std::string(c.data_file) + ".save";
     Names expected{"AB.ACT", "AB.AXT", rescue};
@@ -221,18 +190,59 @@ TEST(Rescue, EachApplicationRescuesInItsOwnFormat) {
   const Case cases[] = {
       {"DECISION", DecisionProfile, "D UR2<ret>Q7<ret>", "None.ACT.save", 2, 0, "Q7"},
       {"REGISTER", RegisterProfile, "R UDN3<ret>DWG-0042<ret>", "None.REG.save", 3, 1, "DWG-0042"},
+      {"BUDGET", BudgetProfile, "B UHG4<ret>Cement<ret>", "None.BUD.save", 4, 1, "Cement"},
+      {"SCHEDULE", ScheduleProfile, "S UHD5<ret>Foundations<ret>", "None.SHD.save", 5, 1, "Foundations"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
     EndableSession s;
     s.Run(c.keys);
-    ASSERT_EQ(s.Trimmed(21), "MAIN MENU");
+    ASSERT_EQ(s.Line(21).substr(0, 10), "MAIN MENU ");
     ASSERT_TRUE(s.EndInput());
     ASSERT_EQ(s.dir().Names(), Names{c.rescue});
     FileContents contents;
     ASSERT_TRUE(ReadDataFile(c.profile(), s.dir().Get(c.rescue), contents));
     ASSERT_GE(contents.row_count, c.row);
     EXPECT_EQ(Typed(contents.rows[static_cast<std::size_t>(c.row - 1)].text[c.field]), c.text);
+  }
+}
+
+// What only one application has: BUDGET's amounts, SCHEDULE's grid cells and
+// key texts, the last of them cut short by the end of the input.
+TEST(Rescue, AmountsGridCellsAndKeyTextsAreRescued) {
+  {
+    EndableSession s;
+    s.Run("B UVB2<ret>1234.6<ret>");
+    ASSERT_TRUE(s.EndInput());
+    ASSERT_EQ(s.dir().Names(), Names{"None.BUD.save"});
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(BudgetProfile(), s.dir().Get("None.BUD.save"), contents));
+    ASSERT_EQ(contents.row_count, 2);
+    EXPECT_EQ(contents.rows[1].amount[1], 1235.0);
+  }
+  {
+    EndableSession s;
+    s.Run("S US2<ret>C<ret>XY<ret>");
+    ASSERT_EQ(s.Line(21).substr(0, 10), "MAIN MENU ");
+    ASSERT_TRUE(s.EndInput());
+    ASSERT_EQ(s.dir().Names(), Names{"None.SHD.save"});
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(ScheduleProfile(), s.dir().Get("None.SHD.save"), contents));
+    ASSERT_EQ(contents.row_count, 2);
+    EXPECT_EQ(contents.rows[1].cell[2], "XY");
+  }
+  {
+    EndableSession s;
+    s.Run("S UOKfirst<ret>second<ret>");
+    ASSERT_EQ(s.Line(22).substr(0, 10), "Key no: 3 ");
+    ASSERT_TRUE(s.EndInput());
+    ASSERT_EQ(s.dir().Names(), Names{"None.SHD.save"});
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(ScheduleProfile(), s.dir().Get("None.SHD.save"), contents));
+    ASSERT_EQ(contents.extra.size(), 12u);
+    EXPECT_EQ(Typed(contents.extra[0]), "first");
+    EXPECT_EQ(Typed(contents.extra[1]), "second");
+    EXPECT_EQ(Typed(contents.extra[2]), ".");
   }
 }
 
