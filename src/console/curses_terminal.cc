@@ -157,8 +157,6 @@ Key CharKey(wint_t wc) {
     case '\r':
     case '\n':
       return Key::Enter();
-    case 27:
-      return Key::Escape();
     default:
       break;
   }
@@ -232,7 +230,17 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
     const int out_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     s.in = fdopen(fd, "r");
     s.out = out_fd >= 0 ? fdopen(out_fd, "w") : nullptr;
-    if (!s.in || !s.out) throw std::runtime_error("cannot open the terminal");
+    if (!s.in || !s.out) {
+      if (s.in)
+        std::fclose(s.in);
+      else
+        close(fd);
+      if (s.out)
+        std::fclose(s.out);
+      else if (out_fd >= 0)
+        close(out_fd);
+      throw std::runtime_error("cannot open the terminal");
+    }
     s.own_files = true;
   }
   g_tty_fd = s.fd();
@@ -247,6 +255,11 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
 
   s.screen = newterm(nullptr, s.out, s.in);
   if (s.screen == nullptr) {
+    g_tty_fd = -1;
+    if (s.own_files) {
+      std::fclose(s.in);
+      std::fclose(s.out);
+    }
     const char* type = std::getenv("TERM");
     throw std::runtime_error(std::string("cannot use the terminal type \"") + (type ? type : "") + "\"");
   }
