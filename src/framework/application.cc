@@ -507,8 +507,12 @@ void Application::ChangeName() {
   console().WriteText("Updating data... ");
   SetWindow(kNameWindow);
   console().ClearWindow();
+  AskNames(1);
+}
+
+void Application::AskNames(int reference_line) {
   console().WriteText("Enter File ref: [    ]");
-  console().MoveCursor(18, 1);
+  console().MoveCursor(18, reference_line);
   data_.file_ref = console().ReadEntry(4);
   console().ClearWindow();
   console().WriteText("Enter Description: [" + std::string(30, ' ') + "]");
@@ -523,16 +527,7 @@ void Application::ChangeNameInMenuArea(std::string_view heading) {
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine(heading);
-  console().WriteText("Enter File ref: [    ]");
-  console().MoveCursor(18, 2);
-  data_.file_ref = console().ReadEntry(4);
-  console().ClearWindow();
-  console().WriteText("Enter Description: [" + std::string(30, ' ') + "]");
-  console().MoveCursor(21, 1);
-  data_.description = console().ReadEntry(30);
-  MarkChanged();
-  ShowUpdatedHeader();
-  ShowFileRefHeader();
+  AskNames(2);
 }
 
 // ---------------------------------------------------------------- sorting

@@ -116,6 +116,8 @@ class Application {
  private:
   enum class SaveOutcome { Declined, Saved, Failed };
   SaveOutcome SaveStep(std::string_view question);
+  /// The reference prompt on the given line of the current window, then the description on its line 1.
+  void AskNames(int reference_line);
   void ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension);
   void MainMenuLoop();
   void Redraw();
