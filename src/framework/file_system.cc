@@ -34,6 +34,14 @@ int CodeFromErrno(int err, int fallback) {
   }
 }
 
+namespace {
+
+// An open or a rename that fails with EIO failed at the disk: the table's
+// read or write error says so. Other errors not in the table stay unexpected.
+int CodeOfFailedCall(int err, int disk_error) { return err == EIO ? disk_error : CodeFromErrno(err, 0); }
+
+}  // namespace
+
 int SysCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 ssize_t SysCalls::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
 ssize_t SysCalls::Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
@@ -59,7 +67,7 @@ std::string FileSystem::PathOf(std::string_view name) const {
 int FileSystem::ReadFile(std::string_view name, std::string& bytes) {
   const std::string path = PathOf(name);
   const int fd = sys_.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return CodeFromErrno(errno, 0);
+  if (fd < 0) return CodeOfFailedCall(errno, kDiskReadError);
   bytes.clear();
   char buffer[65536];
   int code = kOk;
@@ -115,7 +123,7 @@ int FileSystem::WriteFile(std::string_view name, std::string_view bytes) {
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = PathOf("." + std::string(name) + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt));
     fd = sys_.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return CodeFromErrno(errno, 0);
+    if (fd < 0 && errno != EEXIST) return CodeOfFailedCall(errno, kDiskWriteError);
   }
   if (fd < 0) return kUnexpectedError;
   int code = kOk;
@@ -123,7 +131,7 @@ int FileSystem::WriteFile(std::string_view name, std::string_view bytes) {
   code = WriteAll(fd, bytes);
   if (code == kOk && sys_.Fsync(fd) != 0) code = CodeFromErrno(errno, kDiskWriteError);
   if (sys_.Close(fd) != 0 && code == kOk && errno != EINTR) code = CodeFromErrno(errno, kDiskWriteError);
-  if (code == kOk && sys_.Rename(temp.c_str(), path.c_str()) != 0) code = CodeFromErrno(errno, 0);
+  if (code == kOk && sys_.Rename(temp.c_str(), path.c_str()) != 0) code = CodeOfFailedCall(errno, kDiskWriteError);
   if (code != kOk) {
     sys_.Unlink(temp.c_str());
     return code;
@@ -135,7 +143,7 @@ int FileSystem::WriteFile(std::string_view name, std::string_view bytes) {
 int FileSystem::CreateNewFile(std::string_view name, std::string_view bytes) {
   const std::string path = PathOf(name);
   const int fd = sys_.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return errno == EEXIST ? -EEXIST : CodeFromErrno(errno, 0);
+  if (fd < 0) return errno == EEXIST ? -EEXIST : CodeOfFailedCall(errno, kDiskWriteError);
   int code = WriteAll(fd, bytes);
   if (code == kOk && sys_.Fsync(fd) != 0) code = CodeFromErrno(errno, kDiskWriteError);
   if (sys_.Close(fd) != 0 && code == kOk && errno != EINTR) code = kDiskWriteError;
@@ -149,7 +157,7 @@ int FileSystem::CreateNewFile(std::string_view name, std::string_view bytes) {
 
 int FileSystem::Rename(std::string_view from, std::string_view to) {
   const std::string a = PathOf(from), b = PathOf(to);
-  if (sys_.Rename(a.c_str(), b.c_str()) != 0) return CodeFromErrno(errno, 0);
+  if (sys_.Rename(a.c_str(), b.c_str()) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
   SyncDirectory();
   return kOk;
 }
