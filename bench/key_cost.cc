@@ -2,7 +2,7 @@
 // each measured action, beside the cells the action really changed and the
 // bytes of a full repaint; CPU time per key, start-up time and peak memory.
 //
-//   korveda_bench [--binary PATH] [--mixed-keys N] [--startup-runs N]
+//   korveda_bench [--binary PATH] [--mixed-keys N] [--mixed-runs N] [--startup-runs N]
 //                 [--settle-ms N] [--quiet-ms N] [--details]
 #include <dirent.h>
 #include <sys/stat.h>
@@ -31,6 +31,7 @@ namespace {
 struct Options {
   std::string binary = KORVEDA_BINARY;
   std::size_t mixed_keys = 10000;
+  int mixed_runs = 3;
   int startup_runs = 20;
   int settle_ms = 2;
   int quiet_ms = 80;
@@ -170,6 +171,8 @@ Options ParseOptions(int argc, char** argv) {
       options.binary = value();
     } else if (arg == "--mixed-keys") {
       options.mixed_keys = std::stoul(value());
+    } else if (arg == "--mixed-runs") {
+      options.mixed_runs = std::max(1, std::stoi(value()));
     } else if (arg == "--startup-runs") {
       options.startup_runs = std::max(1, std::stoi(value()));
     } else if (arg == "--settle-ms") {
@@ -305,15 +308,20 @@ int Main(int argc, char** argv) {
     WriteDataFiles(dir.path(), apps);
     in_process = std::min(in_process, ModelCpuSeconds(dir.path(), mixed));
   }
-  ScratchDir mixed_binary_dir;
-  WriteDataFiles(mixed_binary_dir.path(), apps);
-  const BinaryRun mixed_run = RunBinary(options, mixed_binary_dir.path(), mixed, nullptr);
-  if (!mixed_run.ok) {
-    std::printf("The mixed run failed: %s\n", mixed_run.error.c_str());
-    ++failures;
+  // The fastest of a few runs: other work on the machine only ever adds time.
+  BinaryRun mixed_run;
+  for (int i = 0; i < options.mixed_runs; ++i) {
+    ScratchDir dir;
+    WriteDataFiles(dir.path(), apps);
+    BinaryRun run = RunBinary(options, dir.path(), mixed, nullptr);
+    if (!run.ok) {
+      std::printf("Mixed run %d failed: %s\n", i + 1, run.error.c_str());
+      ++failures;
+      mixed_run = std::move(run);
+      break;
+    }
+    if (i == 0 || CpuSeconds(run.usage) < CpuSeconds(mixed_run.usage)) mixed_run = std::move(run);
   }
-  std::size_t mixed_bytes = 0;
-  for (const std::size_t b : mixed_run.key_bytes) mixed_bytes += b;
 
   const double keys = static_cast<double>(mixed.size());
   auto figure = [](const std::string& what, const std::string& measured, const std::string& target, int met) {
@@ -328,7 +336,8 @@ int Main(int argc, char** argv) {
   if (mixed_run.ok && !base_cpu.empty()) {
     const double user_ms = (Seconds(mixed_run.usage.ru_utime) - Median(base_user)) / keys * 1000.0;
     const double system_ms = (Seconds(mixed_run.usage.ru_stime) - Median(base_system)) / keys * 1000.0;
-    figure("CPU per key, real program: user+sys of " + n + " keys, less a start and quit",
+    figure("CPU per key, real program: user+sys of " + n + " keys less a start and quit, fastest of " +
+               std::to_string(options.mixed_runs) + " runs",
            Fixed(user_ms + system_ms, 4) + " ms", "< 0.1 ms", user_ms + system_ms < 0.1);
     figure("of which user / system", Fixed(user_ms, 4) + " / " + Fixed(system_ms, 4) + " ms", "", -1);
     std::size_t mixed_bytes = 0;
