@@ -1,0 +1,88 @@
+#include "file_round_trip.h"
+
+#include <cmath>
+
+#include "console/utf8.h"
+
+namespace korveda::fuzz {
+
+namespace {
+
+bool Within(std::string_view text, int width) { return utf8::CharCount(text) <= static_cast<std::size_t>(width); }
+
+std::string Limits(const AppProfile& profile, const FileContents& c) {
+  if (!Within(c.file_ref, 4)) return "reference longer than 4 characters";
+  if (!Within(c.description, 30)) return "description longer than 30 characters";
+  if (c.row_count < 0 || c.row_count > profile.capacity) return "row count outside the table";
+  if (c.rows.size() != static_cast<std::size_t>(c.row_count)) return "row count and rows differ";
+  for (const Row& row : c.rows) {
+    if (row.text.size() != profile.text_widths.size()) return "wrong number of text fields";
+    for (std::size_t f = 0; f < row.text.size(); ++f)
+      if (!Within(row.text[f], profile.text_widths[f])) return "text field wider than its width";
+    if (row.amount.size() != static_cast<std::size_t>(profile.amount_count)) return "wrong number of amounts";
+    for (const double amount : row.amount)
+      if (!std::isfinite(amount)) return "an amount that is no finite number";
+    if (row.cell.size() != static_cast<std::size_t>(profile.cell_count)) return "wrong number of cells";
+    for (const std::string& cell : row.cell)
+      if (!Within(cell, 2)) return "grid cell wider than 2";
+  }
+  if (c.extra.size() != static_cast<std::size_t>(profile.extra.count)) return "wrong number of extra lines";
+  for (const std::string& text : c.extra)
+    if (!Within(text, profile.extra.width)) return "extra line wider than its width";
+  for (const int v : {c.date.day, c.date.month, c.date.year})
+    if (v < 0 || v > 65535) return "date number outside 0 to 65535";
+  return {};
+}
+
+std::string RightAligned4(const std::string& text) {
+  const std::size_t have = utf8::CharCount(text);
+  return (have < 4 ? std::string(4 - have, ' ') : std::string()) + text;
+}
+
+}  // namespace
+
+DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
+  DataSet data;
+  // The writer reads rows 1 to RowCount only: slot 0 and those rows are enough.
+  data.rows.assign(static_cast<std::size_t>(contents.row_count) + 1, PlaceholderRow(profile));
+  data.file_ref = contents.file_ref;
+  data.description = contents.description;
+  data.update_date = contents.date;
+  data.row_count = contents.row_count;
+  for (int r = 1; r <= contents.row_count; ++r)
+    data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
+  data.extra = contents.extra;
+  return data;
+}
+
+std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
+  FileContents first;
+  if (!ReadDataFile(profile, bytes, first)) return {};
+  if (std::string limits = Limits(profile, first); !limits.empty()) return "accepted file: " + limits;
+
+  const std::string written = WriteDataFile(profile, ToDataSet(profile, first));
+  FileContents second;
+  if (!ReadDataFile(profile, written, second)) return "the program's own file of an accepted file is refused";
+  if (second.file_ref != RightAligned4(first.file_ref)) return "reference changed";
+  if (second.row_count != first.row_count) return "row count changed";
+  for (std::size_t r = 0; r < first.rows.size(); ++r) {
+    const Row& a = first.rows[r];
+    const Row& b = second.rows[r];
+    if (a.text != b.text) return "text field changed in row " + std::to_string(r + 1);
+    if (a.cell != b.cell) return "grid cell changed in row " + std::to_string(r + 1);
+    for (std::size_t i = 0; i < a.amount.size(); ++i)
+      if (b.amount[i] != std::round(a.amount[i])) return "amount changed in row " + std::to_string(r + 1);
+  }
+  if (second.description != first.description) return "description changed";
+  if (!(second.date == first.date)) return "date changed";
+  if (second.extra != first.extra) return "extra line changed";
+  // Saved and loaded once, a table is what the file can hold ("-0" comes back
+  // as a zero that is written "0"): from there on a save gives the same bytes.
+  const std::string rewritten = WriteDataFile(profile, ToDataSet(profile, second));
+  FileContents third;
+  if (!ReadDataFile(profile, rewritten, third)) return "the program's own file of a loaded file is refused";
+  if (WriteDataFile(profile, ToDataSet(profile, third)) != rewritten) return "a third write gives other bytes";
+  return {};
+}
+
+}  // namespace korveda::fuzz

@@ -1,0 +1,89 @@
+// Writes seed files for the four readers' fuzz targets, as the program writes
+// its data files, plus the variants a file may come in (line feeds alone, an
+// end-of-text byte, a file that ends early):
+//   korveda_fuzz_seeds <directory>   makes <directory>/<application>/<seed>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+
+namespace korveda {
+namespace {
+
+DataSet Table(const AppProfile& profile, int rows, bool varied) {
+  DataSet data;
+  data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
+  data.file_ref = varied ? "S\xc3\xa9" : "None";
+  data.description = varied ? "Site works \xe2\x82\xac phase 2" : "";
+  data.update_date = {2026, 12, 22};
+  data.row_count = rows;
+  const char* const texts[] = {"A1", "Excavate \xc3\xa9 trench", "JS", "Y", "12/3/27", "\xff stray", "  "};
+  for (int r = 1; r <= rows; ++r) {
+    Row& row = data.rows[static_cast<std::size_t>(r)];
+    for (std::size_t f = 0; f < row.text.size(); ++f)
+      row.text[f] = std::string(texts[(r + f) % 7]).substr(0, static_cast<std::size_t>(profile.text_widths[f]));
+    for (std::size_t a = 0; a < row.amount.size(); ++a)
+      row.amount[a] = varied ? (r * 1250.5 - static_cast<double>(a) * 3000) : 0;
+    for (std::size_t c = 0; c < row.cell.size(); ++c) row.cell[c] = (r + c) % 4 == 0 ? "XX" : ". ";
+  }
+  data.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
+  if (varied && !data.extra.empty()) data.extra[0] = "Design";
+  return data;
+}
+
+std::string LineFeedsOnly(std::string bytes) {
+  std::string out;
+  for (const char c : bytes)
+    if (c != '\r') out += c;
+  return out;
+}
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+}  // namespace
+}  // namespace korveda
+
+int main(int argc, char** argv) {
+  using namespace korveda;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  mkdir(root.c_str(), 0755);
+  struct App {
+    const char* name;
+    const AppProfile& (*profile)();
+  };
+  for (const App app : {App{"decision", DecisionProfile}, App{"register", RegisterProfile},
+                        App{"budget", BudgetProfile}, App{"schedule", ScheduleProfile}}) {
+    const AppProfile& profile = app.profile();
+    const std::string dir = root + "/" + app.name;
+    mkdir(dir.c_str(), 0755);
+    const std::string fresh = WriteDataFile(profile, Table(profile, 1, false));
+    const std::string some = WriteDataFile(profile, Table(profile, 4, true));
+    Put(dir + "/fresh", fresh);
+    Put(dir + "/rows", some);
+    Put(dir + "/empty-table", WriteDataFile(profile, Table(profile, 0, true)));
+    Put(dir + "/line-feeds", LineFeedsOnly(some));
+    Put(dir + "/end-of-text", some + "\x1a" + "ignored");
+    Put(dir + "/ends-early", some.substr(0, some.size() / 2));
+    // Numbers as a hand-made file may hold them: blanks around, a sign,
+    // leading zeros; amounts with fractions and powers of ten.
+    std::string odd = "  AB\r\n +2 \r\n";
+    for (int r = 0; r < 2; ++r) {
+      for (std::size_t f = 0; f < profile.text_widths.size(); ++f) odd += "text that runs past the field\r\n";
+      for (int c = 0; c < profile.cell_count; ++c) odd += "XYZ\r\n";
+      const char* const amounts[] = {"12.5", "-0.4", "1e3", "  7  rest of line"};
+      for (int a = 0; a < profile.amount_count; ++a) odd += std::string(amounts[a % 4]) + "\r\n";
+    }
+    odd += "A description longer than thirty characters\r\n07\r\n 3 \r\n+2027\r\n";
+    for (int i = 0; i < profile.extra.count; ++i) odd += "key text that is too long\r\n";
+    Put(dir + "/odd-numbers", odd);
+  }
+  return 0;
+}
