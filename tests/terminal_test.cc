@@ -148,8 +148,7 @@ class Pane {
  public:
   /// `environment` comes before the program on its command line (an env(1) call or assignments).
   explicit Pane(const std::string& environment = "LC_ALL=C.UTF-8") {
-    static int count = 0;
-    socket_ = "korveda-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    socket_ = dir_.path() + "/tmux.socket";  // a server of its own, gone with the directory
     dir_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
     // Ctrl-C must reach the program only, not the shell that records how it ended.
     dir_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_.path()) + " || exit 99\nunset TMUX\n" + environment + " " +
@@ -161,11 +160,20 @@ exec sleep 600
 )");
     Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(dir_.path() + "/run.sh")));
   }
-  ~Pane() { Tmux("kill-server >/dev/null 2>&1"); }
+  // A program still running is ended with SIGTERM before its terminal goes:
+  // the hang-up would race with the leak checker of a sanitizer build (see
+  // ClosingTheTerminalEndsTheProgram).
+  ~Pane() {
+    if (const std::optional<pid_t> program = FindProgram(dir_.path())) {
+      kill(*program, SIGTERM);
+      WaitUntil([&] { return !Alive(*program); }, 5s);
+    }
+    Tmux("kill-server >/dev/null 2>&1");
+  }
 
   std::string Tmux(const std::string& args) {
-    return Capture("TMUX= " + Quote(TmuxPath()) + " -L " + socket_ + " -f " + Quote(dir_.path() + "/tmux.conf") + " " +
-                   args);
+    return Capture("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(dir_.path() + "/tmux.conf") +
+                   " " + args);
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
   std::string Show(const std::string& format) { return Trim(Tmux("display -p -t k " + Quote(format))); }
@@ -374,7 +382,11 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
 }
 
 TEST_F(TerminalTest, ClosingTheTerminalEndsTheProgram) {
-  Pane pane;
+  // Without the leak check of a sanitizer build: it stops the exiting process
+  // with ptrace, and the SIGCONT the kernel sends along with a hang-up cancels
+  // that stop, so the check would wait for ever. The hang-up's way out is
+  // leak-checked by the SIGHUP case above.
+  Pane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0");
   ASSERT_TRUE(pane.WaitForMainMenu());
   const pid_t program = pane.Program();
   ASSERT_GT(program, 0);
