@@ -337,7 +337,7 @@ int Main(int argc, char** argv) {
     const double user_ms = (Seconds(mixed_run.usage.ru_utime) - Median(base_user)) / keys * 1000.0;
     const double system_ms = (Seconds(mixed_run.usage.ru_stime) - Median(base_system)) / keys * 1000.0;
     figure("CPU per key, real program: user+sys of " + n + " keys less a start and quit, fastest of " +
-               std::to_string(options.mixed_runs) + " runs",
+               std::to_string(options.mixed_runs) + (options.mixed_runs == 1 ? " run" : " runs"),
            Fixed(user_ms + system_ms, 4) + " ms", "< 0.1 ms", user_ms + system_ms < 0.1);
     figure("of which user / system", Fixed(user_ms, 4) + " / " + Fixed(system_ms, 4) + " ms", "", -1);
     std::size_t mixed_bytes = 0;

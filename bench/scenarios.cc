@@ -112,6 +112,7 @@ std::vector<AppBench> BenchApps() {
       {"BUDGET", 'B', &BudgetProfile(), "FDUSP", "UHG7<ret>"},
       {"SCHEDULE", 'S', &ScheduleProfile(), "FDUP", "UHD7<ret>",
        {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}},
+      {"REGISTER", 'R', &RegisterProfile(), "FDUSP", "UDD7<ret>", {}, false},
   };
 }
 
@@ -126,6 +127,7 @@ void WriteDataFiles(const std::string& directory, const std::vector<AppBench>& a
 std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
   std::vector<Step> steps;
   for (const AppBench& app : apps) {
+    if (!app.in_byte_table) continue;
     Enter(app, steps, true);
     steps.push_back({Label(app, "load of a sparse table"), Load(kSparseRef)});
     steps.push_back({Label(app, "D)isplay D)own"), "DD", Until::Nothing, "", true});

@@ -22,9 +22,11 @@ struct AppBench {
   std::string field_open;
   /// Further page moves of the application's own display menu: label, keys.
   std::vector<std::pair<std::string, std::string>> page_moves = {};
+  /// False for an application that only takes part in the memory and CPU runs.
+  bool in_byte_table = true;
 };
 
-/// DECISION, BUDGET and SCHEDULE.
+/// DECISION, BUDGET, SCHEDULE and REGISTER.
 std::vector<AppBench> BenchApps();
 
 /// The 18 characters typed into the field.
