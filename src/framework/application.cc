@@ -52,6 +52,10 @@ void RunApplication(Platform& platform, const AppProfile& profile) {
   app.Run();
 }
 
+Action ChangeFieldAction(const FieldPrompt& prompt) {
+  return [&prompt](Application& app) { app.ChangeField(prompt); };
+}
+
 Application::Application(Platform& platform, const AppProfile& profile) : platform_(platform), profile_(profile) {
   data_.rows.assign(static_cast<std::size_t>(profile_.capacity) + 1, PlaceholderRow(profile_));
   data_.sort_keys.assign(static_cast<std::size_t>(profile_.capacity) + 1, std::string());

@@ -29,6 +29,9 @@ inline constexpr Area kBelowHeaders{1, 3, 80, 25};
 /// Runs one application from its help page to Q)uit.
 void RunApplication(Platform& platform, const AppProfile& profile);
 
+/// The menu action that changes one field through the row prompt and the field's prompt.
+Action ChangeFieldAction(const FieldPrompt& prompt);
+
 class Application {
  public:
   Application(Platform& platform, const AppProfile& profile);

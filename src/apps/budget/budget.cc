@@ -31,10 +31,6 @@ const FieldPrompt kBudgetPrompt = AmountPrompt("Budget", kBudget);
 const FieldPrompt kValuePrompt = AmountPrompt("Value", kValue);
 const FieldPrompt kRevisedPrompt = AmountPrompt("Revision", kRevised);
 
-Action Change(const FieldPrompt& prompt) {
-  return [&prompt](Application& app) { app.ChangeField(prompt); };
-}
-
 // A whole row; the approved estimate is replaced only on a lower-case y.
 void EnterBudgetRow(Application& app) {
   app.AskRowNumber();
@@ -52,20 +48,20 @@ void EnterBudgetRow(Application& app) {
 void HeadingsMenu(Application& app) {
   app.RunMenu({"UPDATE MENU",
                {"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
-               {{'R', Change(kRequisitionPrompt)},
-                {'G', Change(kGoodsPrompt)},
-                {'S', Change(kSupplierPrompt)},
-                {'O', Change(kOrderPrompt)},
+               {{'R', ChangeFieldAction(kRequisitionPrompt)},
+                {'G', ChangeFieldAction(kGoodsPrompt)},
+                {'S', ChangeFieldAction(kSupplierPrompt)},
+                {'O', ChangeFieldAction(kOrderPrompt)},
                 {'M', [](Application& a) { a.GoToFirstPage(); }}}});
 }
 
 void ValuesMenu(Application& app) {
   app.RunMenu({"UPDATE MENU",
                {"E)stimate     R)evison", "B)udget       M)enu", "V)alue"},
-               {{'E', Change(kEstimatePrompt)},
-                {'B', Change(kBudgetPrompt)},
-                {'V', Change(kValuePrompt)},
-                {'R', Change(kRevisedPrompt)},
+               {{'E', ChangeFieldAction(kEstimatePrompt)},
+                {'B', ChangeFieldAction(kBudgetPrompt)},
+                {'V', ChangeFieldAction(kValuePrompt)},
+                {'R', ChangeFieldAction(kRevisedPrompt)},
                 {'M', [](Application& a) { a.GoToFirstPage(); }}}});
 }
 

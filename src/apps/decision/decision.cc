@@ -16,15 +16,11 @@ const FieldPrompt kByPrompt{"By", 5, kBy, {}};
 const FieldPrompt kCompletedPrompt{"Y/.", 1, kCompleted, {}};
 const FieldPrompt kWhenPrompt{"Date", 9, kWhen, {}};
 
-Action Change(const FieldPrompt& prompt) {
-  return [&prompt](Application& app) { app.ChangeField(prompt); };
-}
-
 void OtherUpdateMenu(Application& app) {
   app.RunMenu({"UPDATE MENU",
                {"Y)/.      D)elete", "W)hen     M)enu", "N)ame"},
-               {{'Y', Change(kCompletedPrompt)},
-                {'W', Change(kWhenPrompt)},
+               {{'Y', ChangeFieldAction(kCompletedPrompt)},
+                {'W', ChangeFieldAction(kWhenPrompt)},
                 {'N', [](Application& a) { a.ChangeName(); }},
                 {'D', [](Application& a) { a.DeleteRow(); }},
                 {'M', [](Application& a) { a.GoToFirstPage(); }}}});
@@ -34,10 +30,10 @@ void UpdateMenu(Application& app) {
   app.RunMenu({"UPDATE MENU",
                {"A)ll           F)or", "R)eference     B)y", "T)ask          O)ther"},
                {{'A', [](Application& a) { a.EnterRow({kReferencePrompt, kTaskPrompt, kForPrompt, kByPrompt}); }},
-                {'R', Change(kReferencePrompt)},
-                {'T', Change(kTaskPrompt)},
-                {'F', Change(kForPrompt)},
-                {'B', Change(kByPrompt)},
+                {'R', ChangeFieldAction(kReferencePrompt)},
+                {'T', ChangeFieldAction(kTaskPrompt)},
+                {'F', ChangeFieldAction(kForPrompt)},
+                {'B', ChangeFieldAction(kByPrompt)},
                 {'O', OtherUpdateMenu}}});
 }
 

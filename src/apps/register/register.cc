@@ -16,27 +16,23 @@ const FieldPrompt kDescriptionPrompt{"Description", 30, kDescription, {}};
 const FieldPrompt kIssueDatePrompt{"Date", 9, kIssueDate, {}};
 const FieldPrompt kIssuedToPrompt{"Issued to", 17, kIssuedTo, {}};
 
-Action Change(const FieldPrompt& prompt) {
-  return [&prompt](Application& app) { app.ChangeField(prompt); };
-}
-
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 
 void DrawingMenu(Application& app) {
   app.RunMenu({"UPDATE MENU",
                {"R)eference       M)enu", "N)umber", "D)escription"},
-               {{'R', Change(kReferencePrompt)},
-                {'N', Change(kNumberPrompt)},
-                {'D', Change(kDescriptionPrompt)},
+               {{'R', ChangeFieldAction(kReferencePrompt)},
+                {'N', ChangeFieldAction(kNumberPrompt)},
+                {'D', ChangeFieldAction(kDescriptionPrompt)},
                 {'M', kFirstPage}}});
 }
 
 void IssueMenu(Application& app) {
   app.RunMenu({"UPDATE MENU",
                {"R)evision      M)enu", "D)ate", "I)ssued to"},
-               {{'R', Change(kRevisionPrompt)},
-                {'D', Change(kIssueDatePrompt)},
-                {'I', Change(kIssuedToPrompt)},
+               {{'R', ChangeFieldAction(kRevisionPrompt)},
+                {'D', ChangeFieldAction(kIssueDatePrompt)},
+                {'I', ChangeFieldAction(kIssuedToPrompt)},
                 {'M', kFirstPage}}});
 }
 
