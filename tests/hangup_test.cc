@@ -1,10 +1,15 @@
-// The real program in a tmux pane, with an unsaved row, told to end by a
-// hang-up or a termination signal: the row is in the rescue file, the
-// terminal is given back and the exit code says which signal ended it.
+// The real program with an unsaved row, in a tmux pane told to end by a
+// hang-up or a termination signal, and on a terminal that simply goes away:
+// the row is in the rescue file, the terminal is given back and the exit
+// code says what ended it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,6 +224,87 @@ TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
     s.Run("D FLAB<ret> n");
     EXPECT_EQ(s.Trimmed(6).substr(0, 20), "  2 R2  Rescued task");
   }
+}
+
+// A terminal that goes away without a hang-up signal (it is not the
+// program's controlling terminal): the key wait fails, and the unsaved row
+// is rescued all the same on the way out.
+TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
+  ScratchDir dir;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const std::string binary = KORVEDA_BINARY;
+  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  char term[] = "TERM=xterm";
+  char locale[] = "LC_ALL=C.UTF-8";
+  char* envp[] = {term, locale, nullptr};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || chdir(dir.path().c_str()) != 0) _exit(98);
+    ioctl(fd, TIOCSWINSZ, &size);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execve(argv[0], argv, envp);
+    _exit(99);
+  }
+  // Reads what the program sends until it has been quiet for a while.
+  std::string shown;
+  auto settle = [&](const std::string& expect) {
+    return WaitUntil([&] {
+      struct pollfd p {
+        master, POLLIN, 0
+      };
+      char buffer[4096];
+      while (poll(&p, 1, 300) > 0) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+      }
+      return shown.find(expect) != std::string::npos;
+    });
+  };
+  auto type = [&](const std::string& keys) {
+    shown.clear();
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown;
+  type("d");
+  ASSERT_TRUE(settle("Press any key")) << shown;
+  type("x");
+  ASSERT_TRUE(settle("MAIN MENU")) << shown;
+  type("ua");
+  ASSERT_TRUE(settle("Enter Row no")) << shown;
+  type("3\r");
+  ASSERT_TRUE(settle("Enter Reference")) << shown;
+  type("P3\rLost connection task\rAB\rCD\r");
+  ASSERT_TRUE(settle("Lost connection task")) << shown;
+  close(master);
+
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "still running after its terminal went away";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ASSERT_EQ(dir.Names(), std::vector<std::string>{"None.ACT.save"});
+  FileContents contents;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get("None.ACT.save"), contents));
+  ASSERT_EQ(contents.row_count, 3);
+  EXPECT_EQ(Chomp(contents.rows[2].text[0]), "P3");
+  EXPECT_EQ(Chomp(contents.rows[2].text[1]), "Lost connection task");
 }
 
 }  // namespace
