@@ -67,10 +67,13 @@ class Fence : public SysCalls {
  private:
   void Check(const char* what, const std::string& path) {
     ++calls;
+    // The directory itself (flushed after a rename), or a name directly in it.
     const std::string inside = dir_ + "/";
-    const bool ok = path == dir_ || (path.compare(0, inside.size(), inside) == 0 &&
-                                     path.find('/', inside.size()) == std::string::npos &&
-                                     path.find("..", inside.size()) != inside.size());
+    bool ok = path == dir_;
+    if (!ok && path.compare(0, inside.size(), inside) == 0) {
+      const std::string name = path.substr(inside.size());
+      ok = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    }
     if (!ok && violations.size() < 10) violations.push_back(std::string(what) + " " + path);
   }
   std::string dir_;
