@@ -107,6 +107,11 @@ BinaryRun RunBinary(const Options& options, const std::string& directory, const 
     if (!difference.empty()) {
       ++run.mismatches;
       if (run.notes.size() < 5) run.notes.push_back("after key " + std::to_string(wait) + ": " + difference);
+      if (run.mismatches == 1 && difference.rfind("row ", 0) == 0) {
+        const int row = std::atoi(difference.c_str() + 4);
+        run.notes.push_back("  terminal: \"" + terminal.Line(row) + "\"");
+        run.notes.push_back("  program:  \"" + (*screens)[wait].Line(row) + "\"");
+      }
     }
   };
   if (!session.WaitIdle(run.startup_bytes)) {

@@ -462,6 +462,12 @@ void VtScreen::Unknown(std::string_view sequence) {
   if (unknown_.size() < 8) unknown_.push_back(Printable(sequence));
 }
 
+std::string VtScreen::Line(int row) const {
+  std::string out;
+  for (const VtCell& cell : cells_[static_cast<std::size_t>(row - 1)]) out += cell.ch;
+  return out;
+}
+
 std::string VtScreen::Compare(const Screen& screen) const {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {

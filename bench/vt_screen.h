@@ -23,6 +23,9 @@ class VtScreen {
   /// otherwise where they first differ.
   std::string Compare(const Screen& screen) const;
 
+  /// Screen row 1-25 as text.
+  std::string Line(int row) const;
+
   /// Escape sequences that were not understood, as they came (at most a few).
   const std::vector<std::string>& unknown() const { return unknown_; }
 
