@@ -76,9 +76,10 @@ void Application::Run() {
     ShowPage();
     if (profile_.after_redraw) profile_.after_redraw(*this);
     MainMenuLoop();
-  } catch (const InputEnded&) {
-    // The terminal hung up, went away or the program was told to end: work
-    // that is not in its data file goes to a rescue file beside it first.
+  } catch (...) {
+    // The terminal hung up or went away, the program was told to end, or an
+    // error ends the run: work that is not in its data file goes to a rescue
+    // file beside it first.
     if (data_.unsaved) RescueSave();
     throw;
   }
