@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,35 @@ TEST(Rescue, AmountsGridCellsAndKeyTextsAreRescued) {
     EXPECT_EQ(Typed(contents.extra[1]), "second");
     EXPECT_EQ(Typed(contents.extra[2]), ".");
   }
+}
+
+// Keys from a script, then an error instead of the next key.
+class FailingKeys : public KeySource {
+ public:
+  explicit FailingKeys(std::string_view script) : keys_(script) {}
+  Key WaitKey(const Screen& screen) override {
+    if (keys_.Remaining() == 0) throw std::runtime_error("the terminal failed");
+    return keys_.WaitKey(screen);
+  }
+
+ private:
+  ScriptKeys keys_;
+};
+
+// An error that is no end of input ends the run the same way.
+TEST(Rescue, AnErrorThatEndsTheRunRescuesToo) {
+  ScratchDir dir;
+  FileSystem files(dir.path());
+  FixedClock clock({2026, 12, 22});
+  FailingKeys keys(" UR1<ret>X9<ret>");
+  CapturePrinter printer;
+  Console console(keys, clock);
+  Platform platform{console, printer, files};
+  EXPECT_THROW(RunDecision(platform), std::runtime_error);
+  ASSERT_EQ(dir.Names(), Names{"None.ACT.save"});
+  FileContents contents;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get("None.ACT.save"), contents));
+  EXPECT_EQ(Typed(contents.rows[0].text[0]), "X9");
 }
 
 }  // namespace
