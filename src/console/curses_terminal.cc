@@ -284,6 +284,10 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   curs_set(1);
   s.too_small = LINES < kScreenRows || COLS < kScreenColumns;
+  // Until endwin() has run once, ncurses sends every cursor movement in a
+  // write() of its own; over a slow link each can become a packet. The first
+  // refresh brings the screen back.
+  endwin();
 }
 
 CursesTerminal::~CursesTerminal() { Restore(); }
@@ -315,11 +319,19 @@ void ShowEnlargeRequest() {
   refresh();
 }
 
+// Runs over all 2000 cells at every key, so the common one-byte cell is
+// compared by its byte.
+bool SameCell(const Cell& a, const Cell& b) {
+  if (a.bright != b.bright) return false;
+  if (a.ch.size() == 1 && b.ch.size() == 1) return a.ch[0] == b.ch[0];
+  return a.ch == b.ch;
+}
+
 void Draw(const Screen& screen, Screen& shown, bool& shown_valid) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.At(column, row);
-      if (shown_valid && shown.At(column, row) == cell) continue;
+      if (shown_valid && SameCell(shown.At(column, row), cell)) continue;
       const wchar_t text[2] = {CellChar(cell.ch), L'\0'};
       cchar_t out;
       setcchar(&out, text, cell.bright ? A_BOLD : A_NORMAL, 0, nullptr);
