@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "pty_program.h"
 #include "apps/suite_apps.h"
 #include "framework/data_file.h"
 #include "harness.h"
@@ -231,32 +232,11 @@ TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
 // is rescued all the same on the way out.
 TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
   ScratchDir dir;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  const std::string binary = KORVEDA_BINARY;
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  char term[] = "TERM=xterm";
-  char locale[] = "LC_ALL=C.UTF-8";
-  char* envp[] = {term, locale, nullptr};
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setsid();
-    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0 || chdir(dir.path().c_str()) != 0) _exit(98);
-    ioctl(fd, TIOCSWINSZ, &size);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execve(argv[0], argv, envp);
-    _exit(99);
-  }
+  const PtyProgram program = StartWithoutControllingTerminal(dir.path());
+  ASSERT_GE(program.master, 0);
+  ASSERT_GT(program.pid, 0);
+  const int master = program.master;
+  const pid_t child = program.pid;
   // Reads what the program sends until it has been quiet for a while.
   std::string shown;
   auto settle = [&](const std::string& expect) {
