@@ -105,8 +105,8 @@ std::optional<pid_t> FindProgram(const std::string& dir) {
 class Pane {
  public:
   Pane() {
-    static int count = 0;
-    socket_ = "korveda-hangup-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    // The server's socket lives in the scratch directory and goes with it.
+    socket_ = meta_.path() + "/tmux.sock";
     meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
     meta_.Put("run.sh", "cd " + Quote(data_.path()) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " +
                             Quote(KORVEDA_BINARY) + "\necho $? > " + Quote(meta_.path() + "/code.tmp") +
@@ -118,7 +118,7 @@ class Pane {
   ~Pane() { Run("kill-server >/dev/null 2>&1"); }
 
   std::string Run(const std::string& args) {
-    return Shell("TMUX= " + Quote(Tmux()) + " -L " + socket_ + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
+    return Shell("TMUX= " + Quote(Tmux()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
                  args);
   }
   void Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
