@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "pty_program.h"
+#include "real_program.h"
 #include "apps/suite_apps.h"
 #include "framework/data_file.h"
 #include "harness.h"
@@ -33,71 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-std::string Quote(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen((command + " </dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string Chomp(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-// tmux, installed when it is missing and packages may be installed here.
-const std::string& Tmux() {
-  static const std::string path = [] {
-    std::string found = Chomp(Shell("command -v tmux 2>/dev/null"));
-    if (found.empty() && geteuid() == 0) {
-      Shell(
-          "export DEBIAN_FRONTEND=noninteractive; (apt-get install -y -qq tmux || "
-          "(apt-get update -qq && apt-get install -y -qq tmux)) >/dev/null 2>&1");
-      found = Chomp(Shell("command -v tmux 2>/dev/null"));
-    }
-    return found;
-  }();
-  return path;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// The program's process: the one running the binary in the directory.
-std::optional<pid_t> FindProgram(const std::string& dir) {
-  char binary[PATH_MAX];
-  if (!realpath(KORVEDA_BINARY, binary)) return std::nullopt;
-  std::optional<pid_t> found;
-  if (DIR* proc = opendir("/proc")) {
-    while (const dirent* entry = readdir(proc)) {
-      const std::string name = entry->d_name;
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      char exe[PATH_MAX] = {}, cwd[PATH_MAX] = {};
-      if (readlink(("/proc/" + name + "/exe").c_str(), exe, sizeof exe - 1) <= 0) continue;
-      if (readlink(("/proc/" + name + "/cwd").c_str(), cwd, sizeof cwd - 1) <= 0) continue;
-      if (std::string(exe) == binary && std::string(cwd) == dir) found = std::stoi(name);
-    }
-    closedir(proc);
-  }
-  return found;
-}
 
 // A tmux server of its own running the program at 80x25 in a directory for
 // its files, and a second one for the pane's script and what it records: the
@@ -118,7 +53,7 @@ class Pane {
   ~Pane() { Run("kill-server >/dev/null 2>&1"); }
 
   std::string Run(const std::string& args) {
-    return Shell("TMUX= " + Quote(Tmux()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
+    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
                  args);
   }
   void Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
@@ -153,7 +88,7 @@ class Pane {
 std::string Dump(const Lines& lines) { return ::testing::PrintToString(lines); }
 
 TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
-  ASSERT_FALSE(Tmux().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
   struct Case {
     const char* what;
     int signal;

@@ -22,94 +22,17 @@
 #include <thread>
 #include <vector>
 
-#include "pty_program.h"
+#include "real_program.h"
 #include "harness.h"
 
 namespace korveda {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PtyProgram;
-using testing::ScratchDir;
-using testing::StartWithoutControllingTerminal;
+using namespace korveda::testing;
 using Lines = std::vector<std::string>;
 
 constexpr auto kScreenTimeout = 10s;  // generous: the program may be built with sanitizers
-
-std::string Quote(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-// Runs a shell command and returns what it wrote on standard output.
-std::string Capture(const std::string& command, int* status = nullptr) {
-  std::string out;
-  if (FILE* pipe = popen((command + " </dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int rc = pclose(pipe);
-    if (status) *status = rc;
-  }
-  return out;
-}
-
-std::string Trim(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-// tmux, installed when it is missing and the tests may install packages.
-const std::string& TmuxPath() {
-  static const std::string path = [] {
-    std::string found = Trim(Capture("command -v tmux 2>/dev/null"));
-    if (found.empty() && geteuid() == 0) {
-      Capture(
-          "export DEBIAN_FRONTEND=noninteractive; (apt-get install -y -qq tmux || "
-          "(apt-get update -qq && apt-get install -y -qq tmux)) >/dev/null 2>&1");
-      found = Trim(Capture("command -v tmux 2>/dev/null"));
-    }
-    return found;
-  }();
-  return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// The process whose working directory is `dir` and that runs the program.
-std::optional<pid_t> FindProgram(const std::string& dir) {
-  char binary[PATH_MAX];
-  if (!realpath(KORVEDA_BINARY, binary)) return std::nullopt;
-  std::optional<pid_t> found;
-  if (DIR* proc = opendir("/proc")) {
-    while (const dirent* entry = readdir(proc)) {
-      const std::string name = entry->d_name;
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      char exe[PATH_MAX] = {}, cwd[PATH_MAX] = {};
-      const std::string base = "/proc/" + name;
-      if (readlink((base + "/exe").c_str(), exe, sizeof exe - 1) <= 0) continue;
-      if (readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1) <= 0) continue;
-      // A rebuild while the test runs leaves the running program's file "(deleted)".
-      const std::string path = exe;
-      if ((path == binary || path == std::string(binary) + " (deleted)") && std::string(cwd) == dir)
-        found = std::stoi(name);
-    }
-    closedir(proc);
-  }
-  return found;
-}
 
 // Field 3 of /proc/<pid>/stat ('Z' for a zombie), or nothing when the process is gone.
 std::optional<char> ProcessState(pid_t pid) {
@@ -133,15 +56,6 @@ long CpuTicks(pid_t pid) {
   for (int i = 3; i <= 15 && fields >> field; ++i)
     if (i == 14 || i == 15) ticks += std::stol(field);
   return ticks;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
 }
 
 // One tmux server of its own, with one session running the program in a
@@ -175,17 +89,17 @@ exec sleep 600
   }
 
   std::string Tmux(const std::string& args) {
-    return Capture("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(dir_.path() + "/tmux.conf") +
+    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(dir_.path() + "/tmux.conf") +
                    " " + args);
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
-  std::string Show(const std::string& format) { return Trim(Tmux("display -p -t k " + Quote(format))); }
+  std::string Show(const std::string& format) { return Chomp(Tmux("display -p -t k " + Quote(format))); }
 
   /// The pane's lines as text without trailing blanks.
   Lines Screen(bool with_attributes = false) {
     std::istringstream in(Tmux(std::string("capture-pane -p") + (with_attributes ? " -e" : "") + " -t k"));
     Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(Trim(line));
+    for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
     return lines;
   }
   /// Characters from 1-based column and row, "" when off the pane.
