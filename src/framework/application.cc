@@ -88,7 +88,6 @@ void Application::Run() {
 void Application::MainMenuLoop() {
   while (data_.running) {
     ShowAppMainMenu();
-    console().MoveCursor(11, 1);
     const char key = UpperCase(console().ReadKeyStroke());
     switch (key) {
       case 'F':
@@ -205,13 +204,16 @@ void Application::ShowHelpPage() {
   console().ClearWindow();
 }
 
-void Application::ShowAppMainMenu() {
+void Application::ShowAppMainMenu() { ShowMenu("MAIN MENU", profile_.main_menu_lines); }
+
+void Application::ShowMenu(std::string_view title, const std::vector<std::string_view>& lines) {
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().BrightText();
-  console().WriteLine("MAIN MENU");
+  console().WriteLine(title);
   console().NormalText();
-  for (std::string_view line : profile_.main_menu_lines) console().WriteLine(line);
+  for (std::string_view line : lines) console().WriteLine(line);
+  console().MoveCursor(static_cast<int>(utf8::CharCount(title)) + 2, 1);
 }
 
 void Application::PressAnyKey() {
@@ -222,13 +224,7 @@ void Application::PressAnyKey() {
 }
 
 void Application::RunMenu(const Menu& menu) {
-  SetWindow(kMenuArea);
-  console().ClearWindow();
-  console().BrightText();
-  console().WriteLine(menu.title);
-  console().NormalText();
-  for (std::string_view line : menu.lines) console().WriteLine(line);
-  console().MoveCursor(static_cast<int>(utf8::CharCount(menu.title)) + 2, 1);
+  ShowMenu(menu.title, menu.lines);
   const char key = UpperCase(console().ReadKeyStroke());
   for (const MenuChoice& choice : menu.choices) {
     if (choice.key == key) {
@@ -539,13 +535,7 @@ void Application::ChangeNameInMenuArea(std::string_view heading) {
 
 void Application::SortMenu() {
   const SortProfile& sort = profile_.sort;
-  SetWindow(kMenuArea);
-  console().ClearWindow();
-  console().BrightText();
-  console().WriteLine("SORT MENU");
-  console().NormalText();
-  for (std::string_view line : sort.lines) console().WriteLine(line);
-  console().MoveCursor(11, 1);
+  ShowMenu("SORT MENU", sort.lines);
   const char key = UpperCase(console().ReadKeyStroke());
   if (key == 'M') {
     GoToFirstPage();

@@ -56,6 +56,9 @@ class Application {
   void ShowFileRefHeader();
   void ShowHelpPage();
   void ShowAppMainMenu();
+  /// Draws a menu in the MenuArea: the bright title, the choice lines, and the
+  /// cursor waiting just after the title.
+  void ShowMenu(std::string_view title, const std::vector<std::string_view>& lines);
   /// Writes "Press any key " in bright text at the cursor and waits for a key.
   void PressAnyKey();
 
