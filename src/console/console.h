@@ -44,6 +44,9 @@ class Console {
   /// Escape and Enter edit and end it) and returns its first n characters.
   std::string ReadEntry(std::size_t n);
 
+  /// Puts the screen on the terminal now, without waiting for a key.
+  void Present() { keys_.Present(screen_); }
+
   Date TodayDate() { return clock_.Today(); }
 
   const Screen& screen() const { return screen_; }

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/end_signal.h"
 #include "console/utf8.h"
 
 namespace korveda {
@@ -27,10 +28,8 @@ constexpr const char* kEnlargeRequest = "Please enlarge the terminal to 80x25";
 // How long the bytes after an ESC may take to arrive and still count as one key.
 constexpr int kSequenceWaitMs = 25;
 
-// Written by the signal handlers, read by the key wait.
-volatile std::sig_atomic_t g_end_signal = 0;
+// Written by the resize handler, read by the key wait.
 volatile std::sig_atomic_t g_resized = 0;
-int g_wake[2] = {-1, -1};
 
 // What a crash handler needs to give the terminal back without curses.
 int g_tty_fd = -1;
@@ -41,22 +40,9 @@ std::size_t g_reset_length = 0;
 
 CursesTerminal* g_active = nullptr;
 
-void Wake() {
-  const int saved = errno;
-  if (g_wake[1] >= 0) {
-    [[maybe_unused]] const ssize_t n = write(g_wake[1], "x", 1);
-  }
-  errno = saved;
-}
-
-extern "C" void OnEndSignal(int signal) {
-  g_end_signal = signal;
-  Wake();
-}
-
 extern "C" void OnResize(int) {
   g_resized = 1;
-  Wake();
+  WakeSignalWaiters();
 }
 
 extern "C" void OnCrash(int signal) {
@@ -246,9 +232,8 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   g_tty_fd = s.fd();
   g_have_termios = tcgetattr(g_tty_fd, &g_saved_termios) == 0;
 
-  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   // Installed before curses starts, so that curses keeps its hands off them.
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) Catch(signal, OnEndSignal, SA_RESTART);
+  InstallEndSignalHandlers();
   Catch(SIGWINCH, OnResize, SA_RESTART);
   for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) Catch(signal, OnCrash, SA_RESETHAND | SA_NODEFER);
   std::signal(SIGPIPE, SIG_IGN);
@@ -359,7 +344,7 @@ Key CursesTerminal::WaitKey(const Screen& screen) {
   bool drawn = false;
   int empty_reads = 0;
   for (;;) {
-    if (g_end_signal != 0) throw InputEnded{g_end_signal};
+    if (PendingEndSignal() != 0) throw InputEnded{PendingEndSignal()};
     if (g_resized != 0) {
       g_resized = 0;
       struct winsize size {};
@@ -408,7 +393,8 @@ Key CursesTerminal::WaitKey(const Screen& screen) {
     }
 
     // No key yet. Readable with nothing to read, or hung up, means the terminal is gone.
-    struct pollfd fds[2] = {{s.fd(), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    const int wake = SignalWakeFd();
+    struct pollfd fds[2] = {{s.fd(), POLLIN, 0}, {wake, POLLIN, 0}};
     if (poll(fds, 1, 0) > 0) {
       int pending = 0;
       if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) ||
@@ -417,12 +403,8 @@ Key CursesTerminal::WaitKey(const Screen& screen) {
       continue;
     }
     fds[0].revents = 0;
-    poll(fds, g_wake[0] >= 0 ? 2 : 1, -1);  // a signal or the wake pipe ends it early
-    if (g_wake[0] >= 0) {
-      char drain[64];
-      while (read(g_wake[0], drain, sizeof drain) > 0) {
-      }
-    }
+    poll(fds, wake >= 0 ? 2 : 1, -1);  // a signal or the wake pipe ends it early
+    DrainSignalWake();
   }
 }
 

@@ -25,6 +25,7 @@ class CursesTerminal : public KeySource {
 
   /// Shows the screen without waiting, as the last thing before Restore.
   void Show(const Screen& screen);
+  void Present(const Screen& screen) override { Show(screen); }
 
   /// Gives the terminal back as it was found; later calls do nothing.
   void Restore();

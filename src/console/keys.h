@@ -53,6 +53,9 @@ class KeySource {
   virtual ~KeySource() = default;
   /// Blocks for the next key; throws InputEnded when none can come.
   virtual Key WaitKey(const Screen& screen) = 0;
+  /// Shows the screen now without waiting, before work that takes a while
+  /// (a print job handed over) so that the user sees what is going on.
+  virtual void Present(const Screen& /*screen*/) {}
 };
 
 /// Keys from a script, for tests and benchmarks; throws InputEnded when used up.
