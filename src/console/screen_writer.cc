@@ -1,0 +1,424 @@
+#include "console/screen_writer.h"
+
+#include <langinfo.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "console/utf8.h"
+
+namespace korveda {
+
+namespace {
+
+constexpr int kLastColumn = kScreenColumns - 1;
+constexpr int kLastRow = kScreenRows - 1;
+// Longer than any move: a way the terminal does not offer.
+constexpr std::size_t kNoWay = 1u << 20;
+// Gaps longer than this are never cheaper to rewrite than to skip.
+constexpr int kLongestRewrite = 16;
+
+bool IsBlank(const Cell& cell) { return cell.ch.size() == 1 && cell.ch[0] == ' '; }
+
+// Equal as the terminal shows them: a blank looks the same in bright and in normal text.
+bool LooksSame(const Cell& a, const Cell& b) {
+  if (a.ch.size() == 1 && b.ch.size() == 1) {
+    if (a.ch[0] != b.ch[0]) return false;
+  } else if (a.ch != b.ch) {
+    return false;
+  }
+  return a.bright == b.bright || IsBlank(a);
+}
+
+bool IsPlainAscii(const std::string& ch) {
+  return ch.size() == 1 && static_cast<unsigned char>(ch[0]) >= 32 && static_cast<unsigned char>(ch[0]) < 127;
+}
+
+void AppendGlyph(std::string& out, const std::string& ch) {
+  if (IsPlainAscii(ch)) {
+    out += ch[0];
+  } else {
+    out += CellGlyph(ch);
+  }
+}
+
+std::size_t GlyphLength(const std::string& ch) { return IsPlainAscii(ch) ? 1 : CellGlyph(ch).size(); }
+
+// One piece of a move: a string sent `times` times.
+struct Piece {
+  const std::string* text = nullptr;
+  int times = 0;
+  std::size_t Cost() const {
+    if (times == 0) return 0;
+    return text == nullptr || text->empty() ? kNoWay : text->size() * static_cast<std::size_t>(times);
+  }
+  void AppendTo(std::string& out) const {
+    for (int i = 0; i < times; ++i) out += *text;
+  }
+};
+
+Piece Cheaper(Piece a, Piece b) { return b.Cost() < a.Cost() ? b : a; }
+
+// Repeating a single step is only worth costing for short distances.
+constexpr int kMostRepeats = 8;
+
+class Writer {
+ public:
+  Writer(const TerminalStrings& strings, std::string& out, int row, int column)
+      : s_(strings), caps_(strings.caps()), out_(out), row_(row), column_(column) {}
+
+  void Rows(const Screen& shown, const Screen& next) {
+    for (int row = 0; row < kScreenRows; ++row) Row(shown, next, row);
+  }
+
+  void Finish(const Screen& next) {
+    SetBright(false);
+    MoveTo(next.cursor_row - 1, next.cursor_column - 1);
+  }
+
+ private:
+  void Row(const Screen& shown, const Screen& next, int row) {
+    bool changed[kScreenColumns];
+    int first = -1;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      changed[c] = !LooksSame(shown.At(c + 1, row + 1), next.At(c + 1, row + 1));
+      if (changed[c] && first < 0) first = c;
+    }
+    if (first < 0) return;
+    // From `tail` on, the next line is blank: erasing to its end may do.
+    int tail = kScreenColumns;
+    while (tail > 0 && IsBlank(next.At(tail, row + 1))) --tail;
+
+    int c = first;
+    while (c < kScreenColumns) {
+      if (!changed[c]) {
+        ++c;
+        continue;
+      }
+      if (c >= tail && !caps_.clear_to_line_end.empty() && EraseToEndIsCheaper(next, row, c, changed)) {
+        MoveTo(row, c);
+        SetBright(false);
+        out_ += caps_.clear_to_line_end;
+        return;
+      }
+      // A run of blanks: erased in place where that is shorter than writing them.
+      int blanks = 0;
+      while (c + blanks < kScreenColumns && changed[c + blanks] && IsBlank(next.At(c + blanks + 1, row + 1))) ++blanks;
+      if (blanks > 0 && c + blanks <= kLastColumn && !s_.Erase(blanks).empty() &&
+          s_.Erase(blanks).size() + 3 < static_cast<std::size_t>(blanks)) {
+        MoveOrRewrite(next, row, c);
+        SetBright(false);
+        out_ += s_.Erase(blanks);
+        c += blanks;
+        continue;
+      }
+      MoveOrRewrite(next, row, c);
+      Put(next, row, c);
+      ++c;
+    }
+  }
+
+  // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
+  bool EraseToEndIsCheaper(const Screen& next, int row, int c, const bool* changed) const {
+    std::string scratch;
+    Writer trial(s_, scratch, row_, column_);
+    trial.column_known_ = column_known_;
+    trial.bright_ = bright_;
+    for (int k = c; k < kScreenColumns; ++k) {
+      if (!changed[k]) continue;
+      trial.MoveOrRewrite(next, row, k);
+      trial.Put(next, row, k);
+    }
+    std::string erase;
+    Writer other(s_, erase, row_, column_);
+    other.column_known_ = column_known_;
+    other.bright_ = bright_;
+    other.MoveTo(row, c);
+    other.SetBright(false);
+    erase += caps_.clear_to_line_end;
+    // Writing leaves the cursor further on, which the next move may need less of: a tie goes to writing.
+    return erase.size() < scratch.size();
+  }
+
+  void SetBright(bool on) {
+    if (on == bright_) return;
+    out_ += on ? s_.bright_on() : s_.bright_off();
+    bright_ = on;
+  }
+
+  std::size_t SwitchCost(bool from, bool to) const {
+    if (from == to) return 0;
+    return to ? s_.bright_on().size() : s_.bright_off().size();
+  }
+
+  // Writes the cell at (row, column), where the cursor is.
+  void Put(const Screen& next, int row, int column) {
+    const Cell& cell = next.At(column + 1, row + 1);
+    if (!IsBlank(cell)) SetBright(cell.bright);
+    if (row == kLastRow && column == kLastColumn && caps_.auto_margins && !caps_.late_wrap) {
+      PutLastCell(next);
+      return;
+    }
+    AppendGlyph(out_, cell.ch);
+    if (column < kLastColumn) {
+      column_ = column + 1;
+    } else if (!caps_.auto_margins) {
+      column_ = kLastColumn;
+    } else if (caps_.late_wrap) {
+      // Waits at the margin: only a carriage return or an address is sure to go on from here.
+      column_known_ = false;
+    } else {
+      row_ = row + 1;
+      column_ = 0;
+    }
+  }
+
+  // The bottom-right cell of a terminal that would scroll after it: with the
+  // margins off for it, or written one cell early and pushed into place.
+  void PutLastCell(const Screen& next) {
+    const Cell& cell = next.At(kScreenColumns, kScreenRows);
+    if (!caps_.margins_off.empty() && !caps_.margins_on.empty()) {
+      out_ += caps_.margins_off;
+      AppendGlyph(out_, cell.ch);
+      out_ += caps_.margins_on;
+      column_ = kLastColumn;
+      return;
+    }
+    const std::string insert = !caps_.insert_char.empty() ? caps_.insert_char : ExpandCap(caps_.insert_chars, 1);
+    const Cell& before = next.At(kLastColumn, kScreenRows);
+    if (insert.empty() || caps_.cursor_left.empty()) return;  // left as it was: nothing can draw it
+    MoveTo(kLastRow, kLastColumn - 1);
+    AppendGlyph(out_, cell.ch);
+    out_ += caps_.cursor_left;
+    out_ += insert;
+    if (!IsBlank(before)) SetBright(before.bright);
+    AppendGlyph(out_, before.ch);
+    column_ = kLastColumn;
+  }
+
+  // Gets the cursor to (row, column) on the row being written: by a move, or
+  // by writing again the unchanged cells in between when that is shorter.
+  void MoveOrRewrite(const Screen& next, int row, int column) {
+    if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
+      const Cell& target = next.At(column + 1, row + 1);
+      const bool target_bright = IsBlank(target) ? bright_ : target.bright;
+      std::size_t rewrite = 0;
+      bool bright = bright_;
+      for (int c = column_; c < column; ++c) {
+        const Cell& cell = next.At(c + 1, row + 1);
+        if (!IsBlank(cell)) {
+          rewrite += SwitchCost(bright, cell.bright);
+          bright = cell.bright;
+        }
+        rewrite += GlyphLength(cell.ch);
+      }
+      rewrite += SwitchCost(bright, target_bright);
+      const std::size_t move = MoveCost(row, column) + SwitchCost(bright_, target_bright);
+      if (rewrite <= move) {
+        for (int c = column_; c < column; ++c) {
+          const Cell& cell = next.At(c + 1, row + 1);
+          if (!IsBlank(cell)) SetBright(cell.bright);
+          AppendGlyph(out_, cell.ch);
+        }
+        column_ = column;
+        return;
+      }
+    }
+    MoveTo(row, column);
+  }
+
+  // The cheapest ways, vertical and horizontal, from where the cursor is.
+  struct Way {
+    Piece carriage_return, vertical, horizontal;
+    std::size_t Cost() const { return carriage_return.Cost() + vertical.Cost() + horizontal.Cost(); }
+  };
+
+  Piece Horizontal(int from, int to) const {
+    if (from == to) return {};
+    Piece best{&s_.Column(to), 1};
+    if (to > from) {
+      const int n = to - from;
+      best = Cheaper(best, {&s_.Right(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_right, n});
+    } else {
+      const int n = from - to;
+      best = Cheaper(best, {&s_.Left(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_left, n});
+    }
+    return best;
+  }
+
+  Piece Vertical(int from, int to) const {
+    if (from == to) return {};
+    Piece best{&s_.Row(to), 1};
+    if (to > from) {
+      const int n = to - from;
+      best = Cheaper(best, {&s_.Down(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_down, n});
+    } else {
+      const int n = from - to;
+      best = Cheaper(best, {&s_.Up(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_up, n});
+    }
+    return best;
+  }
+
+  Way BestWay(int row, int column) const {
+    Way best;
+    const std::string& address =
+        row == 0 && column == 0 && !caps_.cursor_home.empty() ? caps_.cursor_home : s_.Address(row, column);
+    best.horizontal = {&address, 1};
+    const Piece vertical = Vertical(row_, row);
+    if (column_known_) {
+      Way relative{{}, vertical, Horizontal(column_, column)};
+      if (relative.Cost() < best.Cost()) best = relative;
+    }
+    if (column_ != 0 || !column_known_) {
+      Way from_start{{&caps_.carriage_return, 1}, vertical, Horizontal(0, column)};
+      if (from_start.Cost() < best.Cost()) best = from_start;
+    }
+    return best;
+  }
+
+  std::size_t MoveCost(int row, int column) const {
+    if (row == row_ && column == column_ && column_known_) return 0;
+    return BestWay(row, column).Cost();
+  }
+
+  void MoveTo(int row, int column) {
+    if (row == row_ && column == column_ && column_known_) return;
+    const Way way = BestWay(row, column);
+    way.carriage_return.AppendTo(out_);
+    way.vertical.AppendTo(out_);
+    way.horizontal.AppendTo(out_);
+    row_ = row;
+    column_ = column;
+    column_known_ = true;
+  }
+
+  const TerminalStrings& s_;
+  const TerminalCaps& caps_;
+  std::string& out_;
+  int row_, column_;
+  bool column_known_ = true;
+  bool bright_ = false;
+};
+
+int ChangedCells(const Screen& shown, const Screen& next) {
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      if (!LooksSame(shown.At(column, row), next.At(column, row))) ++count;
+  return count;
+}
+
+// Draws on a terminal just cleared, in normal text, with the cursor at the top left.
+std::string AfterClear(const Screen& next, const TerminalStrings& strings) {
+  static const Screen blank;
+  std::string out = strings.caps().clear_screen;
+  Writer writer(strings, out, 0, 0);
+  writer.Rows(blank, next);
+  writer.Finish(next);
+  return out;
+}
+
+}  // namespace
+
+std::string CellGlyph(const std::string& ch) {
+  if (IsPlainAscii(ch)) return ch;
+  if (ch.empty()) return " ";
+  const char32_t code = utf8::Decode(ch);
+  if (code < 32 || code == 127 || code > 0x10FFFF || (code == 0xFFFD && ch != utf8::Encode(0xFFFD))) return "?";
+  const auto wide = static_cast<wchar_t>(code);
+  if (wcwidth(wide) != 1) return "?";
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return ch;
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(bytes, wide, &state);
+  return length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
+}
+
+TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
+  if (caps_.bold == "\x1b[1m") {
+    // Any terminal that takes ESC[1m for bold takes ESC[m for normal: the
+    // shortest pair, and no character set chosen again with it.
+    bright_on_ = "\x1b[1m";
+    bright_off_ = "\x1b[m";
+  } else {
+    bright_on_ = caps_.bold;
+    bright_off_ = caps_.attributes_off;
+  }
+  address_.resize(kScreenRows * kScreenColumns);
+  address_done_.resize(address_.size());
+  for (auto* cache : {&column_, &right_, &left_, &erase_}) cache->resize(kScreenColumns + 1);
+  for (auto* done : {&column_done_, &right_done_, &left_done_, &erase_done_}) done->resize(kScreenColumns + 1);
+  for (auto* cache : {&row_, &down_, &up_}) cache->resize(kScreenRows + 1);
+  for (auto* done : {&row_done_, &down_done_, &up_done_}) done->resize(kScreenRows + 1);
+}
+
+const std::string& TerminalStrings::Cached(std::vector<std::string>& cache, std::vector<bool>& done, std::size_t index,
+                                           const std::string& format, int first, int second) const {
+  static const std::string none;
+  if (index >= cache.size()) return none;
+  if (!done[index]) {
+    cache[index] = ExpandCap(format, first, second);
+    done[index] = true;
+  }
+  return cache[index];
+}
+
+const std::string& TerminalStrings::Address(int row, int column) const {
+  return Cached(address_, address_done_, static_cast<std::size_t>(row * kScreenColumns + column), caps_.cursor_address,
+                row, column);
+}
+const std::string& TerminalStrings::Column(int column) const {
+  return Cached(column_, column_done_, static_cast<std::size_t>(column), caps_.column_address, column);
+}
+const std::string& TerminalStrings::Row(int row) const {
+  return Cached(row_, row_done_, static_cast<std::size_t>(row), caps_.row_address, row);
+}
+const std::string& TerminalStrings::Right(int count) const {
+  return Cached(right_, right_done_, static_cast<std::size_t>(count), caps_.right_by, count);
+}
+const std::string& TerminalStrings::Left(int count) const {
+  return Cached(left_, left_done_, static_cast<std::size_t>(count), caps_.left_by, count);
+}
+const std::string& TerminalStrings::Down(int count) const {
+  return Cached(down_, down_done_, static_cast<std::size_t>(count), caps_.down_by, count);
+}
+const std::string& TerminalStrings::Up(int count) const {
+  return Cached(up_, up_done_, static_cast<std::size_t>(count), caps_.up_by, count);
+}
+const std::string& TerminalStrings::Erase(int count) const {
+  return Cached(erase_, erase_done_, static_cast<std::size_t>(count), caps_.erase_chars, count);
+}
+
+std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings) {
+  std::string out;
+  Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1);
+  writer.Rows(shown, next);
+  writer.Finish(next);
+  // Most of the screen new (a help page): clearing first may be shorter.
+  if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800) {
+    std::string cleared = AfterClear(next, strings);
+    if (cleared.size() < out.size()) return cleared;
+  }
+  return out;
+}
+
+std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
+  const TerminalCaps& caps = strings.caps();
+  if (!caps.clear_screen.empty()) return caps.attributes_off + AfterClear(next, strings);
+  // No way to clear: every cell is written, from an address at the top left.
+  Screen unknown;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) unknown.At(column, row).ch = "\xff\xfe";
+  std::string out = caps.attributes_off + strings.Address(0, 0);
+  Writer writer(strings, out, 0, 0);
+  writer.Rows(unknown, next);
+  writer.Finish(next);
+  return out;
+}
+
+}  // namespace korveda
