@@ -38,10 +38,13 @@ class Console {
   void NormalText() { bright_ = false; }
   bool IsBright() const { return bright_; }
 
-  /// Waits for one key, no echo.
+  /// Waits for one key, no echo. A paste that arrives here is dropped whole,
+  /// so that pasted text never runs menu choices.
   Key ReadKeyStroke();
   /// Reads a line with echo at the cursor (at most 126 characters; Backspace,
   /// Escape and Enter edit and end it) and returns its first n characters.
+  /// Pasted text is taken up to its first line end, which ends the entry; the
+  /// rest of that paste is dropped.
   std::string ReadEntry(std::size_t n);
 
   /// Puts the screen on the terminal now, without waiting for a key.
@@ -65,6 +68,7 @@ class Console {
   void ScrollUp();
   void SyncCursor();
   void StepBack();
+  Key NextKey();
 
   KeySource& keys_;
   Clock& clock_;
@@ -72,6 +76,9 @@ class Console {
   int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
   int column_ = 1, row_ = 1;
   bool bright_ = false;
+  // Between a paste's start and end keys; and whether the rest of it is dropped.
+  bool in_paste_ = false;
+  bool dropping_paste_ = false;
 };
 
 }  // namespace korveda
