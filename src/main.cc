@@ -4,8 +4,8 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/curses_terminal.h"
 #include "console/spool_printer.h"
+#include "console/terminal.h"
 #include "framework/file_system.h"
 #include "framework/platform.h"
 #include "shell/suite.h"
@@ -15,7 +15,7 @@ int main() {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     korveda::SystemClock clock;
-    korveda::CursesTerminal terminal;
+    korveda::Terminal terminal;
     korveda::Console console(terminal, clock);
     korveda::SpoolPrinter printer;
     korveda::FileSystem files(".");

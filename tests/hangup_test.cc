@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "real_program.h"
 #include "apps/suite_apps.h"
 #include "framework/data_file.h"
 #include "harness.h"
+#include "real_program.h"
 
 namespace korveda::testing {
 namespace {
@@ -53,8 +53,8 @@ class Pane {
   ~Pane() { Run("kill-server >/dev/null 2>&1"); }
 
   std::string Run(const std::string& args) {
-    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
-                 args);
+    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
+                 " " + args);
   }
   void Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
   void Type(const std::string& text) { Run("send-keys -t k -l " + Quote(text)); }
@@ -172,8 +172,10 @@ TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
   ASSERT_GT(program.pid, 0);
   const int master = program.master;
   const pid_t child = program.pid;
-  // Reads what the program sends until it has been quiet for a while.
-  std::string shown;
+  // Reads what the program sends until it has been quiet for a while; the
+  // text must be on the terminal's screen once something new came.
+  ShownScreen shown;
+  std::string fresh;
   auto settle = [&](const std::string& expect) {
     return WaitUntil([&] {
       struct pollfd p {
@@ -183,26 +185,27 @@ TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
       while (poll(&p, 1, 300) > 0) {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;
-        shown.append(buffer, static_cast<std::size_t>(n));
+        fresh.append(buffer, static_cast<std::size_t>(n));
+        shown.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       }
-      return shown.find(expect) != std::string::npos;
+      return !fresh.empty() && shown.Shows(expect);
     });
   };
   auto type = [&](const std::string& keys) {
-    shown.clear();
+    fresh.clear();
     ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   };
-  ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown;
+  ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown.Text();
   type("d");
-  ASSERT_TRUE(settle("Press any key")) << shown;
+  ASSERT_TRUE(settle("Press any key")) << shown.Text();
   type("x");
-  ASSERT_TRUE(settle("MAIN MENU")) << shown;
+  ASSERT_TRUE(settle("MAIN MENU")) << shown.Text();
   type("ua");
-  ASSERT_TRUE(settle("Enter Row no")) << shown;
+  ASSERT_TRUE(settle("Enter Row no")) << shown.Text();
   type("3\r");
-  ASSERT_TRUE(settle("Enter Reference")) << shown;
+  ASSERT_TRUE(settle("Enter Reference")) << shown.Text();
   type("P3\rLost connection task\rAB\rCD\r");
-  ASSERT_TRUE(settle("Lost connection task")) << shown;
+  ASSERT_TRUE(settle("Lost connection task")) << shown.Text();
   close(master);
 
   int status = 0;

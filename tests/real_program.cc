@@ -89,6 +89,18 @@ std::optional<pid_t> FindProgram(const std::string& dir) {
   return found;
 }
 
+bool ShownScreen::Shows(std::string_view text) const {
+  for (int row = 1; row <= 25; ++row)
+    if (terminal_.Line(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string ShownScreen::Text() const {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += terminal_.Line(row) + "\n";
+  return text;
+}
+
 PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
   PtyProgram program;
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/vt_screen.h"
+
 namespace korveda::testing {
 
 /// The text quoted for the shell.
@@ -23,10 +25,23 @@ std::string ReadFile(const std::string& path);
 /// tmux, installed when missing and packages may be installed here; empty when it cannot be had.
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 /// The process that runs the program's binary with `dir` as its working directory.
 std::optional<pid_t> FindProgram(const std::string& dir);
+
+/// What an 80x25 terminal shows after the program's bytes, read as text: the
+/// bytes alone may reach a line in pieces (a run of blanks skipped by a move).
+class ShownScreen {
+ public:
+  void Feed(std::string_view bytes) { terminal_.Feed(bytes); }
+  /// True when a line of the screen holds the text.
+  bool Shows(std::string_view text) const;
+  /// All 25 lines.
+  std::string Text() const;
+
+ private:
+  bench::VtScreen terminal_;
+};
 
 struct PtyProgram {
   int master = -1;

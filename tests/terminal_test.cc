@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "real_program.h"
 #include "harness.h"
+#include "real_program.h"
 
 namespace korveda {
 namespace {
@@ -90,7 +90,7 @@ exec sleep 600
 
   std::string Tmux(const std::string& args) {
     return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(dir_.path() + "/tmux.conf") +
-                   " " + args);
+                 " " + args);
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
   std::string Show(const std::string& format) { return Chomp(Tmux("display -p -t k " + Quote(format))); }
@@ -323,7 +323,7 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   const int master = program.master;
   const pid_t child = program.pid;
 
-  std::string shown;
+  ShownScreen shown;
   const bool drawn = WaitUntil(
       [&] {
         struct pollfd p {
@@ -333,12 +333,12 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
         while (poll(&p, 1, 0) > 0) {
           const ssize_t n = read(master, buffer, sizeof buffer);
           if (n <= 0) break;
-          shown.append(buffer, static_cast<std::size_t>(n));
+          shown.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
         }
-        return shown.find("S)chedule     Q)uit") != std::string::npos;
+        return shown.Shows("S)chedule     Q)uit");
       },
       kScreenTimeout);
-  EXPECT_TRUE(drawn) << shown;
+  EXPECT_TRUE(drawn) << shown.Text();
   close(master);
 
   int status = 0;
