@@ -46,11 +46,19 @@ class ShownScreen {
 struct PtyProgram {
   int master = -1;
   pid_t pid = -1;
+  /// The process to reap when it is not the program itself; -1 when it is.
+  pid_t keeper = -1;
 };
 
 /// Runs the program in `dir` on a new 80x25 pseudo-terminal that is not its
 /// controlling terminal, so that closing the terminal sends it no hang-up.
 /// master is -1 when the terminal could not be made.
 PtyProgram StartWithoutControllingTerminal(const std::string& dir);
+
+/// Runs the program in `dir` as the foreground job on a new 80x25
+/// pseudo-terminal that is its controlling terminal, under a parent that
+/// leads the session as a shell with job control would: a stop signal stops
+/// it. `keeper` ends with the program's exit code.
+PtyProgram StartAsForegroundJob(const std::string& dir);
 
 }  // namespace korveda::testing

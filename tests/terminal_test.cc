@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -298,6 +299,22 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
   }
 }
 
+TEST_F(TerminalTest, ATerminalTypeThatCannotPlaceTheCursorOrIsUnknownIsRefused) {
+  struct Case {
+    const char* type;
+    const char* message;
+  };
+  for (const Case& c : {Case{"dumb", "korveda: the terminal cannot place the cursor (TERM is not set right)"},
+                        Case{"no-such-terminal", "korveda: cannot use the terminal type \"no-such-terminal\""}}) {
+    SCOPED_TRACE(c.type);
+    Pane pane(std::string("LC_ALL=C.UTF-8 TERM=") + c.type);
+    EXPECT_EQ(pane.ExitCode(kScreenTimeout), 1);
+    const Lines screen = pane.Screen();
+    EXPECT_NE(std::find(screen.begin(), screen.end(), c.message), screen.end()) << ::testing::PrintToString(screen);
+    pane.ExpectTerminalGivenBack();
+  }
+}
+
 TEST_F(TerminalTest, ClosingTheTerminalEndsTheProgram) {
   // Without the leak check of a sanitizer build: it stops the exiting process
   // with ptrace, and the SIGCONT the kernel sends along with a hang-up cancels
@@ -350,6 +367,118 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   ASSERT_TRUE(ended) << "still running after its terminal closed";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// The program on a terminal of the test's own: what it sends is read into a
+// terminal model, and kept as bytes since the last Clear.
+class PtyScreen {
+ public:
+  explicit PtyScreen(int master) : master_(master) {}
+  void Drain() {
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
+    char buffer[4096];
+    while (poll(&p, 1, 50) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes_.append(buffer, static_cast<std::size_t>(n));
+      shown_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+  }
+  bool WaitFor(const std::string& text) {
+    return WaitUntil(
+        [&] {
+          Drain();
+          return shown_.Shows(text);
+        },
+        kScreenTimeout);
+  }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Clear() { bytes_.clear(); }
+  const std::string& bytes() const { return bytes_; }
+  std::string Text() const { return shown_.Text(); }
+
+ private:
+  int master_;
+  std::string bytes_;
+  ShownScreen shown_;
+};
+
+// Keys byte by byte: a character whose bytes come in separate reads is one
+// character, and an Escape with nothing after it answers once the Escape
+// delay is over.
+TEST(TerminalInput, ACharacterSplitAcrossReadsIsOneAndALoneEscapeAnswersAfterTheDelay) {
+  ScratchDir dir;
+  const PtyProgram program = StartWithoutControllingTerminal(dir.path());
+  ASSERT_GE(program.master, 0);
+  ASSERT_GT(program.pid, 0);
+  PtyScreen pty(program.master);
+  ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+  pty.Send("d");
+  ASSERT_TRUE(pty.WaitFor("Press any key")) << pty.Text();
+  pty.Send("x");
+  ASSERT_TRUE(pty.WaitFor("F)ile")) << pty.Text();
+  pty.Send("fl");
+  ASSERT_TRUE(pty.WaitFor("Enter Filename: [    ]")) << pty.Text();
+  pty.Send("G\xc3");
+  std::this_thread::sleep_for(5ms);  // read apart, well within the Escape delay
+  pty.Send("\xb6");
+  EXPECT_TRUE(pty.WaitFor("Enter Filename: [G\xc3\xb6  ]")) << pty.Text();
+  pty.Send("\x1b");
+  EXPECT_TRUE(pty.WaitFor("Enter Filename: [    ]")) << "a lone Escape did not clear the entry: " << pty.Text();
+  kill(program.pid, SIGTERM);
+  int status = 0;
+  waitpid(program.pid, &status, 0);
+  close(program.master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
+// Ctrl-Z under a shell with job control: the terminal is given back as it
+// was before the process stops, and on its return it is taken again and the
+// whole screen drawn afresh.
+TEST(TerminalStop, AStopGivesTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
+  ScratchDir dir;
+  const PtyProgram program = StartAsForegroundJob(dir.path());
+  ASSERT_GE(program.master, 0);
+  ASSERT_GT(program.pid, 0);
+  PtyScreen pty(program.master);
+  ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+  auto line_editing = [&] {
+    struct termios settings {};
+    EXPECT_EQ(tcgetattr(program.master, &settings), 0);
+    return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_iflag & ICRNL) &&
+           (settings.c_oflag & ONLCR);
+  };
+  EXPECT_FALSE(line_editing());
+
+  pty.Clear();
+  ASSERT_EQ(kill(program.pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(program.pid) == 'T'; }, 5s)) << "not stopped";
+  pty.Drain();
+  EXPECT_NE(pty.bytes().find("\x1b[?1049l"), std::string::npos) << "the full-screen page was not left";
+  EXPECT_TRUE(line_editing());
+
+  pty.Clear();
+  ASSERT_EQ(kill(program.pid, SIGCONT), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    pty.Drain();
+    return pty.bytes().find("S)chedule") != std::string::npos;
+  })) << pty.Text();
+  EXPECT_EQ(pty.bytes().find("\x1b[?1049h"), 0u) << "the full-screen page was not taken again first";
+  EXPECT_NE(pty.bytes().find("\x1b[H\x1b[2J"), std::string::npos) << "the screen was not drawn afresh";
+  EXPECT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+  EXPECT_FALSE(line_editing());
+
+  pty.Send("q");
+  EXPECT_TRUE(pty.WaitFor("Program completed...")) << pty.Text();
+  pty.Send("\r");
+  int status = 0;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(program.keeper, &status, WNOHANG) == program.keeper; }));
+  close(program.master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
