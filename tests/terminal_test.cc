@@ -299,6 +299,20 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
   }
 }
 
+TEST_F(TerminalTest, ACrashSignalGivesTheTerminalBackBeforeTheProgramDies) {
+  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS}) {
+    SCOPED_TRACE(signal);
+    // The sanitizers' own reports of a crash are not what is tested here.
+    Pane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigbus=0:detect_leaks=0");
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    const pid_t program = pane.Program();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, signal), 0);
+    EXPECT_EQ(pane.ExitCode(5s), 128 + signal);
+    pane.ExpectTerminalGivenBack();
+  }
+}
+
 TEST_F(TerminalTest, ATerminalTypeThatCannotPlaceTheCursorOrIsUnknownIsRefused) {
   struct Case {
     const char* type;
