@@ -1,5 +1,6 @@
 #include "console/terminal.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/end_signal.h"
 #include "console/key_decoder.h"
@@ -25,59 +27,131 @@ constexpr const char* kEnlargeRequest = "Please enlarge the terminal to 80x25";
 // How long the bytes after an ESC may take to arrive and still count as one key.
 constexpr int kEscapeDelayMs = 25;
 
-void ChooseLocale() {
+// The terminal is shown as UTF-8, as the data is, whatever the locale says:
+// the user's locale when it is UTF-8, else its UTF-8 form, else C.UTF-8.
+void UseUtf8Characters() {
   std::setlocale(LC_ALL, "");
   // Only the character set comes from the user's locale: number formatting stays plain.
   std::setlocale(LC_NUMERIC, "C");
-  // With no locale chosen at all the data files and the terminal are still
-  // taken as UTF-8, rather than showing every accented letter as '?'.
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  if (std::getenv("LC_ALL") == nullptr && ctype && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0))
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-// A user's ESCDELAY (milliseconds), as curses programs take it.
-int EscapeDelayMs() {
-  const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return kEscapeDelayMs;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > 10000) return kEscapeDelayMs;
-  return static_cast<int>(value);
-}
-
-// The key a terminfo key capability stands for, named as the key scripts name it.
-Key KeyOfCap(const std::string& name) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"kcuu1", "up"}, {"kcud1", "down"}, {"kcub1", "left"}, {"kcuf1", "right"}, {"khome", "home"}, {"kend", "end"},
-      {"kpp", "pgup"}, {"knp", "pgdn"},   {"kich1", "ins"},  {"kdch1", "del"},   {"kcbt", "btab"},
+  auto is_utf8 = [] {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   };
-  if (name == "kbs") return Key::Backspace();
-  if (name == "kent") return Key::Enter();
-  if (name.size() > 2 && name.compare(0, 2, "kf") == 0 && name.find_first_not_of("0123456789", 2) == std::string::npos)
-    return Key::Function("f" + name.substr(2));
-  for (const auto& [cap, key] : kNames)
-    if (name == cap) return Key::Function(key);
-  return Key::Function(name.substr(1));
+  if (is_utf8()) return;
+  std::vector<std::string> candidates;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string name = value;
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name != "C" && name != "POSIX") candidates.push_back(name + ".UTF-8");
+    break;
+  }
+  candidates.insert(candidates.end(), {"C.UTF-8", "C.utf8", "en_US.UTF-8"});
+  for (const std::string& name : candidates)
+    if (std::setlocale(LC_CTYPE, name.c_str()) && is_utf8()) return;
 }
 
-KeyDecoderSetup DecoderSetup(const TerminalCaps& caps) {
-  KeyDecoderSetup setup;
-  for (const auto& [name, bytes] : caps.keys) {
-    // A plain character stays that character (some terminals give kbs as ^H).
-    if (bytes.size() == 1 && name != "kbs") continue;
-    setup.keys.push_back({bytes, KeyOfCap(name)});
+// ESCDELAY when it is a whole number of milliseconds from 1 to 1000.
+int EscapeDelay() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 4) return kEscapeDelayMs;
+  int value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return kEscapeDelayMs;
+    value = value * 10 + (*c - '0');
   }
+  return value >= 1 && value <= 1000 ? value : kEscapeDelayMs;
+}
+
+// The bytes of a key capability, empty when the terminal has none.
+const std::string& KeyCap(const TerminalCaps& caps, const std::string& name) {
+  static const std::string none;
+  for (const auto& [cap, bytes] : caps.keys)
+    if (cap == name) return bytes;
+  return none;
+}
+
+// The keys the terminal description knows, by the names the decoder gives
+// the xterm forms of the same keys.
+std::vector<KeyString> TerminalKeys(const TerminalCaps& caps) {
+  struct Known {
+    std::string capability;
+    Key key;
+  };
+  std::vector<Known> known = {
+      {"kcuu1", Key::Function("up")},    {"kcud1", Key::Function("down")},
+      {"kcub1", Key::Function("left")},  {"kcuf1", Key::Function("right")},
+      {"khome", Key::Function("home")},  {"kend", Key::Function("end")},
+      {"kpp", Key::Function("pgup")},    {"knp", Key::Function("pgdn")},
+      {"kich1", Key::Function("ins")},   {"kdch1", Key::Function("del")},
+      {"kcbt", Key::Function("btab")},   {"kri", Key::Function("s-up")},
+      {"kind", Key::Function("s-down")}, {"kbeg", Key::Function("beg")},
+      {"ka1", Key::Function("a1")},      {"ka3", Key::Function("a3")},
+      {"kb2", Key::Function("b2")},      {"kc1", Key::Function("c1")},
+      {"kc3", Key::Function("c3")},      {"kel", Key::Function("c-end")},
+      {"kbs", Key::Backspace()},         {"kent", Key::Enter()},
+  };
+  for (int n = 0; n <= 63; ++n) known.push_back({"kf" + std::to_string(n), Key::Function("f" + std::to_string(n))});
+  static constexpr const char* kModified[][2] = {{"kUP", "up"},    {"kDN", "down"}, {"kLFT", "left"}, {"kRIT", "right"},
+                                                 {"kHOM", "home"}, {"kEND", "end"}, {"kNXT", "pgdn"}, {"kPRV", "pgup"},
+                                                 {"kDC", "del"},   {"kIC", "ins"}};
+  // The xterm modifier numbers 3 to 7 as the decoder names them.
+  static constexpr const char* kPrefixes[] = {"a-", "s-a-", "c-", "s-c-", "a-c-"};
+  for (const auto& [capability, name] : kModified) {
+    known.push_back({capability, Key::Function(std::string("s-") + name)});
+    for (int modifier = 3; modifier <= 7; ++modifier)
+      known.push_back(
+          {capability + std::to_string(modifier), Key::Function(std::string(kPrefixes[modifier - 3]) + name)});
+  }
+  std::vector<KeyString> keys;
+  for (const Known& k : known) {
+    const std::string& bytes = KeyCap(caps, k.capability);
+    // Only sequences: a key string of one plain byte would take that byte
+    // from typed text (Backspace is one either way).
+    if (bytes.empty() || (k.key.kind != KeyKind::Backspace && (bytes.size() < 2 || bytes[0] != '\x1b'))) continue;
+    keys.push_back({bytes, k.key});
+  }
+  return keys;
+}
+
+// Bracketed paste: the terminal description's own strings where it has them;
+// otherwise the xterm ones on terminals that follow xterm (they report mouse
+// events, or their name says xterm, screen or tmux); none on any other.
+struct PasteStrings {
+  std::string on, off, start, end;
+};
+
+PasteStrings BracketedPaste(const TerminalCaps& caps) {
+  PasteStrings paste{caps.paste_on, caps.paste_off, caps.paste_start, caps.paste_end};
+  if (!paste.on.empty() && !paste.off.empty()) {
+    if (paste.start.empty()) paste.start = "\x1b[200~";
+    if (paste.end.empty()) paste.end = "\x1b[201~";
+    return paste;
+  }
+  const char* type = std::getenv("TERM");
+  const std::string name = type ? type : "";
+  const bool xterm_like = !KeyCap(caps, "kmous").empty() || name.find("xterm") != std::string::npos ||
+                          name.find("screen") != std::string::npos || name.find("tmux") != std::string::npos;
+  if (!xterm_like) return {};
+  return {"\x1b[?2004h", "\x1b[?2004l", "\x1b[200~", "\x1b[201~"};
+}
+
+KeyDecoderSetup DecoderSetup(const TerminalCaps& caps, const PasteStrings& paste) {
+  KeyDecoderSetup setup;
+  setup.keys = TerminalKeys(caps);
+  if (!paste.start.empty()) setup.paste_start = paste.start;
+  if (!paste.end.empty()) setup.paste_end = paste.end;
   return setup;
 }
 
-TtyModeStrings ModeStrings(const TerminalStrings& strings) {
+TtyModeStrings ModeStrings(const TerminalStrings& strings, const PasteStrings& paste) {
   const TerminalCaps& caps = strings.caps();
   TtyModeStrings mode;
-  mode.enter = caps.enter_full_screen + caps.keypad_on + caps.cursor_normal;
+  mode.enter = caps.enter_full_screen + caps.keypad_on + caps.cursor_normal + paste.on;
   // The cursor goes to the bottom line first, where a terminal without a
   // separate full-screen page lets the shell go on.
-  mode.leave = strings.Address(kScreenRows - 1, 0) + caps.keypad_off + caps.leave_full_screen;
+  mode.leave = paste.off + strings.Address(kScreenRows - 1, 0) + caps.keypad_off + caps.leave_full_screen;
   mode.reset = caps.attributes_off + caps.cursor_normal;
   return mode;
 }
@@ -95,10 +169,14 @@ TerminalCaps UsableCaps(int fd) {
 struct Terminal::State {
   // The terminal is found first, its type's strings read next: either may
   // refuse, before anything is sent.
-  State() : strings(UsableCaps(tty.fd())), decoder(DecoderSetup(strings.caps())) {}
+  State()
+      : strings(UsableCaps(tty.fd())),
+        paste(BracketedPaste(strings.caps())),
+        decoder(DecoderSetup(strings.caps(), paste)) {}
 
   Tty tty;
   TerminalStrings strings;
+  PasteStrings paste;
   KeyDecoder decoder;
   std::deque<Key> keys;
   int escape_delay_ms = kEscapeDelayMs;
@@ -134,11 +212,11 @@ struct Terminal::State {
 };
 
 Terminal::Terminal() {
-  ChooseLocale();
+  UseUtf8Characters();
   state_ = std::make_unique<State>();
   State& s = *state_;
-  s.escape_delay_ms = EscapeDelayMs();
-  s.tty.Enter(ModeStrings(s.strings));
+  s.escape_delay_ms = EscapeDelay();
+  s.tty.Enter(ModeStrings(s.strings, s.paste));
   s.active = true;
   s.CheckSize();
 }

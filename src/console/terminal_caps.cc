@@ -75,8 +75,19 @@ TerminalCaps LoadTerminalCaps(const char* type, int fd) {
   caps.insert_chars = Cap("ich");
   caps.auto_margins = Flag("am");
   caps.late_wrap = Flag("xenl");
-  for (const std::string& name : StringNames()) {
-    if (name.size() < 2 || name[0] != 'k') continue;
+  caps.paste_on = Cap("BE");
+  caps.paste_off = Cap("BD");
+  caps.paste_start = Cap("PS");
+  caps.paste_end = Cap("PE");
+  std::vector<std::string> key_names;
+  for (const std::string& name : StringNames())
+    if (name.size() >= 2 && name[0] == 'k') key_names.push_back(name);
+  // The extended names of modified keys: kLFT is shift-left, kLFT5 ctrl-left.
+  for (const char* base : {"kUP", "kDN", "kLFT", "kRIT", "kHOM", "kEND", "kNXT", "kPRV", "kDC", "kIC"}) {
+    key_names.emplace_back(base);
+    for (int modifier = 3; modifier <= 7; ++modifier) key_names.push_back(base + std::to_string(modifier));
+  }
+  for (const std::string& name : key_names) {
     std::string bytes = Cap(name.c_str());
     if (!bytes.empty()) caps.keys.emplace_back(name, std::move(bytes));
   }

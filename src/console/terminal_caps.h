@@ -20,7 +20,10 @@ struct TerminalCaps {
   bool auto_margins = false;
   /// xenl: after the last column the cursor waits there until the next character.
   bool late_wrap = false;
-  /// The keys the terminal describes: capability name ("kcuu1", "kf1") and the bytes it sends.
+  /// Bracketed paste (the extended BE, BD, PS and PE), empty when not described.
+  std::string paste_on, paste_off, paste_start, paste_end;
+  /// The keys the terminal describes: capability name ("kcuu1", "kf1", the
+  /// extended "kLFT5") and the bytes it sends in keypad-transmit mode.
   std::vector<std::pair<std::string, std::string>> keys;
 };
 
