@@ -108,6 +108,36 @@ std::vector<UpdateCase> UpdateCases() {
     cases.push_back({"carriage return and line feed", "xterm-256color", row_start, below, "\r\nWorld"});
   }
   {
+    // A typed blank changes no cell: the cursor steps on by writing the blank again.
+    Screen before = At(18, 23);
+    Put(before, 1, 23, "Enter Filename: [    ]");
+    Screen after = before;
+    after.cursor_column = 19;
+    cases.push_back({"typed blank", "xterm-256color", before, after, " "});
+  }
+  {
+    // The next row from its start, its first unchanged cell written again.
+    Screen before = At(1, 1);
+    Put(before, 2, 6, "16 pump");
+    Put(before, 2, 7, "17 gate");
+    Screen after = before;
+    Put(after, 2, 6, "31 roof");
+    Put(after, 2, 7, "32 duct");
+    after.cursor_column = 9;
+    after.cursor_row = 7;
+    cases.push_back({"next row from its start", "xterm-256color", before, after, "\x1b[6;2H31 roof\r\n 32 duct"});
+  }
+  {
+    // Blanks between parts of a row that stay: erased in place.
+    Screen before = At(1, 1);
+    Put(before, 1, 22, "U)pdate");
+    Put(before, 51, 22, "Total");
+    Screen after = At(1, 1);
+    Put(after, 51, 22, "Total");
+    cases.push_back({"blanks erased in place", "xterm-256color", before, after, "\x1b[22d\x1b[7X\x1b[H"});
+    cases.push_back({"blanks written where erasing is missing", "vt100", before, after, "\x1b[21B       \x1b[H"});
+  }
+  {
     // Along the row: a column address where there is one, a relative move where not.
     Screen before = At(10, 10);
     Screen after = before;

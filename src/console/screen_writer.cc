@@ -74,7 +74,8 @@ class Writer {
 
   void Finish(const Screen& next) {
     SetBright(false);
-    MoveTo(next.cursor_row - 1, next.cursor_column - 1);
+    MoveOrRewrite(next, next.cursor_row - 1, next.cursor_column - 1);
+    SetBright(false);  // a rewritten bright cell on the way
   }
 
  private:
@@ -105,8 +106,7 @@ class Writer {
       // A run of blanks: erased in place where that is shorter than writing them.
       int blanks = 0;
       while (c + blanks < kScreenColumns && changed[c + blanks] && IsBlank(next.At(c + blanks + 1, row + 1))) ++blanks;
-      if (blanks > 0 && c + blanks <= kLastColumn && !s_.Erase(blanks).empty() &&
-          s_.Erase(blanks).size() + 3 < static_cast<std::size_t>(blanks)) {
+      if (blanks > 1 && EraseIsCheaper(c, blanks, changed)) {
         MoveOrRewrite(next, row, c);
         SetBright(false);
         out_ += s_.Erase(blanks);
@@ -117,6 +117,18 @@ class Writer {
       Put(next, row, c);
       ++c;
     }
+  }
+
+  // Compares erasing `blanks` cells at `c` in place with writing them: the
+  // cursor then stays at `c`, and the next change on the row is further off.
+  bool EraseIsCheaper(int c, int blanks, const bool* changed) const {
+    const std::string& erase = s_.Erase(blanks);
+    if (erase.empty() || static_cast<int>(erase.size()) >= blanks) return false;
+    int next = c + blanks;
+    while (next < kScreenColumns && !changed[next]) ++next;
+    if (next >= kScreenColumns) return true;  // the next move leaves the row: from anywhere on it alike
+    return erase.size() + Horizontal(c, next).Cost() <
+           static_cast<std::size_t>(blanks) + Horizontal(c + blanks, next).Cost();
   }
 
   // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
@@ -197,35 +209,73 @@ class Writer {
     column_ = kLastColumn;
   }
 
-  // Gets the cursor to (row, column) on the row being written: by a move, or
-  // by writing again the unchanged cells in between when that is shorter.
-  void MoveOrRewrite(const Screen& next, int row, int column) {
-    if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
-      const Cell& target = next.At(column + 1, row + 1);
-      const bool target_bright = IsBlank(target) ? bright_ : target.bright;
-      std::size_t rewrite = 0;
-      bool bright = bright_;
-      for (int c = column_; c < column; ++c) {
-        const Cell& cell = next.At(c + 1, row + 1);
-        if (!IsBlank(cell)) {
-          rewrite += SwitchCost(bright, cell.bright);
-          bright = cell.bright;
-        }
-        rewrite += GlyphLength(cell.ch);
+  // What reaching the cell's brightness costs from `bright`; a blank takes any.
+  std::size_t ReachCost(bool bright, const Cell& target) const {
+    return IsBlank(target) ? 0 : SwitchCost(bright, target.bright);
+  }
+
+  // What writing the row's cells [from, to) again costs, starting in `bright`,
+  // which is left as the last of them leaves it.
+  std::size_t RewriteCost(const Screen& next, int row, int from, int to, bool& bright) const {
+    std::size_t cost = 0;
+    for (int c = from; c < to; ++c) {
+      const Cell& cell = next.At(c + 1, row + 1);
+      if (!IsBlank(cell)) {
+        cost += SwitchCost(bright, cell.bright);
+        bright = cell.bright;
       }
-      rewrite += SwitchCost(bright, target_bright);
-      const std::size_t move = MoveCost(row, column) + SwitchCost(bright_, target_bright);
-      if (rewrite <= move) {
-        for (int c = column_; c < column; ++c) {
-          const Cell& cell = next.At(c + 1, row + 1);
-          if (!IsBlank(cell)) SetBright(cell.bright);
-          AppendGlyph(out_, cell.ch);
-        }
-        column_ = column;
+      cost += GlyphLength(cell.ch);
+    }
+    return cost;
+  }
+
+  void Rewrite(const Screen& next, int row, int from, int to) {
+    for (int c = from; c < to; ++c) {
+      const Cell& cell = next.At(c + 1, row + 1);
+      if (!IsBlank(cell)) SetBright(cell.bright);
+      AppendGlyph(out_, cell.ch);
+    }
+    column_ = to;
+  }
+
+  // Gets the cursor to (row, column): by a move, or by writing again the
+  // cells before it on its row, from the cursor or from the row's start,
+  // when that is shorter. Those cells must show on the terminal as in `next`.
+  void MoveOrRewrite(const Screen& next, int row, int column) {
+    const Cell& target = next.At(column + 1, row + 1);
+    enum class Way { Move, FromCursor, FromStart } way = Way::Move;
+    std::size_t best = MoveCost(row, column) + ReachCost(bright_, target);
+    if (best == ReachCost(bright_, target)) {
+      MoveTo(row, column);  // already there
+      return;
+    }
+    if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
+      bool bright = bright_;
+      const std::size_t cost = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
+      if (cost <= best) {
+        best = cost;
+        way = Way::FromCursor;
+      }
+    }
+    if (column > 0 && column <= kLongestRewrite && !caps_.carriage_return.empty()) {
+      bool bright = bright_;
+      const Piece vertical = Vertical(row_, row);
+      const std::size_t cost = caps_.carriage_return.size() + vertical.Cost() +
+                               RewriteCost(next, row, 0, column, bright) + ReachCost(bright, target);
+      if (cost < best) {
+        out_ += caps_.carriage_return;
+        vertical.AppendTo(out_);
+        row_ = row;
+        column_known_ = true;
+        Rewrite(next, row, 0, column);
         return;
       }
     }
-    MoveTo(row, column);
+    if (way == Way::FromCursor) {
+      Rewrite(next, row, column_, column);
+    } else {
+      MoveTo(row, column);
+    }
   }
 
   // The cheapest ways, vertical and horizontal, from where the cursor is.

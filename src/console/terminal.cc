@@ -195,7 +195,16 @@ struct Terminal::State {
     const std::string bytes = shown_valid ? ScreenUpdate(shown, screen, strings) : ScreenRedraw(screen, strings);
     if (bytes.empty()) return;
     tty.Write(bytes);
-    shown = screen;
+    // Cell by cell: most keys change a few, and a copy of all 2,000 would cost more than the update.
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = screen.At(column, row);
+        Cell& kept = shown.At(column, row);
+        if (kept.bright != cell.bright || kept.ch != cell.ch) kept = cell;
+      }
+    }
+    shown.cursor_column = screen.cursor_column;
+    shown.cursor_row = screen.cursor_row;
     shown_valid = true;
   }
 
