@@ -88,7 +88,7 @@ bool PtySession::Start() {
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> env_strings = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  std::vector<std::string> env_strings = {"TERM=" + options_.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   const char* path = std::getenv("PATH");
   env_strings.push_back("PATH=" + options_.path_prefix + (path ? path : "/usr/bin:/bin"));
   if (const char* home = std::getenv("HOME")) env_strings.push_back(std::string("HOME=") + home);
@@ -96,7 +96,10 @@ bool PtySession::Start() {
   for (std::string& text : env_strings) env.push_back(text.data());
   env.push_back(nullptr);
   std::string binary = options_.binary;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> arguments = options_.arguments;
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   // posix_spawn rather than fork: a forked copy of this process would add its
   // own pages to the child's peak memory and its page tables to the start-up time.
@@ -112,7 +115,7 @@ bool PtySession::Start() {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   started_ = Now();
   last_byte_ = started_;
-  const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv, env.data());
+  const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {

@@ -468,6 +468,18 @@ std::string VtScreen::Line(int row) const {
   return out;
 }
 
+int VtScreen::Differences(const VtScreen& other) const {
+  int count = 0;
+  for (std::size_t r = 0; r < cells_.size(); ++r) {
+    for (std::size_t c = 0; c < cells_[r].size(); ++c) {
+      const VtCell& a = cells_[r][c];
+      const VtCell& b = other.cells_[r][c];
+      if (a.ch != b.ch || (a.ch != " " && a.bright != b.bright)) ++count;
+    }
+  }
+  return count;
+}
+
 std::string VtScreen::Compare(const Screen& screen) const {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
