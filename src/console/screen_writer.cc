@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -19,31 +20,17 @@ constexpr std::size_t kNoWay = 1u << 20;
 // Gaps longer than this are never cheaper to rewrite than to skip.
 constexpr int kLongestRewrite = 16;
 
-bool IsBlank(const Cell& cell) { return cell.ch.size() == 1 && cell.ch[0] == ' '; }
+bool IsBlank(Glyph cell) { return cell == Glyph::Blank(); }
 
-// Equal as the terminal shows them: a blank looks the same in bright and in normal text.
-bool LooksSame(const Cell& a, const Cell& b) {
-  if (a.ch.size() == 1 && b.ch.size() == 1) {
-    if (a.ch[0] != b.ch[0]) return false;
-  } else if (a.ch != b.ch) {
-    return false;
-  }
-  return a.bright == b.bright || IsBlank(a);
-}
-
-bool IsPlainAscii(const std::string& ch) {
-  return ch.size() == 1 && static_cast<unsigned char>(ch[0]) >= 32 && static_cast<unsigned char>(ch[0]) < 127;
-}
-
-void AppendGlyph(std::string& out, const std::string& ch) {
-  if (IsPlainAscii(ch)) {
-    out += ch[0];
+void AppendGlyph(std::string& out, Glyph cell) {
+  if (cell.IsPlainAscii()) {
+    out += cell.First();
   } else {
-    out += CellGlyph(ch);
+    out += CellGlyph(cell.Text());
   }
 }
 
-std::size_t GlyphLength(const std::string& ch) { return IsPlainAscii(ch) ? 1 : CellGlyph(ch).size(); }
+std::size_t GlyphLength(Glyph cell) { return cell.IsPlainAscii() ? 1 : CellGlyph(cell.Text()).size(); }
 
 // One piece of a move: a string sent `times` times.
 struct Piece {
@@ -68,25 +55,25 @@ class Writer {
   Writer(const TerminalStrings& strings, std::string& out, int row, int column)
       : s_(strings), caps_(strings.caps()), out_(out), row_(row), column_(column) {}
 
-  void Rows(const Screen& shown, const Screen& next) {
+  void Rows(const PackedScreen& shown, const PackedScreen& next) {
     for (int row = 0; row < kScreenRows; ++row) Row(shown, next, row);
   }
 
-  void Finish(const Screen& next) {
+  void Finish(const PackedScreen& next) {
     SetBright(false);
     MoveOrRewrite(next, next.cursor_row - 1, next.cursor_column - 1);
     SetBright(false);  // a rewritten bright cell on the way
   }
 
  private:
-  void Row(const Screen& shown, const Screen& next, int row) {
+  void Row(const PackedScreen& shown, const PackedScreen& next, int row) {
+    if (shown.SameRow(next, row + 1)) return;
     bool changed[kScreenColumns];
     int first = -1;
     for (int c = 0; c < kScreenColumns; ++c) {
-      changed[c] = !LooksSame(shown.At(c + 1, row + 1), next.At(c + 1, row + 1));
+      changed[c] = shown.At(c + 1, row + 1) != next.At(c + 1, row + 1);
       if (changed[c] && first < 0) first = c;
     }
-    if (first < 0) return;
     // From `tail` on, the next line is blank: erasing to its end may do.
     int tail = kScreenColumns;
     while (tail > 0 && IsBlank(next.At(tail, row + 1))) --tail;
@@ -132,7 +119,7 @@ class Writer {
   }
 
   // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
-  bool EraseToEndIsCheaper(const Screen& next, int row, int c, const bool* changed) const {
+  bool EraseToEndIsCheaper(const PackedScreen& next, int row, int c, const bool* changed) const {
     std::string scratch;
     Writer trial(s_, scratch, row_, column_);
     trial.column_known_ = column_known_;
@@ -165,14 +152,14 @@ class Writer {
   }
 
   // Writes the cell at (row, column), where the cursor is.
-  void Put(const Screen& next, int row, int column) {
-    const Cell& cell = next.At(column + 1, row + 1);
-    if (!IsBlank(cell)) SetBright(cell.bright);
+  void Put(const PackedScreen& next, int row, int column) {
+    Glyph cell = next.At(column + 1, row + 1);
+    if (!IsBlank(cell)) SetBright(cell.bright());
     if (row == kLastRow && column == kLastColumn && caps_.auto_margins && !caps_.late_wrap) {
       PutLastCell(next);
       return;
     }
-    AppendGlyph(out_, cell.ch);
+    AppendGlyph(out_, cell);
     if (column < kLastColumn) {
       column_ = column + 1;
     } else if (!caps_.auto_margins) {
@@ -188,52 +175,52 @@ class Writer {
 
   // The bottom-right cell of a terminal that would scroll after it: with the
   // margins off for it, or written one cell early and pushed into place.
-  void PutLastCell(const Screen& next) {
-    const Cell& cell = next.At(kScreenColumns, kScreenRows);
+  void PutLastCell(const PackedScreen& next) {
+    Glyph cell = next.At(kScreenColumns, kScreenRows);
     if (!caps_.margins_off.empty() && !caps_.margins_on.empty()) {
       out_ += caps_.margins_off;
-      AppendGlyph(out_, cell.ch);
+      AppendGlyph(out_, cell);
       out_ += caps_.margins_on;
       column_ = kLastColumn;
       return;
     }
     const std::string insert = !caps_.insert_char.empty() ? caps_.insert_char : ExpandCap(caps_.insert_chars, 1);
-    const Cell& before = next.At(kLastColumn, kScreenRows);
+    Glyph before = next.At(kLastColumn, kScreenRows);
     if (insert.empty() || caps_.cursor_left.empty()) return;  // left as it was: nothing can draw it
     MoveTo(kLastRow, kLastColumn - 1);
-    AppendGlyph(out_, cell.ch);
+    AppendGlyph(out_, cell);
     out_ += caps_.cursor_left;
     out_ += insert;
-    if (!IsBlank(before)) SetBright(before.bright);
-    AppendGlyph(out_, before.ch);
+    if (!IsBlank(before)) SetBright(before.bright());
+    AppendGlyph(out_, before);
     column_ = kLastColumn;
   }
 
   // What reaching the cell's brightness costs from `bright`; a blank takes any.
-  std::size_t ReachCost(bool bright, const Cell& target) const {
-    return IsBlank(target) ? 0 : SwitchCost(bright, target.bright);
+  std::size_t ReachCost(bool bright, Glyph target) const {
+    return IsBlank(target) ? 0 : SwitchCost(bright, target.bright());
   }
 
   // What writing the row's cells [from, to) again costs, starting in `bright`,
   // which is left as the last of them leaves it.
-  std::size_t RewriteCost(const Screen& next, int row, int from, int to, bool& bright) const {
+  std::size_t RewriteCost(const PackedScreen& next, int row, int from, int to, bool& bright) const {
     std::size_t cost = 0;
     for (int c = from; c < to; ++c) {
-      const Cell& cell = next.At(c + 1, row + 1);
+      Glyph cell = next.At(c + 1, row + 1);
       if (!IsBlank(cell)) {
-        cost += SwitchCost(bright, cell.bright);
-        bright = cell.bright;
+        cost += SwitchCost(bright, cell.bright());
+        bright = cell.bright();
       }
-      cost += GlyphLength(cell.ch);
+      cost += GlyphLength(cell);
     }
     return cost;
   }
 
-  void Rewrite(const Screen& next, int row, int from, int to) {
+  void Rewrite(const PackedScreen& next, int row, int from, int to) {
     for (int c = from; c < to; ++c) {
-      const Cell& cell = next.At(c + 1, row + 1);
-      if (!IsBlank(cell)) SetBright(cell.bright);
-      AppendGlyph(out_, cell.ch);
+      Glyph cell = next.At(c + 1, row + 1);
+      if (!IsBlank(cell)) SetBright(cell.bright());
+      AppendGlyph(out_, cell);
     }
     column_ = to;
   }
@@ -241,40 +228,42 @@ class Writer {
   // Gets the cursor to (row, column): by a move, or by writing again the
   // cells before it on its row, from the cursor or from the row's start,
   // when that is shorter. Those cells must show on the terminal as in `next`.
-  void MoveOrRewrite(const Screen& next, int row, int column) {
-    const Cell& target = next.At(column + 1, row + 1);
-    enum class Way { Move, FromCursor, FromStart } way = Way::Move;
-    std::size_t best = MoveCost(row, column) + ReachCost(bright_, target);
-    if (best == ReachCost(bright_, target)) {
-      MoveTo(row, column);  // already there
-      return;
-    }
+  void MoveOrRewrite(const PackedScreen& next, int row, int column) {
+    if (row == row_ && column == column_ && column_known_) return;
+    const Glyph target = next.At(column + 1, row + 1);
+    const Way move = BestWay(row, column);
+    std::size_t best = move.Cost() + ReachCost(bright_, target);
+    enum class Choice { Move, FromCursor, FromStart } choice = Choice::Move;
     if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
       bool bright = bright_;
       const std::size_t cost = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
       if (cost <= best) {
         best = cost;
-        way = Way::FromCursor;
+        choice = Choice::FromCursor;
       }
     }
+    Piece vertical;
     if (column > 0 && column <= kLongestRewrite && !caps_.carriage_return.empty()) {
       bool bright = bright_;
-      const Piece vertical = Vertical(row_, row);
+      vertical = Vertical(row_, row);
       const std::size_t cost = caps_.carriage_return.size() + vertical.Cost() +
                                RewriteCost(next, row, 0, column, bright) + ReachCost(bright, target);
-      if (cost < best) {
+      if (cost < best) choice = Choice::FromStart;
+    }
+    switch (choice) {
+      case Choice::Move:
+        Apply(move, row, column);
+        break;
+      case Choice::FromCursor:
+        Rewrite(next, row, column_, column);
+        break;
+      case Choice::FromStart:
         out_ += caps_.carriage_return;
         vertical.AppendTo(out_);
         row_ = row;
         column_known_ = true;
         Rewrite(next, row, 0, column);
-        return;
-      }
-    }
-    if (way == Way::FromCursor) {
-      Rewrite(next, row, column_, column);
-    } else {
-      MoveTo(row, column);
+        break;
     }
   }
 
@@ -331,14 +320,12 @@ class Writer {
     return best;
   }
 
-  std::size_t MoveCost(int row, int column) const {
-    if (row == row_ && column == column_ && column_known_) return 0;
-    return BestWay(row, column).Cost();
-  }
-
   void MoveTo(int row, int column) {
     if (row == row_ && column == column_ && column_known_) return;
-    const Way way = BestWay(row, column);
+    Apply(BestWay(row, column), row, column);
+  }
+
+  void Apply(const Way& way, int row, int column) {
     way.carriage_return.AppendTo(out_);
     way.vertical.AppendTo(out_);
     way.horizontal.AppendTo(out_);
@@ -355,17 +342,17 @@ class Writer {
   bool bright_ = false;
 };
 
-int ChangedCells(const Screen& shown, const Screen& next) {
+int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
   int count = 0;
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column)
-      if (!LooksSame(shown.At(column, row), next.At(column, row))) ++count;
+      if (shown.At(column, row) != next.At(column, row)) ++count;
   return count;
 }
 
 // Draws on a terminal just cleared, in normal text, with the cursor at the top left.
-std::string AfterClear(const Screen& next, const TerminalStrings& strings) {
-  static const Screen blank;
+std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings) {
+  static const PackedScreen blank;
   std::string out = strings.caps().clear_screen;
   Writer writer(strings, out, 0, 0);
   writer.Rows(blank, next);
@@ -376,7 +363,7 @@ std::string AfterClear(const Screen& next, const TerminalStrings& strings) {
 }  // namespace
 
 std::string CellGlyph(const std::string& ch) {
-  if (IsPlainAscii(ch)) return ch;
+  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) >= 32 && static_cast<unsigned char>(ch[0]) < 127) return ch;
   if (ch.empty()) return " ";
   const char32_t code = utf8::Decode(ch);
   if (code < 32 || code == 127 || code > 0x10FFFF || (code == 0xFFFD && ch != utf8::Encode(0xFFFD))) return "?";
@@ -407,7 +394,7 @@ TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
   for (auto* done : {&row_done_, &down_done_, &up_done_}) done->resize(kScreenRows + 1);
 }
 
-const std::string& TerminalStrings::Cached(std::vector<std::string>& cache, std::vector<bool>& done, std::size_t index,
+const std::string& TerminalStrings::Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
                                            const std::string& format, int first, int second) const {
   static const std::string none;
   if (index >= cache.size()) return none;
@@ -444,7 +431,7 @@ const std::string& TerminalStrings::Erase(int count) const {
   return Cached(erase_, erase_done_, static_cast<std::size_t>(count), caps_.erase_chars, count);
 }
 
-std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings) {
+std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings) {
   std::string out;
   Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1);
   writer.Rows(shown, next);
@@ -457,18 +444,78 @@ std::string ScreenUpdate(const Screen& shown, const Screen& next, const Terminal
   return out;
 }
 
-std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
+std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings) {
+  return ScreenUpdate(PackedScreen(shown), PackedScreen(next), strings);
+}
+
+std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings) {
   const TerminalCaps& caps = strings.caps();
   if (!caps.clear_screen.empty()) return caps.attributes_off + AfterClear(next, strings);
   // No way to clear: every cell is written, from an address at the top left.
-  Screen unknown;
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) unknown.At(column, row).ch = "\xff\xfe";
+  const PackedScreen unknown = PackedScreen::Unknown();
   std::string out = caps.attributes_off + strings.Address(0, 0);
   Writer writer(strings, out, 0, 0);
   writer.Rows(unknown, next);
   writer.Finish(next);
   return out;
+}
+
+std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
+  return ScreenRedraw(PackedScreen(next), strings);
+}
+
+Glyph Glyph::Of(const Cell& cell) {
+  const std::string& ch = cell.ch;
+  std::uint64_t bits = 0;
+  std::size_t length = ch.size();
+  if (length == 0) return Blank();
+  if (length > 4) return Glyph((1ull << 32) | '?');  // no one character is longer
+  for (std::size_t i = 0; i < length; ++i)
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(ch[i])) << (8 * i);
+  bits |= static_cast<std::uint64_t>(length) << 32;
+  Glyph glyph(bits);
+  // A blank looks the same in bright and in normal text.
+  if (cell.bright && !(glyph == Blank())) glyph.bits_ |= kBright;
+  return glyph;
+}
+
+std::string Glyph::Text() const {
+  std::string text;
+  const std::size_t length = (bits_ >> 32) & 0xFF;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>((bits_ >> (8 * i)) & 0xFF);
+  return text;
+}
+
+PackedScreen::PackedScreen() { cells_.fill(Glyph::Blank()); }
+
+PackedScreen::PackedScreen(const Screen& screen) : cursor_column(screen.cursor_column), cursor_row(screen.cursor_row) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
+}
+
+void PackedScreen::Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (versions[static_cast<std::size_t>(row - 1)] == screen.RowVersion(row)) continue;
+    versions[static_cast<std::size_t>(row - 1)] = screen.RowVersion(row);
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
+  }
+  cursor_column = screen.cursor_column;
+  cursor_row = screen.cursor_row;
+}
+
+PackedScreen PackedScreen::Unknown() {
+  PackedScreen screen;
+  screen.cells_.fill(Glyph::Unknown());
+  return screen;
+}
+
+bool PackedScreen::SameRow(const PackedScreen& other, int row) const {
+  const std::size_t start = Index(1, row);
+  return std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start),
+                    cells_.begin() + static_cast<std::ptrdiff_t>(start + kScreenColumns),
+                    other.cells_.begin() + static_cast<std::ptrdiff_t>(start));
 }
 
 }  // namespace korveda

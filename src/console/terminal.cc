@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -182,8 +184,11 @@ struct Terminal::State {
   int escape_delay_ms = kEscapeDelayMs;
   bool active = false;
   bool too_small = false;
-  // What the terminal shows now, so that only changed cells are sent.
-  Screen shown;
+  // What the terminal shows now, so that only changed cells are sent, and
+  // the screen last given with the versions of its rows.
+  PackedScreen shown;
+  PackedScreen next;
+  std::array<std::uint64_t, kScreenRows> versions{};
   bool shown_valid = false;
 
   void CheckSize() {
@@ -192,19 +197,12 @@ struct Terminal::State {
   }
 
   void Draw(const Screen& screen) {
-    const std::string bytes = shown_valid ? ScreenUpdate(shown, screen, strings) : ScreenRedraw(screen, strings);
+    // Only the rows written to since the last key are read again.
+    next.Refresh(screen, versions);
+    const std::string bytes = shown_valid ? ScreenUpdate(shown, next, strings) : ScreenRedraw(next, strings);
     if (bytes.empty()) return;
     tty.Write(bytes);
-    // Cell by cell: most keys change a few, and a copy of all 2,000 would cost more than the update.
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = screen.At(column, row);
-        Cell& kept = shown.At(column, row);
-        if (kept.bright != cell.bright || kept.ch != cell.ch) kept = cell;
-      }
-    }
-    shown.cursor_column = screen.cursor_column;
-    shown.cursor_row = screen.cursor_row;
+    shown = next;
     shown_valid = true;
   }
 
