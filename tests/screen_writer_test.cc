@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -240,6 +242,25 @@ TEST_F(ScreenWriter, CellsThatCannotTakeOneColumnShowAsAQuestionMark) {
   }
 }
 
+TEST(ScreenRowVersions, ARowWrittenToGetsANewVersionAndACopyKeepsItsRows) {
+  Screen screen;
+  const Screen& read = screen;
+  const std::uint64_t row5 = read.RowVersion(5), row6 = read.RowVersion(6);
+  EXPECT_NE(row5, row6);
+  (void)read.At(1, 5);  // reading changes nothing
+  EXPECT_EQ(read.RowVersion(5), row5);
+  screen.At(3, 5).ch = "x";
+  EXPECT_NE(read.RowVersion(5), row5);
+  EXPECT_EQ(read.RowVersion(6), row6);
+  Screen copy = screen;
+  EXPECT_EQ(copy.RowVersion(5), read.RowVersion(5));
+  copy.At(1, 5).ch = "y";
+  EXPECT_NE(copy.RowVersion(5), read.RowVersion(5));
+  // A screen made afresh shares no version with another.
+  const Screen other;
+  for (int row = 1; row <= kScreenRows; ++row) EXPECT_NE(other.RowVersion(row), read.RowVersion(row));
+}
+
 // Random screens one after the other, each update fed to a terminal model:
 // it must show every screen exactly, cursor included.
 TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
@@ -251,6 +272,11 @@ TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
     Screen shown;
     terminal.Feed(ScreenRedraw(shown, Strings(type)));
     ASSERT_EQ(terminal.Compare(shown), "");
+    // As the terminal layer keeps it: only rows written since are read again.
+    PackedScreen kept(shown);
+    PackedScreen packed;
+    std::array<std::uint64_t, kScreenRows> versions{};
+    packed.Refresh(shown, versions);
     for (int step = 0; step < 300; ++step) {
       Screen next = shown;
       // Some steps change a few cells, some whole rows, some most of the screen.
@@ -268,6 +294,9 @@ TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
       next.cursor_column = 1 + static_cast<int>(random() % 80);
       next.cursor_row = 1 + static_cast<int>(random() % 25);
       const std::string bytes = ScreenUpdate(shown, next, Strings(type));
+      packed.Refresh(next, versions);
+      ASSERT_EQ(ScreenUpdate(kept, packed, Strings(type)), bytes) << "step " << step;
+      kept = packed;
       terminal.Feed(bytes);
       ASSERT_EQ(terminal.Compare(next), "") << "step " << step << ": " << Visible(bytes);
       shown = next;
