@@ -10,8 +10,8 @@
 //
 // --curses "" or --sc "" leaves that comparison out.
 #include <dirent.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +78,6 @@ class ScratchDir {
   std::string path_;
 };
 
-
 struct BinaryRun {
   bool ok = false;
   std::string error;
@@ -111,9 +110,8 @@ struct Program {
 // Runs a program on the keys (as the bytes a terminal sends), one at a time,
 // each sent only when the program waits for it. With screens, the terminal's
 // screen is checked against the model's after every key.
-BinaryRun RunKeys(const Options& options, const Program& program, const std::string& term,
-                  const std::string& directory, const std::vector<std::string>& keys,
-                  const std::vector<Screen>* screens) {
+BinaryRun RunKeys(const Options& options, const Program& program, const std::string& term, const std::string& directory,
+                  const std::vector<std::string>& keys, const std::vector<Screen>* screens) {
   BinaryRun run;
   PtyOptions pty{program.binary, directory, options.settle_ms, options.quiet_ms, 5000, options.tools + ":"};
   pty.term = term;
@@ -375,7 +373,8 @@ int Main(int argc, char** argv) {
   std::printf("\n");
   // The targets: the worst case of each kind over every application.
   double page_move[std::size(kTerms)] = {};
-  std::size_t menu_bytes = 0, echo_bytes = 0, echo_keys = 0, no_op_bytes = 0;
+  double decision_page_move = 0;
+  std::size_t menu_bytes = 0, file_display_bytes = 0, echo_bytes = 0, echo_keys = 0, no_op_bytes = 0;
   for (const Mark& mark : model.marks) {
     if (mark.label.empty()) continue;
     Change change;
@@ -392,11 +391,17 @@ int Main(int argc, char** argv) {
         if (p != 0) continue;
         const double per_cell = change.cells > 0 ? static_cast<double>(bytes) / change.cells : 0;
         if (mark.label.find("on the full table") != std::string::npos ||
-            mark.label.find("across the wrap, full table") != std::string::npos)
+            mark.label.find("across the wrap, full table") != std::string::npos) {
           page_move[t] = std::max(page_move[t], per_cell);
+          if (t == 0 && mark.label.rfind("DECISION", 0) == 0)
+            decision_page_move = std::max(decision_page_move, per_cell);
+        }
         if (t != 0) continue;
-        if (mark.label.find(" opened, left with ") != std::string::npos && mark.end - mark.first == 2)
+        if (mark.label.find(" opened, left with ") != std::string::npos && mark.end - mark.first == 2) {
           menu_bytes = std::max(menu_bytes, bytes);
+          if (mark.label.find("F)ile") != std::string::npos || mark.label.find("D)isplay") != std::string::npos)
+            file_display_bytes = std::max(file_display_bytes, bytes);
+        }
         if (mark.label.find("characters echoed") != std::string::npos) {
           echo_bytes += bytes;
           echo_keys += mark.end - mark.first;
@@ -465,7 +470,8 @@ int Main(int argc, char** argv) {
   }
   ScratchDir full_dir;
   WriteDataFiles(full_dir.path(), apps);
-  const std::vector<std::string> full_session = KeyBytes(RecordModel(full_dir.path(), FullTableSession(apps), false).keys);
+  const std::vector<std::string> full_session =
+      KeyBytes(RecordModel(full_dir.path(), FullTableSession(apps), false).keys);
   ScratchDir quit_dir;
   const std::vector<std::string> quit = KeyBytes(RecordModel(quit_dir.path(), StartAndQuit(), false).keys);
   const std::vector<std::string> mixed_bytes = KeyBytes(mixed);
@@ -480,9 +486,9 @@ int Main(int argc, char** argv) {
     for (const std::string& key : PeerQuit()) sc_full.push_back(key);
     std::vector<std::string> sc_mixed = PeerMixedKeys(options.mixed_keys);
     for (const std::string& key : PeerQuit()) sc_mixed.push_back(key);
-    sc_costs = MeasureCosts(options, {"sc", options.sc, {"FULL.sc"}},
-                            [](const std::string& directory) { WritePeerSheet(directory); }, sc_quit, sc_full,
-                            sc_mixed);
+    sc_costs = MeasureCosts(
+        options, {"sc", options.sc, {"FULL.sc"}}, [](const std::string& directory) { WritePeerSheet(directory); },
+        sc_quit, sc_full, sc_mixed);
   }
 
   std::printf("\n| figure | new |%s%s\n|---|---:|%s%s\n", programs.size() > 1 ? " curses |" : "",
@@ -517,13 +523,17 @@ int Main(int argc, char** argv) {
     std::printf("| %s | %s | %s | %s |\n", what.c_str(), measured.c_str(), goal.c_str(), met ? "yes" : "no");
     if (!met) ++missed;
   };
-  target("page move on a full table, worst application, xterm-256color, bytes per changed cell",
-         Fixed(page_move[0], 2), "<= 1.4", page_move[0] <= 1.4);
+  target("page move on the full table, DECISION, xterm-256color, bytes per changed cell", Fixed(decision_page_move, 2),
+         "<= 1.4", decision_page_move <= 1.4);
+  target("page move on a full table, worst application, xterm-256color, bytes per changed cell", Fixed(page_move[0], 2),
+         "<= 1.4", page_move[0] <= 1.4);
   target("the same on vt100", Fixed(page_move[1], 2), "<= 1.5", page_move[1] <= 1.5);
   target("the same on screen", Fixed(page_move[2], 2), "<= 1.5", page_move[2] <= 1.5);
-  target("menu opened and left, worst menu, bytes", std::to_string(menu_bytes), "<= 150", menu_bytes <= 150);
-  target("typed character, bytes per character echoed", Ratio(static_cast<double>(echo_bytes), static_cast<double>(echo_keys)),
-         "1", echo_bytes == echo_keys);
+  target("F)ile or D)isplay menu opened and left, worst application, bytes", std::to_string(file_display_bytes),
+         "<= 150", file_display_bytes <= 150);
+  target("any menu opened and left, worst of all, bytes", std::to_string(menu_bytes), "<= 150", menu_bytes <= 150);
+  target("typed character, bytes per character echoed",
+         Ratio(static_cast<double>(echo_bytes), static_cast<double>(echo_keys)), "1", echo_bytes == echo_keys);
   target("key that changes nothing, bytes", std::to_string(no_op_bytes), "0", no_op_bytes == 0);
   if (with_sc && sc_costs.ok && costs[0].ok) {
     target("CPU per key against sc's", Ratio(costs[0].cpu_ms, sc_costs.cpu_ms), "<= 0.6",

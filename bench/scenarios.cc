@@ -110,7 +110,11 @@ std::vector<AppBench> BenchApps() {
   return {
       {"DECISION", 'D', &DecisionProfile(), "FDUSP", "UT7<ret>"},
       {"BUDGET", 'B', &BudgetProfile(), "FDUSP", "UHG7<ret>"},
-      {"SCHEDULE", 'S', &ScheduleProfile(), "FDUP", "UHD7<ret>",
+      {"SCHEDULE",
+       'S',
+       &ScheduleProfile(),
+       "FDUP",
+       "UHD7<ret>",
        {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}},
       {"REGISTER", 'R', &RegisterProfile(), "FDUSP", "UDD7<ret>", {}, false},
   };
@@ -134,7 +138,8 @@ std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
     steps.push_back({Label(app, "D)isplay U)p"), "DU", Until::Nothing, "", true});
     steps.push_back({Label(app, "D)isplay U)p across the wrap"), "DU", Until::Nothing, "", true});
     steps.push_back({Label(app, "D)isplay D)own across the wrap"), "DD", Until::Nothing, "", true});
-    for (const auto& [label, keys] : app.page_moves) steps.push_back({Label(app, label), keys, Until::Nothing, "", true});
+    for (const auto& [label, keys] : app.page_moves)
+      steps.push_back({Label(app, label), keys, Until::Nothing, "", true});
     steps.push_back({Label(app, "main menu, unlisted key"), kUnlistedKey, Until::Nothing, "", true});
     for (const char menu : app.menus) {
       const std::string leave = LeaveKey(app, menu);

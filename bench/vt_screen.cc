@@ -115,7 +115,8 @@ void VtScreen::Print(const std::string& ch) {
   }
   auto& line = cells_[static_cast<std::size_t>(row_)];
   if (insert_mode_) {
-    for (int c = kLastColumn; c > column_; --c) line[static_cast<std::size_t>(c)] = line[static_cast<std::size_t>(c - 1)];
+    for (int c = kLastColumn; c > column_; --c)
+      line[static_cast<std::size_t>(c)] = line[static_cast<std::size_t>(c - 1)];
   }
   line[static_cast<std::size_t>(column_)] = VtCell{ch, BrightNow()};
   last_printed_ = ch;
@@ -229,8 +230,8 @@ void VtScreen::Escape(char final) {
 int VtScreen::Param(std::size_t index, int fallback) const {
   // sequence_ is ESC [ [private] params [intermediates] final.
   std::size_t pos = 2;
-  while (pos < sequence_.size() && (sequence_[pos] == '?' || sequence_[pos] == '>' || sequence_[pos] == '<' ||
-                                    sequence_[pos] == '=')) {
+  while (pos < sequence_.size() &&
+         (sequence_[pos] == '?' || sequence_[pos] == '>' || sequence_[pos] == '<' || sequence_[pos] == '=')) {
     ++pos;
   }
   std::size_t current = 0;
