@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -519,6 +520,23 @@ TEST_F(TerminalTest, SuspendAndTheEndTurnBracketedPasteOff) {
   EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
   EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hlhl"; })) << PasteModes(ReadFile(log));
   pane.ExpectTerminalGivenBack();
+}
+
+// A crash cannot save from its handler, but it gives the terminal back:
+// settings, main screen and bracketed paste off.
+TEST_F(TerminalTest, ACrashGivesTheTerminalBack) {
+  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pane pane("while [ ! -e piped ]; do sleep 0.05; done; LC_ALL=C.UTF-8");
+    const std::string log = pane.dir().path() + "/terminal.log";
+    pane.Tmux("pipe-pane -t k -O " + Quote("cat >> " + Quote(log)));
+    pane.dir().Put("piped", "");
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    ASSERT_EQ(kill(pane.Program(), signal), 0);
+    EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
+    pane.ExpectTerminalGivenBack();
+    EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hl"; })) << PasteModes(ReadFile(log));
+  }
 }
 
 // Keys are UTF-8 whatever the locale says: typed, pasted, and a byte that is
