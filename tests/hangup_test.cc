@@ -16,7 +16,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -221,48 +220,6 @@ TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
   ASSERT_EQ(contents.row_count, 3);
   EXPECT_EQ(Chomp(contents.rows[2].text[0]), "P3");
   EXPECT_EQ(Chomp(contents.rows[2].text[1]), "Lost connection task");
-}
-
-// Every other signal whose default would end the program at once takes the
-// same way out: a row typed into a fresh table is in the rescue file, the
-// terminal is given back and the exit code is 128 + the signal.
-TEST(HangUp, EverySignalThatWouldEndTheProgramRescuesTheRow) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
-  for (const int signal :
-       {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGSTKFLT, SIGRTMIN + 1}) {
-    SCOPED_TRACE(strsignal(signal));
-    Pane pane;
-    ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU")) << Dump(pane.Screen());
-    pane.Keys("d");
-    ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue...")) << Dump(pane.Screen());
-    pane.Keys("x u a");
-    pane.Type("4");
-    pane.Keys("Enter");
-    for (const char* field : {"S4", "Signalled task", "QR", "ST"}) {
-      pane.Type(field);
-      pane.Keys("Enter");
-    }
-    ASSERT_TRUE(pane.WaitForLine(8, "  4 S4  Signalled task")) << Dump(pane.Screen());
-    ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
-    const std::optional<pid_t> program = FindProgram(pane.data().path());
-    ASSERT_TRUE(program.has_value());
-    ASSERT_EQ(kill(*program, signal), 0);
-    EXPECT_EQ(pane.ExitCode(), 128 + signal);
-
-    std::istringstream words(pane.Stty());
-    std::vector<std::string> settings;
-    for (std::string word; words >> word;) settings.push_back(word);
-    for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
-      EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting << " is off";
-    EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
-
-    ASSERT_EQ(pane.data().Names(), std::vector<std::string>{"None.ACT.save"});
-    FileContents contents;
-    ASSERT_TRUE(ReadDataFile(DecisionProfile(), pane.data().Get("None.ACT.save"), contents));
-    ASSERT_EQ(contents.row_count, 4);
-    EXPECT_EQ(Chomp(contents.rows[3].text[0]), "S4");
-    EXPECT_EQ(Chomp(contents.rows[3].text[1]), "Signalled task");
-  }
 }
 
 }  // namespace

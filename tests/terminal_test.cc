@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "real_program.h"
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
 #include "harness.h"
 
 namespace korveda {
@@ -369,34 +371,65 @@ bool HasLine(const Lines& lines, const std::string& start) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
 }
 
+// Waits for a line of the pane that starts with the text.
+::testing::AssertionResult Shows(Pane& pane, const std::string& start,
+                                 std::chrono::milliseconds timeout = kScreenTimeout) {
+  if (pane.WaitFor([&](const Lines& s) { return HasLine(s, start); }, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no line \"" << start << "\" on " << ::testing::PrintToString(pane.Screen());
+}
+
 // DECISION from the suite menu, past its help page, at its main menu.
 ::testing::AssertionResult OpenDecision(Pane& pane) {
   if (!pane.WaitForMainMenu()) return ::testing::AssertionFailure() << "no suite menu";
   pane.Keys("d");
-  if (!pane.WaitFor([](const Lines& s) { return HasLine(s, "    Press any key to continue..."); }))
-    return ::testing::AssertionFailure() << "no help page: " << ::testing::PrintToString(pane.Screen());
+  if (auto help = Shows(pane, "    Press any key to continue..."); !help) return help;
   pane.Keys("x");
-  if (!pane.WaitFor([&](const Lines& s) { return pane.At(s, 1, 21, 9) == "MAIN MENU"; }))
-    return ::testing::AssertionFailure() << "no DECISION menu: " << ::testing::PrintToString(pane.Screen());
-  return ::testing::AssertionSuccess();
+  return Shows(pane, "MAIN MENU");
+}
+
+// Types the text and Enter.
+void Answer(Pane& pane, const std::string& text) {
+  pane.Type(text);
+  pane.Keys("Enter");
 }
 
 // U)pdate A)dd row `row`: waits for the first field's prompt.
 ::testing::AssertionResult StartRow(Pane& pane, int row) {
   pane.Keys("u a");
-  pane.Type(std::to_string(row));
-  pane.Keys("Enter");
-  if (pane.WaitFor([](const Lines& s) { return HasLine(s, "Enter Reference: ["); }))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "no field prompt: " << ::testing::PrintToString(pane.Screen());
+  Answer(pane, std::to_string(row));
+  return Shows(pane, "Enter Reference: [");
 }
 
-TEST_F(TerminalTest, CtrlBackslashEndsTheProgramLikeTheOtherEndSignals) {
-  Pane pane("trap '' QUIT; LC_ALL=C.UTF-8");  // the recording shell stays
-  ASSERT_TRUE(pane.WaitForMainMenu());
-  pane.Keys("'C-\\'");
-  EXPECT_EQ(pane.ExitCode(5s), 128 + SIGQUIT);
-  pane.ExpectTerminalGivenBack();
+// Every signal whose default would end the program at once takes the way
+// out that a hang-up takes: a row typed into a fresh table is in the rescue
+// file, the terminal is given back and the exit code is 128 + the signal.
+// SIGQUIT comes from the keyboard (Ctrl-\), the others from kill.
+TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
+  for (const int signal :
+       {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGSTKFLT, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pane pane("trap '' QUIT; LC_ALL=C.UTF-8");  // Ctrl-\ must end the program only, not the recording shell
+    ASSERT_TRUE(OpenDecision(pane));
+    ASSERT_TRUE(StartRow(pane, 4));
+    for (const char* field : {"S4", "Signalled task", "QR", "ST"}) {
+      Answer(pane, field);
+    }
+    ASSERT_TRUE(Shows(pane, "  4 S4  Signalled task"));
+    ASSERT_TRUE(Shows(pane, "MAIN MENU"));
+    if (signal == SIGQUIT) {
+      pane.Keys("'C-\\'");
+    } else {
+      ASSERT_EQ(kill(pane.Program(), signal), 0);
+    }
+    EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
+    pane.ExpectTerminalGivenBack();
+    ASSERT_TRUE(pane.dir().Has("None.ACT.save"));
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(DecisionProfile(), pane.dir().Get("None.ACT.save"), contents));
+    ASSERT_EQ(contents.row_count, 4);
+    EXPECT_EQ(Chomp(contents.rows[3].text[0]), "S4");
+    EXPECT_EQ(Chomp(contents.rows[3].text[1]), "Signalled task");
+  }
 }
 
 // Under a file-size limit the save fails and says so; the program goes on and
@@ -412,18 +445,14 @@ TEST_F(TerminalTest, ASaveBeyondAFileSizeLimitReportsADiskWriteError) {
   pane.dir().Put("AB.ACT", file);
   ASSERT_TRUE(OpenDecision(pane));
   pane.Keys("f l");
-  pane.Type("AB");
-  pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Loading data... Succesful"); }))
-      << ::testing::PrintToString(pane.Screen());
+  Answer(pane, "AB");
+  ASSERT_TRUE(Shows(pane, "Loading data... Succesful"));
   pane.Keys("x n");
-  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 1, 21, 9) == "MAIN MENU"; }));
+  ASSERT_TRUE(Shows(pane, "MAIN MENU"));
   pane.Keys("f s");
-  ASSERT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Saving data... disk write error"); }))
-      << ::testing::PrintToString(pane.Screen());
+  ASSERT_TRUE(Shows(pane, "Saving data... disk write error"));
   pane.Keys("x");
-  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 1, 21, 9) == "MAIN MENU"; }))
-      << ::testing::PrintToString(pane.Screen());
+  ASSERT_TRUE(Shows(pane, "MAIN MENU"));
   EXPECT_FALSE(pane.dir().Has("code")) << "the program ended";
   EXPECT_EQ(pane.dir().Get("AB.ACT"), file);
   for (const std::string& name : pane.dir().Names()) EXPECT_FALSE(name.starts_with(".AB.ACT")) << name;
@@ -444,11 +473,9 @@ TEST_F(TerminalTest, APasteIntoAnEntryNeverRunsMenuKeys) {
     ASSERT_TRUE(OpenDecision(pane));
     ASSERT_TRUE(StartRow(pane, 3));
     for (const char* field : {"R", "T", "F"}) {
-      pane.Type(field);
-      pane.Keys("Enter");
+      Answer(pane, field);
     }
-    ASSERT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Enter By: ["); }))
-        << ::testing::PrintToString(pane.Screen());
+    ASSERT_TRUE(Shows(pane, "Enter By: ["));
     pane.Paste("pasted text\nfcn\n");
     if (!c.bracketed) {
       EXPECT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 1, 7, 5) == "  3 ."; }))
@@ -468,8 +495,7 @@ TEST_F(TerminalTest, APasteIntoAnEntryNeverRunsMenuKeys) {
     EXPECT_FALSE(HasLine(after, "FILE MENU")) << ::testing::PrintToString(after);
     // Typed keys are menu choices as ever.
     pane.Keys("f");
-    EXPECT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "FILE MENU"); }))
-        << ::testing::PrintToString(pane.Screen());
+    EXPECT_TRUE(Shows(pane, "FILE MENU"));
   }
 }
 
@@ -547,15 +573,11 @@ TEST_F(TerminalTest, TextIsReadAsUtf8WhateverTheLocale) {
     Pane pane(locale);
     ASSERT_TRUE(OpenDecision(pane));
     ASSERT_TRUE(StartRow(pane, 1));
-    pane.Type("R");
-    pane.Keys("Enter");
-    pane.Type("Müller");
-    pane.Keys("Enter");
-    ASSERT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Enter For: ["); }))
-        << ::testing::PrintToString(pane.Screen());
+    Answer(pane, "R");
+    Answer(pane, "Müller");
+    ASSERT_TRUE(Shows(pane, "Enter For: ["));
     pane.Paste("Grüße\n");
-    ASSERT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Enter By: ["); }))
-        << ::testing::PrintToString(pane.Screen());
+    ASSERT_TRUE(Shows(pane, "Enter By: ["));
     pane.Keys("-H 41 ff 5a");
     pane.Keys("Enter");
     const std::string row = "  1 R   Müller ";
@@ -563,8 +585,7 @@ TEST_F(TerminalTest, TextIsReadAsUtf8WhateverTheLocale) {
       return pane.At(s, 1, 5, row.size()) == row && pane.At(s, 1, 21, 9) == "MAIN MENU";
     })) << ::testing::PrintToString(pane.Screen());
     pane.Keys("f s");
-    ASSERT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Saving data... Succesful"); }))
-        << ::testing::PrintToString(pane.Screen());
+    ASSERT_TRUE(Shows(pane, "Saving data... Succesful"));
     const std::string saved = pane.dir().Get("None.ACT");
     EXPECT_NE(saved.find("\r\nMüller" + std::string(37, ' ') + "\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\r\nGrüße\r\nA\xffZ  \r\n"), std::string::npos) << saved;
@@ -614,17 +635,14 @@ TEST_F(TerminalTest, EscapeFollowedByTextIsEscapeThenThatText) {
   Pane pane;
   ASSERT_TRUE(OpenDecision(pane));
   ASSERT_TRUE(StartRow(pane, 3));
-  pane.Type("R");
-  pane.Keys("Enter");
-  pane.Type("junk\x1bOffice move");
-  pane.Keys("Enter");
+  Answer(pane, "R");
+  Answer(pane, "junk\x1bOffice move");
   pane.Type("ab\x1b[1;5" + std::string("Acd"));
   pane.Keys("Enter");
   pane.Keys("Enter");
   ASSERT_TRUE(StartRow(pane, 4));
   pane.Keys("Enter");
-  pane.Type("x\x1b[draft] plan");
-  pane.Keys("Enter");
+  Answer(pane, "x\x1b[draft] plan");
   pane.Keys("Enter");
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
