@@ -619,11 +619,12 @@ TEST_F(TerminalTest, EscapeDelayIsAWholeNumberFrom1To1000Or25Milliseconds) {
     };
     ASSERT_TRUE(pane.WaitFor(prompt("ab  "))) << ::testing::PrintToString(pane.Screen());
     pane.Keys("Escape");
+    // A second's delay cannot answer sooner; 25 ms leave room for slow screen reads.
     if (c.slow) {
-      EXPECT_FALSE(pane.WaitFor(prompt("    "), 700ms)) << "the Escape answered before its delay";
+      EXPECT_FALSE(pane.WaitFor(prompt("    "), 850ms)) << "the Escape answered before its delay";
       EXPECT_TRUE(pane.WaitFor(prompt("    "), 3s)) << ::testing::PrintToString(pane.Screen());
     } else {
-      EXPECT_TRUE(pane.WaitFor(prompt("    "), 700ms)) << ::testing::PrintToString(pane.Screen());
+      EXPECT_TRUE(pane.WaitFor(prompt("    "), 850ms)) << ::testing::PrintToString(pane.Screen());
     }
   }
 }
