@@ -1,5 +1,6 @@
 #include "file_round_trip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/utf8.h"
@@ -34,6 +35,23 @@ std::string Limits(const AppProfile& profile, const FileContents& c) {
   return {};
 }
 
+// Hands the bytes over a few at a time, each piece one byte longer than the last, up to 7.
+class Trickle : public ByteSource {
+ public:
+  explicit Trickle(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Next(char* buffer, std::size_t size) override {
+    piece_ = piece_ % 7 + 1;
+    const std::size_t n = std::min({size, piece_, bytes_.size()});
+    bytes_.copy(buffer, n);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_ = 0;
+};
+
 std::string RightAligned4(const std::string& text) {
   const std::size_t have = utf8::CharCount(text);
   return (have < 4 ? std::string(4 - have, ' ') : std::string()) + text;
@@ -57,7 +75,13 @@ DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
 
 std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   FileContents first;
-  if (!ReadDataFile(profile, bytes, first)) return {};
+  const bool accepted = ReadDataFile(profile, bytes, first);
+  // The bytes a few at a time, as a file on disk may come, read the same.
+  Trickle trickle(bytes);
+  FileContents trickled;
+  if (ReadDataFile(profile, trickle, trickled) != accepted) return "the same bytes in pieces are taken otherwise";
+  if (!accepted) return {};
+  if (!(trickled == first)) return "the same bytes in pieces read otherwise";
   if (std::string limits = Limits(profile, first); !limits.empty()) return "accepted file: " + limits;
 
   const std::string written = WriteDataFile(profile, ToDataSet(profile, first));

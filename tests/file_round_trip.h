@@ -1,4 +1,5 @@
-// What every data-file reader must give, checked on any bytes: a file it
+// What every data-file reader must give, checked on any bytes: it takes the
+// bytes the same whether they come at once or a few at a time, a file it
 // accepts holds contents within the profile's limits, and those contents
 // written back by the program read back the same (the reference right-aligned
 // in 4 columns, amounts rounded to whole numbers as the file writes them),

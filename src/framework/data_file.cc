@@ -200,17 +200,19 @@ bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& c
 }
 
 std::size_t LargestDataFile(const AppProfile& profile) {
-  // Reference, row count, description, day, month and year; the rows; the lines after the date.
-  const std::size_t rows = static_cast<std::size_t>(profile.capacity);
-  const std::size_t row_lines = profile.text_widths.size() + static_cast<std::size_t>(profile.cell_count) +
-                                static_cast<std::size_t>(profile.amount_count);
-  const std::size_t lines = 6 + rows * row_lines + static_cast<std::size_t>(profile.extra.count);
-  int widest_text = std::max({4, 30, 5, profile.extra.width, profile.cell_count > 0 ? 2 : 0});
-  for (const int width : profile.text_widths) widest_text = std::max(widest_text, width);
-  std::size_t widest = 4 * static_cast<std::size_t>(widest_text);
-  if (profile.amount_count > 0)
-    widest = std::max(widest, static_cast<std::size_t>(std::numeric_limits<double>::max_exponent10) + 2);
-  return lines * (widest + 2);
+  // A line of n characters takes at most 4n bytes, and its CR LF.
+  auto text = [](int width) { return 4 * static_cast<std::size_t>(width) + 2; };
+  // A day, a month or a year: up to five digits; the row count: the capacity's digits.
+  constexpr std::size_t kNumber = 5 + 2;
+  const std::size_t count = std::max<std::size_t>(3, std::to_string(profile.capacity).size()) + 2;
+  // The largest double written whole: its digits and a sign.
+  constexpr std::size_t kAmount = std::numeric_limits<double>::max_exponent10 + 2 + 2;
+  std::size_t row = 0;
+  for (const int width : profile.text_widths) row += text(width);
+  row += static_cast<std::size_t>(profile.cell_count) * text(2);
+  row += static_cast<std::size_t>(profile.amount_count) * kAmount;
+  return text(4) + count + static_cast<std::size_t>(profile.capacity) * row + text(30) + 3 * kNumber +
+         static_cast<std::size_t>(profile.extra.count) * text(profile.extra.width);
 }
 
 std::size_t DataFileLimit(const AppProfile& profile) {

@@ -80,9 +80,9 @@ bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& c
 bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents);
 
 /// The most bytes a data file of the application can hold as the program
-/// writes it: every row slot filled, every line as wide as the widest line
-/// of the file can be (a text character is up to four bytes, an amount up to
-/// the largest double's 309 digits and a sign), each with its CR LF.
+/// writes it: every row slot filled and every line at its widest (a text
+/// character takes up to four bytes, an amount up to the largest double's
+/// 309 digits and a sign), each with its CR LF.
 std::size_t LargestDataFile(const AppProfile& profile);
 /// A file larger than this is none of the application's: twice the largest,
 /// rounded up to a whole MiB.
