@@ -61,6 +61,18 @@ std::chrono::milliseconds FileStep(TmuxProgram& program, const std::string& choi
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+// Loads the reference, declines the backup, saves, and is back at the main
+// menu; the save's line must start with `saved`.
+void LoadThenSave(TmuxProgram& program, const std::string& ref, const std::string& saved) {
+  SCOPED_TRACE(ref);
+  FileStep(program, "l", ref, 23, "Loading data... Succesful");
+  program.Keys("x n");
+  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
+  FileStep(program, "s", "", 22, "Saving data... " + saved);
+  program.Keys("x");
+  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
+}
+
 const std::string kFile =
     CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "Desc", "5", "3", "1989"});
 
@@ -143,12 +155,7 @@ TEST(RealFiles, SavesLeaveReadOnlyFilesAsTheyAreAndGoThroughLinks) {
   EXPECT_EQ(info.st_mode & 07777, 0444u);
 
   // A link: the save replaces its target, with the target's mode, and the link stays.
-  FileStep(program, "l", "LN", 23, "Loading data... Succesful");
-  program.Keys("x n");
-  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
-  FileStep(program, "s", "", 22, "Saving data... Succesful");
-  program.Keys("x");
-  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
+  LoadThenSave(program, "LN", "Succesful");
   char target[256] = {};
   ASSERT_GT(readlink(PathIn(dir, "LN.ACT").c_str(), target, sizeof target - 1), 0);
   EXPECT_STREQ(target, "store/real.ACT");
@@ -177,21 +184,13 @@ TEST(RealFiles, AnotherUsersFileIsNotReplacedByAUserWhoMayNotWriteIt) {
 
   TmuxProgram program(dir.path(), Quote(setpriv) + " --reuid=65534 --regid=65534 --clear-groups");
   ASSERT_TRUE(OpenDecision(program));
-  FileStep(program, "l", "OW", 23, "Loading data... Succesful");
-  program.Keys("x n");
-  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
-  FileStep(program, "s", "", 22, "Saving data... File access denied");
-  program.Keys("x");
-  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
+  LoadThenSave(program, "OW", "File access denied");
   EXPECT_EQ(dir.Get("OW.ACT"), theirs);
   struct stat info {};
   ASSERT_EQ(stat(PathIn(dir, "OW.ACT").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 0u);
   // The user's own file saves as ever.
-  FileStep(program, "l", "MY", 23, "Loading data... Succesful");
-  program.Keys("x n");
-  ASSERT_TRUE(program.WaitForLine(21, "MAIN MENU")) << program.Dump();
-  FileStep(program, "s", "", 22, "Saving data... Succesful");
+  LoadThenSave(program, "MY", "Succesful");
   ASSERT_EQ(stat(PathIn(dir, "MY.ACT").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"MY.ACT", "OW.ACT"}));

@@ -19,21 +19,7 @@ namespace {
 
 using testing::CrLf;
 
-// Hands the bytes over `piece` at a time, or fewer where the reader asks for fewer.
-class Pieces : public ByteSource {
- public:
-  Pieces(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::size_t Next(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, piece_, bytes_.size()});
-    bytes_.copy(buffer, n);
-    bytes_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-};
+using fuzz::Pieces;
 
 const std::string kTask = CrLf({"  AB", "  1", "R1", "Task", "JS", "KL", ".", "soon", "Desc", "5", "3", "1989"});
 

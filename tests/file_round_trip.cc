@@ -35,29 +35,20 @@ std::string Limits(const AppProfile& profile, const FileContents& c) {
   return {};
 }
 
-// Hands the bytes over a few at a time, each piece one byte longer than the last, up to 7.
-class Trickle : public ByteSource {
- public:
-  explicit Trickle(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Next(char* buffer, std::size_t size) override {
-    piece_ = piece_ % 7 + 1;
-    const std::size_t n = std::min({size, piece_, bytes_.size()});
-    bytes_.copy(buffer, n);
-    bytes_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_ = 0;
-};
-
 std::string RightAligned4(const std::string& text) {
   const std::size_t have = utf8::CharCount(text);
   return (have < 4 ? std::string(4 - have, ' ') : std::string()) + text;
 }
 
 }  // namespace
+
+std::size_t Pieces::Next(char* buffer, std::size_t size) {
+  turn_ = turn_ % 7 + 1;
+  const std::size_t n = std::min({size, piece_ == 0 ? turn_ : piece_, bytes_.size()});
+  bytes_.copy(buffer, n);
+  bytes_.remove_prefix(n);
+  return n;
+}
 
 DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
   DataSet data;
@@ -77,9 +68,9 @@ std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   FileContents first;
   const bool accepted = ReadDataFile(profile, bytes, first);
   // The bytes a few at a time, as a file on disk may come, read the same.
-  Trickle trickle(bytes);
+  Pieces pieces(bytes, 0);
   FileContents trickled;
-  if (ReadDataFile(profile, trickle, trickled) != accepted) return "the same bytes in pieces are taken otherwise";
+  if (ReadDataFile(profile, pieces, trickled) != accepted) return "the same bytes in pieces are taken otherwise";
   if (!accepted) return {};
   if (!(trickled == first)) return "the same bytes in pieces read otherwise";
   if (std::string limits = Limits(profile, first); !limits.empty()) return "accepted file: " + limits;
