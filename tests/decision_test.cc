@@ -226,11 +226,19 @@ TEST(Decision, LineFeedsAloneAndTheEndOfTextByteAreAccepted) {
   EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
 }
 
+// Nor do references that would name a hidden file or none: empty after the
+// blanks around them go, ".", "..", or one that starts with a full stop.
 TEST(Decision, ReferencesThatCouldLeaveTheDirectoryNeverReachTheDisk) {
-  for (const char* ref : {"../x", "a/b", "/etc"}) {
+  for (const char* ref : {"../x", "a/b", "/etc", "", "    ", ".", "..", ".ACT", " .x", ". "}) {
     Session s;
+    // A file of each name the reference could come to is there to be found.
+    for (const char* name : {".ACT", "..ACT", ".x.ACT", "...ACT", ".ACT.ACT", ".AXT", "..AXT"}) s.dir().Put(name, "");
+    const std::vector<std::string> names = s.dir().Names();
     s.Run(Decision("FL") + ref + "<ret>");
     EXPECT_EQ(s.Trimmed(23), "Loading data... Path not found") << ref;
+    s.Run(" FR" + std::string(ref) + "<ret>");
+    EXPECT_EQ(s.Trimmed(23), "Restoring data... Path not found") << ref;
+    EXPECT_EQ(s.dir().Names(), names) << ref;
     // The name change takes the reference and the save refuses it as well.
     Session save;
     save.Run(Decision("UON") + ref + "<ret>desc<ret>FS");

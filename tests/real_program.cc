@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -121,6 +122,53 @@ PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
   program.master = master;
   program.pid = child;
   return program;
+}
+
+TmuxProgram::TmuxProgram(std::string dir, const std::string& prefix) : dir_(std::move(dir)) {
+  socket_ = meta_.path() + "/tmux.sock";
+  meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
+  meta_.Put("run.sh", "cd " + Quote(dir_) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " + prefix + " " +
+                          Quote(KORVEDA_BINARY) + "\nexec sleep 600\n");
+  Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
+}
+
+TmuxProgram::~TmuxProgram() {
+  if (const std::optional<pid_t> program = FindProgram(dir_)) {
+    kill(*program, SIGTERM);
+    WaitUntil([&] { return kill(*program, 0) != 0; }, std::chrono::milliseconds(5000));
+  }
+  Tmux("kill-server >/dev/null 2>&1");
+}
+
+std::string TmuxProgram::Tmux(const std::string& args) {
+  return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
+               " " + args);
+}
+
+void TmuxProgram::Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
+
+void TmuxProgram::Type(const std::string& text) { Tmux("send-keys -t k -l " + Quote(text)); }
+
+std::vector<std::string> TmuxProgram::Screen() {
+  std::istringstream in(Tmux("capture-pane -p -t k"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
+  return lines;
+}
+
+bool TmuxProgram::WaitForLine(int row, const std::string& start, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> s = Screen();
+        return static_cast<int>(s.size()) >= row && s[row - 1].compare(0, start.size(), start) == 0;
+      },
+      timeout);
+}
+
+std::string TmuxProgram::Dump() {
+  std::string out;
+  for (const std::string& line : Screen()) out += line + "\n";
+  return out;
 }
 
 }  // namespace korveda::testing

@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "harness.h"
 
 namespace korveda::testing {
 
@@ -23,8 +26,7 @@ std::string ReadFile(const std::string& path);
 /// tmux, installed when missing and packages may be installed here; empty when it cannot be had.
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 /// The process that runs the program's binary with `dir` as its working directory.
 std::optional<pid_t> FindProgram(const std::string& dir);
 
@@ -37,5 +39,34 @@ struct PtyProgram {
 /// controlling terminal, so that closing the terminal sends it no hang-up.
 /// master is -1 when the terminal could not be made.
 PtyProgram StartWithoutControllingTerminal(const std::string& dir);
+
+/// The real program at 80x25 in a tmux server of its own, started in `dir`
+/// with `prefix` before it on its command line (variables, env(1),
+/// setpriv(1)...). Ended with SIGTERM when the object goes.
+class TmuxProgram {
+ public:
+  explicit TmuxProgram(std::string dir, const std::string& prefix = "");
+  ~TmuxProgram();
+  TmuxProgram(const TmuxProgram&) = delete;
+  TmuxProgram& operator=(const TmuxProgram&) = delete;
+
+  /// Keys by tmux's names ("Enter", "x").
+  void Keys(const std::string& keys);
+  /// Text typed as it is.
+  void Type(const std::string& text);
+  /// The pane's lines without trailing blanks.
+  std::vector<std::string> Screen();
+  /// Waits until the 1-based screen row starts with `start`.
+  bool WaitForLine(int row, const std::string& start,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// The screen, for a failure message.
+  std::string Dump();
+
+ private:
+  std::string Tmux(const std::string& args);
+  std::string dir_;
+  ScratchDir meta_;
+  std::string socket_;
+};
 
 }  // namespace korveda::testing

@@ -61,6 +61,19 @@ class Fence : public SysCalls {
     Check("stat", path);
     return SysCalls::Stat(path, info);
   }
+  int Lstat(const char* path, struct stat* info) override {
+    Check("lstat", path);
+    return SysCalls::Lstat(path, info);
+  }
+  // The new name only: the file linked in is an unnamed one, by its descriptor.
+  int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+    Check("linkat", to);
+    return SysCalls::Linkat(from_dir, from, to_dir, to, flags);
+  }
+  int ListDirectory(const char* path, std::vector<std::string>& names) override {
+    Check("list", path);
+    return SysCalls::ListDirectory(path, names);
+  }
   std::vector<std::string> violations;
   std::size_t calls = 0;
 

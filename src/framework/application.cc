@@ -250,10 +250,10 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   int code = kPathNotFound;
   FileContents contents;
   if (const auto name = DataFileName(data_.load_name, extension)) {
-    std::string bytes;
-    code = files().ReadFile(*name, bytes);
     // The whole file is read and checked before anything in the table changes.
-    if (code == kOk && !ReadDataFile(profile_, bytes, contents)) code = kInvalidFormat;
+    code = files().ReadStream(*name, DataFileLimit(profile_), [&](ByteSource& source) {
+      return ReadDataFile(profile_, source, contents) ? kOk : kInvalidFormat;
+    });
   }
   IoResultMessage(code);
   if (code == kOk) {
@@ -291,7 +291,7 @@ void Application::OfferBackup() {
   const auto from = DataFileName(data_.load_name, profile_.data_extension);
   const auto to = DataFileName(data_.load_name, profile_.backup_extension);
   // One rename replaces the old backup, so a missing data file leaves it in place.
-  if (from && to) code = files().Rename(*from, *to);
+  if (from && to) code = files().Backup(*from, *to, DataFileLimit(profile_));
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
   IoResultMessage(code);
