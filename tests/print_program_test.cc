@@ -172,9 +172,9 @@ TEST_F(PrintProgramTest, AFailingLpShowsItsFirstLineUnderPrinterNotReady) {
       {"a destination that takes no jobs",
        "/bin/cat > /dev/null\necho 'request id is office-1'\n"
        "echo 'lp: Error - Destination \"office\" is not accepting jobs.' >&2\necho 'second line' >&2\nexit 1\n",
-       "lp: Error - Destination \"office\" is not a"},
+       "Destination \"office\" is not accepting job"},
       {"an lp that speaks only on its output", "echo 'lp: Error - No default destination.'\nexit 1\n",
-       "lp: Error - No default destination."},
+       "No default destination."},
       {"no lp at all", nullptr, "lp: command not found"},
   };
   for (const Case& c : cases) {
@@ -191,7 +191,7 @@ TEST_F(PrintProgramTest, AFailingLpShowsItsFirstLineUnderPrinterNotReady) {
     EXPECT_EQ(s[20], "Printer not ready") << Dump(s);
     EXPECT_EQ(s[21], c.shown) << Dump(s);
     // Nothing else of what lp said is anywhere on the terminal.
-    for (const char* other : {"request id", "accepting jobs", "second line"}) EXPECT_FALSE(Shows(s, other)) << other;
+    for (const char* other : {"request id", "jobs.", "second line", "Error"}) EXPECT_FALSE(Shows(s, other)) << other;
     pane.Keys("x");
     EXPECT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
   }

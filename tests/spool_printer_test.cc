@@ -151,11 +151,13 @@ TEST_F(SpoolFixture, JobsThatCannotBePrintedSayWhy) {
       {"lp that explains on its errors after reading the job", Lp::Script,
        "/bin/cat > /dev/null\necho 'request id? none' \necho 'lp: Error - No default destination.' >&2\n"
        "echo 'second line' >&2\nexit 1\n",
-       "lp: Error - No default destination."},
+       "No default destination."},
       {"the first line that holds something, its tabs made blanks", Lp::Script,
        "printf '\\n  \\r\\n\\tlp: Destination \"x\" is not accepting jobs.\\r\\n' >&2\nexit 1\n",
-       "lp: Destination \"x\" is not accepting jobs."},
-      {"a message on standard output only", Lp::Script, "echo 'lp: only here'\nexit 3\n", "lp: only here"},
+       "Destination \"x\" is not accepting jobs."},
+      {"a message on standard output only", Lp::Script, "echo 'lp: only here'\nexit 3\n", "only here"},
+      {"a reason without lp's name", Lp::Script, "echo 'Error - spooler on fire' >&2\nexit 1\n", "spooler on fire"},
+      {"lp's name alone is no reason", Lp::Script, "echo 'lp: ' >&2\nexit 4\n", "lp ended with exit code 4"},
       {"lp that fails without a word", Lp::Script, "exit 2\n", "lp ended with exit code 2"},
       {"lp ended by a signal", Lp::Script, "kill -9 $$\n", "lp was ended by signal 9"},
       {"lp that ends well without reading the job", Lp::Script, "exit 0\n", "lp did not take the whole job"},
@@ -163,7 +165,7 @@ TEST_F(SpoolFixture, JobsThatCannotBePrintedSayWhy) {
       {"lp that talks a lot", Lp::Script,
        "/bin/cat > /dev/null\n/usr/bin/yes 'lp: noisy' | /usr/bin/head -c 1000000 >&2\n"
        "/usr/bin/yes out | /usr/bin/head -c 1000000\nexit 1\n",
-       "lp: noisy"},
+       "noisy"},
   };
   const std::string big(1 << 20, 'x');  // far more than a pipe holds, so the writer meets a closed pipe
   for (const Case& c : cases) {
@@ -192,7 +194,7 @@ TEST_F(SpoolFixture, AFailingExitCodeIsAFailureEvenWhenEverythingWasRead) {
   printer.Send("page\r\n\f");
   const PrintOutcome outcome = printer.EndJob({"KORVEDA DECISION AB", false});
   EXPECT_FALSE(outcome.printed);
-  EXPECT_EQ(outcome.reason, "lp: chatter");
+  EXPECT_EQ(outcome.reason, "chatter");
   EXPECT_EQ(seen.Get("job"), "page\r\n\f");
 }
 

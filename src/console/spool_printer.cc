@@ -178,6 +178,18 @@ std::string FirstLine(std::string_view text) {
   return {};
 }
 
+// The menu has 41 columns for lp's message: lp's own name and CUPS's "Error - " in
+// front of the reason are left out.
+std::string Reason(std::string_view text) {
+  std::string line = FirstLine(text);
+  for (const std::string_view prefix : {"lp:", "Error -"}) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    line.erase(0, prefix.size());
+    line.erase(0, line.find_first_not_of(' '));
+  }
+  return line;
+}
+
 std::string StartFailure(int error) {
   switch (error) {
     case ENOENT:
@@ -284,8 +296,8 @@ PrintOutcome SpoolPrinter::EndJob(const PrintJob& description) {
   const bool succeeded = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (succeeded && unsent.empty()) return {};
 
-  std::string reason = FirstLine(complained);
-  if (reason.empty() && !succeeded) reason = FirstLine(said);
+  std::string reason = Reason(complained);
+  if (reason.empty() && !succeeded) reason = Reason(said);
   if (reason.empty()) {
     if (!exited) {
       reason = "lp could not be waited for";

@@ -25,7 +25,8 @@ class SpoolPrinter : public Printer {
   /// Runs lp and hands it the job while watching for end signals: one that
   /// arrives ends lp and throws InputEnded. Fails when lp is missing, cannot
   /// start, does not take the whole job, fails or is too slow; the reason is
-  /// the first line lp wrote to its errors (or its output), else our own.
+  /// the first line lp wrote to its errors (or its output) without lp's name
+  /// and "Error - " in front, else our own.
   PrintOutcome EndJob(const PrintJob& job) override;
 
   /// lp's arguments for a job, without the program name.
