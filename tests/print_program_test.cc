@@ -206,13 +206,7 @@ TEST_F(PrintProgramTest, AnEndSignalWhileLpHangsRescuesTheRowAndEndsAtOnce) {
     lp.Install("echo $$ > DIR/pid.tmp\n/bin/mv DIR/pid.tmp DIR/pid\nexec /bin/sleep 600\n");
     ProgramPane pane(lp.Environment());
     ASSERT_TRUE(Enter(pane, "d"));
-    pane.Keys("u a");
-    pane.Type("2");
-    pane.Keys("Enter");
-    for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
-      pane.Type(field);
-      pane.Keys("Enter");
-    }
+    TypeRescuedRow(pane);
     ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane.Screen());
     ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
     pane.Keys("p t");

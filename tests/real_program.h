@@ -40,6 +40,19 @@ struct PtyProgram {
 /// master is -1 when the terminal could not be made.
 PtyProgram StartWithoutControllingTerminal(const std::string& dir);
 
+/// Types DECISION's U)pdate A)dd of row 2 (R2, "Rescued task", MN, OP) from
+/// its main menu, into any pane with Keys (send-keys) and Type (literal text).
+template <class Pane>
+void TypeRescuedRow(Pane& pane) {
+  pane.Keys("u a");
+  pane.Type("2");
+  pane.Keys("Enter");
+  for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
+    pane.Type(field);
+    pane.Keys("Enter");
+  }
+}
+
 /// The real program in an 80x25 pane of a tmux server of its own, started in
 /// data() with `environment` (assignments or an env(1) call) before it on its
 /// command line. When it ends, the pane records its exit code and stays open.
