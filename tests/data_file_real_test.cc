@@ -36,7 +36,7 @@ std::vector<std::string> NamesIn(const std::string& path) {
 }
 
 // DECISION's main menu, past the title screen and the help page.
-::testing::AssertionResult OpenDecision(TmuxProgram& program) {
+::testing::AssertionResult OpenDecision(ProgramPane& program) {
   if (!program.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << program.Dump();
   program.Keys("d");
   if (!program.WaitForLine(16, "    Press any key to continue..."))
@@ -48,7 +48,7 @@ std::vector<std::string> NamesIn(const std::string& path) {
 
 // F)ile and `choice` ("l", "r", "s"), the reference typed when there is one;
 // the line row 22 or 23 then shows; how long that took.
-std::chrono::milliseconds FileStep(TmuxProgram& program, const std::string& choice, const std::string& ref, int row,
+std::chrono::milliseconds FileStep(ProgramPane& program, const std::string& choice, const std::string& ref, int row,
                                    const std::string& expected) {
   program.Keys("f " + choice);
   if (!ref.empty()) {
@@ -63,7 +63,7 @@ std::chrono::milliseconds FileStep(TmuxProgram& program, const std::string& choi
 
 // Loads the reference, declines the backup, saves, and is back at the main
 // menu; the save's line must start with `saved`.
-void LoadThenSave(TmuxProgram& program, const std::string& ref, const std::string& saved) {
+void LoadThenSave(ProgramPane& program, const std::string& ref, const std::string& saved) {
   SCOPED_TRACE(ref);
   FileStep(program, "l", ref, 23, "Loading data... Succesful");
   program.Keys("x n");
@@ -100,7 +100,7 @@ TEST(RealFiles, OddFilesAreRefusedAtOnceAndTheProgramGoesOn) {
   // A byte-order mark before the reference, as some editors write.
   dir.Put("BOM.ACT", "\xef\xbb\xbf" + kFile);
 
-  TmuxProgram program(dir.path());
+  ProgramPane program(dir.path(), "LC_ALL=C.UTF-8");
   ASSERT_TRUE(OpenDecision(program));
   struct Case {
     const char* ref;
@@ -138,7 +138,7 @@ TEST(RealFiles, SavesLeaveReadOnlyFilesAsTheyAreAndGoThroughLinks) {
   ASSERT_EQ(chmod(PathIn(dir, "store/real.ACT").c_str(), 0604), 0);
   ASSERT_EQ(symlink("store/real.ACT", PathIn(dir, "LN.ACT").c_str()), 0);
 
-  TmuxProgram program(dir.path());
+  ProgramPane program(dir.path(), "LC_ALL=C.UTF-8");
   ASSERT_TRUE(OpenDecision(program));
   // Read-only: it loads, but neither the save nor the backup replaces or moves it.
   FileStep(program, "l", "RO", 23, "Loading data... Succesful");
@@ -182,7 +182,7 @@ TEST(RealFiles, AnotherUsersFileIsNotReplacedByAUserWhoMayNotWriteIt) {
   dir.Put("MY.ACT", CrLf({"  MY", "  1", "A1", "Mine", ".", ".", ".", ".", "Nobody's", "1", "2", "2000"}));
   ASSERT_EQ(chown(PathIn(dir, "MY.ACT").c_str(), 65534, 65534), 0);
 
-  TmuxProgram program(dir.path(), Quote(setpriv) + " --reuid=65534 --regid=65534 --clear-groups");
+  ProgramPane program(dir.path(), "LC_ALL=C.UTF-8 " + Quote(setpriv) + " --reuid=65534 --regid=65534 --clear-groups");
   ASSERT_TRUE(OpenDecision(program));
   LoadThenSave(program, "OW", "File access denied");
   EXPECT_EQ(dir.Get("OW.ACT"), theirs);

@@ -474,7 +474,7 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
       expected += PrintedRows(rows, n, n);
       if (n % 50 == 0) expected += "\f\r\n" + header;
     }
-    expected += "\f\r\n";
+    expected += "\f";
     ASSERT_EQ(s.printer().jobs().size(), 1u) << count;
     EXPECT_EQ(s.printer().jobs()[0], expected) << count;
     EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
@@ -483,7 +483,7 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
   empty.dir().Put("AB.ACT", CrLf({"  AB", "  0", "", "22", "12", "2026"}));
   empty.Run(Decision("FLAB<ret> nPT"));
   EXPECT_EQ(empty.printer().Printed(), PrintHeader("DECISION", "  AB", "", "22/12/2026", headings) +
-                                           PrintedRows({DecisionRow{}}, 1, 1) + "\f\r\n");
+                                           PrintedRows({DecisionRow{}}, 1, 1) + "\f");
 }
 
 TEST(Decision, PrintMenuShowsItsChoicesAndPrintsNothingOnOtherKeys) {

@@ -124,51 +124,65 @@ PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
   return program;
 }
 
-TmuxProgram::TmuxProgram(std::string dir, const std::string& prefix) : dir_(std::move(dir)) {
-  socket_ = meta_.path() + "/tmux.sock";
+ProgramPane::ProgramPane(const std::string& environment) : ProgramPane(std::string(), environment) {}
+
+ProgramPane::ProgramPane(std::string dir, const std::string& environment) : dir_(std::move(dir)) {
+  if (dir_.empty()) dir_ = data_.path();
+  socket_ = meta_.path() + "/tmux.socket";  // a server of its own, gone with the directory
   meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
-  meta_.Put("run.sh", "cd " + Quote(dir_) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " + prefix + " " +
-                          Quote(KORVEDA_BINARY) + "\nexec sleep 600\n");
+  meta_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_) + " || exit 99\nunset TMUX\n" + environment + " " +
+                          Quote(KORVEDA_BINARY) + "\necho $? > " + Quote(meta_.path() + "/code.tmp") + "\nmv " +
+                          Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
+                          "\nexec sleep 600\n");
   Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
 }
 
-TmuxProgram::~TmuxProgram() {
-  if (const std::optional<pid_t> program = FindProgram(dir_)) {
+ProgramPane::~ProgramPane() {
+  if (const std::optional<pid_t> program = Program()) {
     kill(*program, SIGTERM);
-    WaitUntil([&] { return kill(*program, 0) != 0; }, std::chrono::milliseconds(5000));
+    WaitUntil([&] { return !FindProgram(dir_); }, std::chrono::milliseconds(5000));
   }
   Tmux("kill-server >/dev/null 2>&1");
 }
 
-std::string TmuxProgram::Tmux(const std::string& args) {
+std::string ProgramPane::Tmux(const std::string& args) {
   return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
                " " + args);
 }
 
-void TmuxProgram::Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
+void ProgramPane::Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
 
-void TmuxProgram::Type(const std::string& text) { Tmux("send-keys -t k -l " + Quote(text)); }
+void ProgramPane::Type(const std::string& text) { Tmux("send-keys -t k -l " + Quote(text)); }
 
-std::vector<std::string> TmuxProgram::Screen() {
+ProgramPane::Lines ProgramPane::Screen() {
   std::istringstream in(Tmux("capture-pane -p -t k"));
-  std::vector<std::string> lines;
+  Lines lines;
   for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
   return lines;
 }
 
-bool TmuxProgram::WaitForLine(int row, const std::string& start, std::chrono::milliseconds timeout) {
-  return WaitUntil(
-      [&] {
-        const std::vector<std::string> s = Screen();
-        return static_cast<int>(s.size()) >= row && s[row - 1].compare(0, start.size(), start) == 0;
+bool ProgramPane::WaitFor(const std::function<bool(const Lines&)>& seen, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return seen(Screen()); }, timeout);
+}
+
+bool ProgramPane::WaitForLine(int row, const std::string& start, std::chrono::milliseconds timeout) {
+  return WaitFor(
+      [&](const Lines& s) {
+        return static_cast<int>(s.size()) >= row &&
+               s[static_cast<std::size_t>(row - 1)].compare(0, start.size(), start) == 0;
       },
       timeout);
 }
 
-std::string TmuxProgram::Dump() {
+std::string ProgramPane::Dump() {
   std::string out;
   for (const std::string& line : Screen()) out += line + "\n";
   return out;
+}
+
+std::optional<int> ProgramPane::ExitCode(std::chrono::milliseconds timeout) {
+  if (!WaitUntil([&] { return meta_.Has("code"); }, timeout)) return std::nullopt;
+  return std::stoi(meta_.Get("code"));
 }
 
 }  // namespace korveda::testing

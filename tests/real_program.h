@@ -40,30 +40,56 @@ struct PtyProgram {
 /// master is -1 when the terminal could not be made.
 PtyProgram StartWithoutControllingTerminal(const std::string& dir);
 
-/// The real program at 80x25 in a tmux server of its own, started in `dir`
-/// with `prefix` before it on its command line (variables, env(1),
-/// setpriv(1)...). Ended with SIGTERM when the object goes.
-class TmuxProgram {
- public:
-  explicit TmuxProgram(std::string dir, const std::string& prefix = "");
-  ~TmuxProgram();
-  TmuxProgram(const TmuxProgram&) = delete;
-  TmuxProgram& operator=(const TmuxProgram&) = delete;
+/// Types DECISION's U)pdate A)dd of row 2 (R2, "Rescued task", MN, OP) from
+/// its main menu, into any pane with Keys (send-keys) and Type (literal text).
+template <class Pane>
+void TypeRescuedRow(Pane& pane) {
+  pane.Keys("u a");
+  pane.Type("2");
+  pane.Keys("Enter");
+  for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
+    pane.Type(field);
+    pane.Keys("Enter");
+  }
+}
 
-  /// Keys by tmux's names ("Enter", "x").
+/// The real program in an 80x25 pane of a tmux server of its own, started in
+/// data() with `environment` (assignments or an env(1) call) before it on its
+/// command line. When it ends, the pane records its exit code and stays open.
+class ProgramPane {
+ public:
+  using Lines = std::vector<std::string>;
+
+  explicit ProgramPane(const std::string& environment = "LC_ALL=C.UTF-8");
+  /// The same in a directory the test made itself.
+  ProgramPane(std::string dir, const std::string& environment);
+  /// A program still running is ended with SIGTERM before its terminal goes.
+  ~ProgramPane();
+  ProgramPane(const ProgramPane&) = delete;
+  ProgramPane& operator=(const ProgramPane&) = delete;
+
+  std::string Tmux(const std::string& args);
+  /// send-keys with these arguments ("d", "Enter", "-l text").
   void Keys(const std::string& keys);
-  /// Text typed as it is.
+  /// The text typed as it is.
   void Type(const std::string& text);
   /// The pane's lines without trailing blanks.
-  std::vector<std::string> Screen();
-  /// Waits until the 1-based screen row starts with `start`.
+  Lines Screen();
+  bool WaitFor(const std::function<bool(const Lines&)>& seen,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// Waits until the 1-based screen row starts with the text.
   bool WaitForLine(int row, const std::string& start,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
-  /// The screen, for a failure message.
+  std::optional<int> ExitCode(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// The screen as text, for a failure message.
   std::string Dump();
+  /// The program's process, once it runs.
+  std::optional<pid_t> Program() { return FindProgram(dir_); }
+  /// The directory it runs in, for its data files (when the pane made it).
+  ScratchDir& data() { return data_; }
 
  private:
-  std::string Tmux(const std::string& args);
+  ScratchDir data_;
   std::string dir_;
   ScratchDir meta_;
   std::string socket_;

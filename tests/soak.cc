@@ -97,9 +97,10 @@ class NullPrinter : public Printer {
  public:
   void Send(std::string_view bytes) override { pending_ += bytes.size(); }
   bool HasJob() const override { return pending_ > 0; }
-  bool EndJob() override {
+  PrintOutcome EndJob(const PrintJob& /*job*/) override {
     pending_ = 0;
-    return ++jobs % 7 != 0;
+    if (++jobs % 7 == 0) return {false, "lp: printer off"};
+    return {};
   }
   int jobs = 0;
 
