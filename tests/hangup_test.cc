@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "real_program.h"
 #include "apps/suite_apps.h"
 #include "framework/data_file.h"
 #include "harness.h"
+#include "real_program.h"
 
 namespace korveda::testing {
 namespace {
@@ -53,8 +53,8 @@ class Pane {
   ~Pane() { Run("kill-server >/dev/null 2>&1"); }
 
   std::string Run(const std::string& args) {
-    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") + " " +
-                 args);
+    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
+                 " " + args);
   }
   void Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
   void Type(const std::string& text) { Run("send-keys -t k -l " + Quote(text)); }
@@ -112,13 +112,7 @@ TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
     pane.Keys("x n");
     ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
     if (c.unsaved) {
-      pane.Keys("u a");
-      pane.Type("2");
-      pane.Keys("Enter");
-      for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
-        pane.Type(field);
-        pane.Keys("Enter");
-      }
+      TypeRescuedRow(pane);
       ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane.Screen());
       ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
     }
