@@ -24,8 +24,6 @@
 #include <vector>
 
 #include "real_program.h"
-#include "apps/suite_apps.h"
-#include "framework/data_file.h"
 #include "harness.h"
 
 namespace korveda {
@@ -410,11 +408,8 @@ TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
     SCOPED_TRACE(strsignal(signal));
     Pane pane("trap '' QUIT; LC_ALL=C.UTF-8");  // Ctrl-\ must end the program only, not the recording shell
     ASSERT_TRUE(OpenDecision(pane));
-    ASSERT_TRUE(StartRow(pane, 4));
-    for (const char* field : {"S4", "Signalled task", "QR", "ST"}) {
-      Answer(pane, field);
-    }
-    ASSERT_TRUE(Shows(pane, "  4 S4  Signalled task"));
+    TypeRescuedRow(pane);
+    ASSERT_TRUE(Shows(pane, "  2 R2  Rescued task"));
     ASSERT_TRUE(Shows(pane, "MAIN MENU"));
     if (signal == SIGQUIT) {
       pane.Keys("'C-\\'");
@@ -424,11 +419,7 @@ TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
     EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
     pane.ExpectTerminalGivenBack();
     ASSERT_TRUE(pane.dir().Has("None.ACT.save"));
-    FileContents contents;
-    ASSERT_TRUE(ReadDataFile(DecisionProfile(), pane.dir().Get("None.ACT.save"), contents));
-    ASSERT_EQ(contents.row_count, 4);
-    EXPECT_EQ(Chomp(contents.rows[3].text[0]), "S4");
-    EXPECT_EQ(Chomp(contents.rows[3].text[1]), "Signalled task");
+    EXPECT_TRUE(HoldsRescuedRow(pane.dir().Get("None.ACT.save")));
   }
 }
 
