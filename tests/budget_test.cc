@@ -106,7 +106,8 @@ std::vector<std::string> PanelOf(const Sums& s) {
 
 // ---------------------------------------------------------------- paper
 
-const std::string kFormFeed = "\f\r\n";
+// A page break; the form feed that ends a print-out has no line end after it.
+const std::string kPageBreak = "\f\r\n";
 
 std::string PrintHeader(std::string_view file_ref, std::string_view description, std::string_view date) {
   return "BUDGET\r\n\r\nFile Ref: " + Right(file_ref, 4) + "    " + std::string(description) +
@@ -121,7 +122,7 @@ std::string PrintRows(const std::vector<BudgetRow>& rows, int first, int last) {
 
 std::string TotalsBlock(const Sums& s) {
   return "\r\n\r\n    TOTALS:\r\n    Estimate " + Num(s.est, 8) + "\r\n    Budget   " + Num(s.bud, 8) +
-         "\r\n    Value    " + Num(s.val, 8) + "\r\n    Revised  " + Num(s.rev, 8) + "\r\n" + kFormFeed;
+         "\r\n    Value    " + Num(s.val, 8) + "\r\n    Revised  " + Num(s.rev, 8) + "\r\n\f";
 }
 
 // ---------------------------------------------------------------- entry and screen
@@ -562,25 +563,25 @@ TEST(Budget, PrintsTablesInPagesWithTheTotalsBlockAtTheEnd) {
       {43, [&](const auto& r) { return header() + PrintRows(r, 1, 43) + TotalsBlock(SumOf(r, 1, 43)); }},
       {44,
        [&](const auto& r) {
-         return header() + PrintRows(r, 1, 44) + kFormFeed + header() + TotalsBlock(SumOf(r, 1, 44));
+         return header() + PrintRows(r, 1, 44) + kPageBreak + header() + TotalsBlock(SumOf(r, 1, 44));
        }},
       {50,
        [&](const auto& r) {
-         return header() + PrintRows(r, 1, 50) + kFormFeed + header() + TotalsBlock(SumOf(r, 1, 50));
+         return header() + PrintRows(r, 1, 50) + kPageBreak + header() + TotalsBlock(SumOf(r, 1, 50));
        }},
       {93,
        [&](const auto& r) {
-         return header() + PrintRows(r, 1, 50) + kFormFeed + header() + PrintRows(r, 51, 93) +
+         return header() + PrintRows(r, 1, 50) + kPageBreak + header() + PrintRows(r, 51, 93) +
                 TotalsBlock(SumOf(r, 1, 93));
        }},
       {94,
        [&](const auto& r) {
-         return header() + PrintRows(r, 1, 50) + kFormFeed + header() + PrintRows(r, 51, 94) + kFormFeed + header() +
+         return header() + PrintRows(r, 1, 50) + kPageBreak + header() + PrintRows(r, 51, 94) + kPageBreak + header() +
                 TotalsBlock(SumOf(r, 1, 94));
        }},
       {120,
        [&](const auto& r) {
-         return header() + PrintRows(r, 1, 50) + kFormFeed + header() + PrintRows(r, 51, 100) + kFormFeed + header() +
+         return header() + PrintRows(r, 1, 50) + kPageBreak + header() + PrintRows(r, 51, 100) + kPageBreak + header() +
                 PrintRows(r, 101, 120) + TotalsBlock(SumOf(r, 1, 120));
        }},
   };
@@ -617,7 +618,7 @@ TEST(Budget, PrintMenuKeysOtherThanTAndMPrintTheTotalsAlone) {
     Session s;
     s.dir().Put("BIG.BUD", BudgetFile("BIG", rows, "Stores", "7\r\n3\r\n1991"));
     s.Run(Budget(Load("BIG") + c.keys));
-    const std::string expected = (c.header ? kFormFeed + PrintHeader("BIG", "Stores", "7/3/1991") : std::string()) +
+    const std::string expected = (c.header ? kPageBreak + PrintHeader("BIG", "Stores", "7/3/1991") : std::string()) +
                                  TotalsBlock(SumOf(rows, 1, static_cast<std::size_t>(c.count)));
     EXPECT_EQ(s.printer().Printed(), expected) << c.count << " " << c.keys;
   }

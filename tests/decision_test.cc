@@ -226,11 +226,19 @@ TEST(Decision, LineFeedsAloneAndTheEndOfTextByteAreAccepted) {
   EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
 }
 
+// Nor do references that would name a hidden file or none: empty after the
+// blanks around them go, ".", "..", or one that starts with a full stop.
 TEST(Decision, ReferencesThatCouldLeaveTheDirectoryNeverReachTheDisk) {
-  for (const char* ref : {"../x", "a/b", "/etc"}) {
+  for (const char* ref : {"../x", "a/b", "/etc", "", "    ", ".", "..", ".ACT", " .x", ". "}) {
     Session s;
+    // A file of each name the reference could come to is there to be found.
+    for (const char* name : {".ACT", "..ACT", ".x.ACT", "...ACT", ".ACT.ACT", ".AXT", "..AXT"}) s.dir().Put(name, "");
+    const std::vector<std::string> names = s.dir().Names();
     s.Run(Decision("FL") + ref + "<ret>");
     EXPECT_EQ(s.Trimmed(23), "Loading data... Path not found") << ref;
+    s.Run(" FR" + std::string(ref) + "<ret>");
+    EXPECT_EQ(s.Trimmed(23), "Restoring data... Path not found") << ref;
+    EXPECT_EQ(s.dir().Names(), names) << ref;
     // The name change takes the reference and the save refuses it as well.
     Session save;
     save.Run(Decision("UON") + ref + "<ret>desc<ret>FS");
@@ -466,7 +474,7 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
       expected += PrintedRows(rows, n, n);
       if (n % 50 == 0) expected += "\f\r\n" + header;
     }
-    expected += "\f\r\n";
+    expected += "\f";
     ASSERT_EQ(s.printer().jobs().size(), 1u) << count;
     EXPECT_EQ(s.printer().jobs()[0], expected) << count;
     EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
@@ -475,7 +483,7 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
   empty.dir().Put("AB.ACT", CrLf({"  AB", "  0", "", "22", "12", "2026"}));
   empty.Run(Decision("FLAB<ret> nPT"));
   EXPECT_EQ(empty.printer().Printed(), PrintHeader("DECISION", "  AB", "", "22/12/2026", headings) +
-                                           PrintedRows({DecisionRow{}}, 1, 1) + "\f\r\n");
+                                           PrintedRows({DecisionRow{}}, 1, 1) + "\f");
 }
 
 TEST(Decision, PrintMenuShowsItsChoicesAndPrintsNothingOnOtherKeys) {

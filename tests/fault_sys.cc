@@ -25,6 +25,26 @@ const char* OpName(Op op) {
       return "unlink";
     case Op::Stat:
       return "stat";
+    case Op::Lstat:
+      return "lstat";
+    case Op::Fstat:
+      return "fstat";
+    case Op::Fcntl:
+      return "fcntl";
+    case Op::Readlink:
+      return "readlink";
+    case Op::Access:
+      return "access";
+    case Op::Linkat:
+      return "linkat";
+    case Op::Fchmod:
+      return "fchmod";
+    case Op::Fchown:
+      return "fchown";
+    case Op::Kill:
+      return "kill";
+    case Op::ListDirectory:
+      return "list directory";
   }
   return "?";
 }
@@ -63,13 +83,20 @@ FaultSys::Open_ FaultSys::Describe(int fd) const {
 
 int FaultSys::Open(const char* path, int flags, mode_t mode) {
   const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT);
-  const bool directory = flags & O_DIRECTORY;
-  if (const Fault* f = Enter(Op::Open, path, writes, directory); f && f->kind == Fault::Kind::Fail) {
+  // An unnamed file is opened on its directory; it is a file all the same.
+  const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+  const bool directory = (flags & O_DIRECTORY) && !unnamed;
+  const std::string name = unnamed ? std::string(path) + " (unnamed file)" : std::string(path);
+  if (const Fault* f = Enter(Op::Open, name, writes, directory); f && f->kind == Fault::Kind::Fail) {
     errno = f->err;
     return -1;
   }
+  if (unnamed && refuse_unnamed_) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   const int fd = SysCalls::Open(path, flags, mode);
-  if (fd >= 0) open_[fd] = {path, writes, directory};
+  if (fd >= 0) open_[fd] = {name, writes, directory};
   return fd;
 }
 
@@ -141,6 +168,93 @@ int FaultSys::Stat(const char* path, struct stat* info) {
     return -1;
   }
   return SysCalls::Stat(path, info);
+}
+
+// The looks at a name, the link and the changes of owner and mode concern a
+// file about to be replaced or moved: they count as the writing side.
+int FaultSys::Lstat(const char* path, struct stat* info) {
+  if (const Fault* f = Enter(Op::Lstat, path, true, false)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Lstat(path, info);
+}
+
+int FaultSys::Fstat(int fd, struct stat* info) {
+  const Open_ file = Describe(fd);
+  if (const Fault* f = Enter(Op::Fstat, file.path, file.writes, file.directory)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Fstat(fd, info);
+}
+
+int FaultSys::Fcntl(int fd, int command, int argument) {
+  const Open_ file = Describe(fd);
+  if (const Fault* f = Enter(Op::Fcntl, file.path, file.writes, file.directory)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Fcntl(fd, command, argument);
+}
+
+ssize_t FaultSys::Readlink(const char* path, char* buffer, size_t size) {
+  if (const Fault* f = Enter(Op::Readlink, path, true, false)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Readlink(path, buffer, size);
+}
+
+int FaultSys::Access(const char* path, int mode) {
+  if (const Fault* f = Enter(Op::Access, path, true, false)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Access(path, mode);
+}
+
+int FaultSys::Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  const std::string source = (flags & AT_EMPTY_PATH) ? Describe(from_dir).path : std::string(from);
+  if (const Fault* f = Enter(Op::Linkat, source, true, false, to)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Linkat(from_dir, from, to_dir, to, flags);
+}
+
+int FaultSys::Fchmod(int fd, mode_t mode) {
+  const Open_ file = Describe(fd);
+  if (const Fault* f = Enter(Op::Fchmod, file.path, true, file.directory)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Fchmod(fd, mode);
+}
+
+int FaultSys::Fchown(int fd, uid_t owner, gid_t group) {
+  const Open_ file = Describe(fd);
+  if (const Fault* f = Enter(Op::Fchown, file.path, true, file.directory)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Fchown(fd, owner, group);
+}
+
+int FaultSys::Kill(pid_t pid, int signal) {
+  if (const Fault* f = Enter(Op::Kill, "<process " + std::to_string(pid) + ">", false, false)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Kill(pid, signal);
+}
+
+int FaultSys::ListDirectory(const char* path, std::vector<std::string>& names) {
+  if (const Fault* f = Enter(Op::ListDirectory, path, false, true)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::ListDirectory(path, names);
 }
 
 }  // namespace korveda::testing

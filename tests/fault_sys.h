@@ -1,7 +1,8 @@
 // System calls that fail when a test says so, in the manner of a
-// fault-injecting environment: the Nth open, read, write, flush, rename,
-// close, unlink or stat from the moment a fault is armed fails with a chosen
-// errno, or (read and write) moves fewer bytes than asked. Every call is
+// fault-injecting environment: the Nth call of a kind (open, read, write,
+// flush, rename, close, unlink, the looks at a file, link, owner and mode
+// changes, the directory listing...) from the moment a fault is armed fails
+// with a chosen errno, or (read and write) moves fewer bytes than asked. Every call is
 // logged with the path it concerns, so a test can tell the data file from its
 // temporary file or the directory.
 #pragma once
@@ -15,7 +16,26 @@
 
 namespace korveda::testing {
 
-enum class Op { Open, Read, Write, Fsync, Rename, Close, Unlink, Stat };
+enum class Op {
+  Open,
+  Read,
+  Write,
+  Fsync,
+  Rename,
+  Close,
+  Unlink,
+  Stat,
+  Lstat,
+  Fstat,
+  Fcntl,
+  Readlink,
+  Access,
+  Linkat,
+  Fchmod,
+  Fchown,
+  Kill,
+  ListDirectory,
+};
 
 const char* OpName(Op op);
 
@@ -56,6 +76,9 @@ class FaultSys : public SysCalls {
   int Count(Op op) const;
   /// The calls that were hit by a fault.
   std::vector<Call> Hits() const;
+  /// Makes every open of an unnamed file fail as on a file system without
+  /// them (EOPNOTSUPP), outside the faults; the call is still logged.
+  void RefuseUnnamedFiles(bool refuse) { refuse_unnamed_ = refuse; }
 
   int Open(const char* path, int flags, mode_t mode) override;
   ssize_t Read(int fd, void* buffer, size_t size) override;
@@ -65,6 +88,16 @@ class FaultSys : public SysCalls {
   int Rename(const char* from, const char* to) override;
   int Unlink(const char* path) override;
   int Stat(const char* path, struct stat* info) override;
+  int Lstat(const char* path, struct stat* info) override;
+  int Fstat(int fd, struct stat* info) override;
+  int Fcntl(int fd, int command, int argument) override;
+  ssize_t Readlink(const char* path, char* buffer, size_t size) override;
+  int Access(const char* path, int mode) override;
+  int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override;
+  int Fchmod(int fd, mode_t mode) override;
+  int Fchown(int fd, uid_t owner, gid_t group) override;
+  int Kill(pid_t pid, int signal) override;
+  int ListDirectory(const char* path, std::vector<std::string>& names) override;
 
  private:
   struct Open_ {
@@ -80,6 +113,7 @@ class FaultSys : public SysCalls {
   std::map<Op, int> counts_;
   std::vector<Call> calls_;
   std::map<int, Open_> open_;
+  bool refuse_unnamed_ = false;
 };
 
 }  // namespace korveda::testing

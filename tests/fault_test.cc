@@ -4,7 +4,9 @@
 // each hold either their old bytes or their complete new ones, with no
 // temporary file left behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -86,24 +88,47 @@ std::vector<std::vector<Fault>> FaultsFor(Op op, int n) {
       return {fail(EACCES), fail(EIO)};
     case Op::Unlink:
       return {fail(EACCES)};
+    case Op::Lstat:
+      return {fail(EACCES), fail(EIO)};
+    case Op::Fstat:
+    case Op::Fcntl:
+    case Op::Fchmod:
+      return {fail(EIO)};
+    case Op::Readlink:
+      return {fail(EACCES), fail(EIO)};
+    case Op::Access:
+      return {fail(EACCES), fail(EROFS), fail(EIO)};
+    case Op::Linkat:
+      // EPERM: the unnamed file cannot be named, and a named one is written instead.
+      return {fail(EIO), fail(ENOSPC), fail(EACCES), fail(EPERM)};
+    case Op::Fchown:
+      return {fail(EPERM), fail(EIO)};
+    case Op::Kill:
+      return {fail(EPERM), fail(EIO)};
+    case Op::ListDirectory:
+      return {fail(EIO), fail(EACCES)};
   }
   return {};
 }
 
 // The one-line message a fault must give, from the call it hit; "Succesful"
 // for faults the file layer rides out (a retried or short transfer, the
-// flush of the directory after the file is in place, a failed look at the old
-// file's mode).
+// flush and the listing of the directory, a failed look at a file's mode,
+// the clearing away of temporary files that earlier saves left, an owner
+// the process may not give, an unnamed file that cannot be named and is
+// written under a temporary name instead).
 std::string ExpectedMessage(const Call& call) {
   if (!call.fault) return "Succesful";
   const Fault& fault = *call.fault;
   if (fault.kind == Fault::Kind::Short) return "Succesful";
   if (fault.err == EINTR && (call.op == Op::Read || call.op == Op::Write || call.op == Op::Close)) return "Succesful";
-  if (call.directory || call.op == Op::Stat) return "Succesful";
+  if (call.directory || call.op == Op::Stat || call.op == Op::Kill || call.op == Op::Unlink) return "Succesful";
+  if (fault.err == EPERM && (call.op == Op::Fchown || call.op == Op::Linkat)) return "Succesful";
   switch (fault.err) {
     case ENOENT:
       return "File not found";
     case EACCES:
+    case EROFS:
       return "File access denied";
     case EMFILE:
       return "Too many open files";
@@ -138,6 +163,8 @@ struct Step {
 struct Outcome {
   std::vector<std::optional<std::string>> messages;  // per step; empty when the step did not happen
   Names names;
+  /// The names that are symbolic links, with their targets.
+  std::map<std::string, std::string> links;
   std::map<std::string, std::string> files;
   std::string File(const std::string& name) const { return files.count(name) ? files.at(name) : "<none>"; }
   std::optional<int> exit_code;
@@ -145,12 +172,15 @@ struct Outcome {
   std::vector<Call> calls;
 };
 
-// Runs the steps and the tail on a fresh session with the files in place.
+// Runs the steps and the tail on a fresh session with the files (and the
+// symbolic links, name to target) in place.
 Outcome RunScenario(FaultSys& sys, const std::map<std::string, std::string>& files, const std::vector<Step>& steps,
-                    const std::string& tail, const std::vector<Fault>& faults) {
+                    const std::string& tail, const std::vector<Fault>& faults,
+                    const std::map<std::string, std::string>& links = {}) {
   Outcome out;
   Session s({2026, 12, 22}, sys);
   for (const auto& [name, bytes] : files) s.dir().Put(name, bytes);
+  for (const auto& [name, target] : links) EXPECT_EQ(symlink(target.c_str(), (s.dir().path() + "/" + name).c_str()), 0);
   sys.Arm(faults);
   for (const Step& step : steps) {
     s.Run(step.keys);
@@ -169,7 +199,12 @@ Outcome RunScenario(FaultSys& sys, const std::map<std::string, std::string>& fil
   out.calls = sys.calls();
   sys.Disarm();
   out.names = s.dir().Names();
-  for (const std::string& name : out.names) out.files[name] = s.dir().Get(name);
+  for (const std::string& name : out.names) {
+    out.files[name] = s.dir().Get(name);
+    char target[4096];
+    const ssize_t n = readlink((s.dir().path() + "/" + name).c_str(), target, sizeof target);
+    if (n >= 0) out.links[name] = std::string(target, static_cast<std::size_t>(n));
+  }
   return out;
 }
 
@@ -286,40 +321,64 @@ TEST(Faults, EveryStepOfARestoreBackupAndSaveFailsInTurnAndNothingIsLost) {
   for (const App& app : kApps) LoadBackupAndSave(app, true);
 }
 
-// A save of a fresh table over a data file that exists, with its backup beside it.
+// A save of a fresh table over a data file that exists, with its backup
+// beside it: a plain file, a data file that is a symbolic link to a file
+// beside it, and a file system without unnamed files.
 TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
   FaultCount count;
-  for (const App& app : kApps) {
-    SCOPED_TRACE(app.name);
-    const AppProfile& profile = app.profile();
-    const std::string data_name = "None" + Extension(app), backup_name = "None" + BackupExtension(app);
-    const std::string old_data = DataFile(profile, "None", 4, "Old data");
-    const std::string old_backup = DataFile(profile, "None", 1, "Old backup");
-    const std::map<std::string, std::string> files{{data_name, old_data}, {backup_name, old_backup}};
-    const std::vector<Step> steps = {{"save", std::string(app.letter) + " FS", 22, "Saving data... "}};
-    const std::string tail = " QnQ ";
+  struct Layout {
+    const char* what;
+    bool linked;
+    bool refuse_unnamed;
+  };
+  for (const Layout layout : {Layout{"plain file", false, false}, Layout{"through a link", true, false},
+                              Layout{"no unnamed files", false, true}})
+    for (const App& app : kApps) {
+      SCOPED_TRACE(std::string(app.name) + ", " + layout.what);
+      const AppProfile& profile = app.profile();
+      const std::string data_name = "None" + Extension(app), backup_name = "None" + BackupExtension(app);
+      // Where the data file's bytes live: the link's target when there is one.
+      const std::string stored = layout.linked ? "stored" + Extension(app) : data_name;
+      const std::string old_data = DataFile(profile, "None", 4, "Old data");
+      const std::string old_backup = DataFile(profile, "None", 1, "Old backup");
+      const std::map<std::string, std::string> files{{stored, old_data}, {backup_name, old_backup}};
+      std::map<std::string, std::string> links;
+      if (layout.linked) links[data_name] = stored;
+      Names names{data_name, backup_name};
+      if (layout.linked) names.push_back(stored);
+      std::sort(names.begin(), names.end());
+      const std::vector<Step> steps = {{"save", std::string(app.letter) + " FS", 22, "Saving data... "}};
+      const std::string tail = " QnQ ";
 
-    FaultSys sys;
-    const Outcome clean = RunScenario(sys, files, steps, tail, {});
-    ASSERT_EQ(clean.exit_code, 0);
-    ASSERT_EQ(clean.messages.front(), "Succesful");
-    ASSERT_EQ(clean.names, (Names{data_name, backup_name}));
-    const std::string new_data = clean.files.at(data_name);
-    ASSERT_NE(new_data, old_data);
+      FaultSys sys;
+      sys.RefuseUnnamedFiles(layout.refuse_unnamed);
+      const Outcome clean = RunScenario(sys, files, steps, tail, {}, links);
+      ASSERT_EQ(clean.exit_code, 0);
+      ASSERT_EQ(clean.messages.front(), "Succesful");
+      ASSERT_EQ(clean.names, names);
+      ASSERT_EQ(clean.links, links);
+      const std::string new_data = clean.files.at(stored);
+      ASSERT_NE(new_data, old_data);
+      // The way the new file was made: named only where unnamed files are refused.
+      bool named = false;
+      for (const Call& call : clean.calls)
+        if (call.op == Op::Open && call.writes && call.path.find("/.None") != std::string::npos) named = true;
+      ASSERT_EQ(named, layout.refuse_unnamed);
 
-    for (const std::vector<Fault>& faults : AllFaults(clean.calls)) {
-      SCOPED_TRACE(Describe(faults));
-      ++g_faults_tried;
-      const Outcome got = RunScenario(sys, files, steps, tail, faults);
-      EXPECT_EQ(got.exit_code, 0);
-      ASSERT_FALSE(got.hits.empty());
-      const std::string expected = ExpectedMessage(got.hits);
-      EXPECT_EQ(got.messages.front(), expected) << "on " << got.hits.back().path;
-      EXPECT_EQ(got.names, (Names{data_name, backup_name}));
-      EXPECT_EQ(got.File(data_name), expected == "Succesful" ? new_data : old_data);
-      EXPECT_EQ(got.File(backup_name), old_backup);
+      for (const std::vector<Fault>& faults : AllFaults(clean.calls)) {
+        SCOPED_TRACE(Describe(faults));
+        ++g_faults_tried;
+        const Outcome got = RunScenario(sys, files, steps, tail, faults, links);
+        EXPECT_EQ(got.exit_code, 0);
+        ASSERT_FALSE(got.hits.empty());
+        const std::string expected = ExpectedMessage(got.hits);
+        EXPECT_EQ(got.messages.front(), expected) << "on " << got.hits.back().path;
+        EXPECT_EQ(got.names, names);
+        EXPECT_EQ(got.links, links);
+        EXPECT_EQ(got.File(stored), expected == "Succesful" ? new_data : old_data);
+        EXPECT_EQ(got.File(backup_name), old_backup);
+      }
     }
-  }
 }
 
 // The rescue at the end of the input, with each of its calls failing: the

@@ -1,5 +1,6 @@
 #include "file_round_trip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/utf8.h"
@@ -41,6 +42,14 @@ std::string RightAligned4(const std::string& text) {
 
 }  // namespace
 
+std::size_t Pieces::Next(char* buffer, std::size_t size) {
+  turn_ = turn_ % 7 + 1;
+  const std::size_t n = std::min({size, piece_ == 0 ? turn_ : piece_, bytes_.size()});
+  bytes_.copy(buffer, n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
 DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
   DataSet data;
   // The writer reads rows 1 to RowCount only: slot 0 and those rows are enough.
@@ -57,7 +66,13 @@ DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
 
 std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   FileContents first;
-  if (!ReadDataFile(profile, bytes, first)) return {};
+  const bool accepted = ReadDataFile(profile, bytes, first);
+  // The bytes a few at a time, as a file on disk may come, read the same.
+  Pieces pieces(bytes, 0);
+  FileContents trickled;
+  if (ReadDataFile(profile, pieces, trickled) != accepted) return "the same bytes in pieces are taken otherwise";
+  if (!accepted) return {};
+  if (!(trickled == first)) return "the same bytes in pieces read otherwise";
   if (std::string limits = Limits(profile, first); !limits.empty()) return "accepted file: " + limits;
 
   const std::string written = WriteDataFile(profile, ToDataSet(profile, first));

@@ -112,13 +112,7 @@ TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
     pane.Keys("x n");
     ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
     if (c.unsaved) {
-      pane.Keys("u a");
-      pane.Type("2");
-      pane.Keys("Enter");
-      for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
-        pane.Type(field);
-        pane.Keys("Enter");
-      }
+      TypeRescuedRow(pane);
       ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane.Screen());
       ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
     }

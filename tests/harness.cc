@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -21,8 +22,9 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  for (const std::string& name : Names()) unlink((path_ + "/" + name).c_str());
-  rmdir(path_.c_str());
+  // With what a test put in it: directories, links (never followed) and all.
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 void ScratchDir::Put(std::string_view name, std::string_view bytes) const {

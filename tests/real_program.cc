@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,20 @@
 #include <sstream>
 #include <thread>
 
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+
 namespace korveda::testing {
+
+::testing::AssertionResult HoldsRescuedRow(const std::string& bytes) {
+  FileContents contents;
+  if (!ReadDataFile(DecisionProfile(), bytes, contents)) return ::testing::AssertionFailure() << "not a data file";
+  if (contents.row_count != 2) return ::testing::AssertionFailure() << contents.row_count << " rows";
+  const std::string ref = Chomp(contents.rows[1].text[0]), task = Chomp(contents.rows[1].text[1]);
+  if (ref != "R2" || task != "Rescued task")
+    return ::testing::AssertionFailure() << "row 2 is \"" << ref << "\", \"" << task << "\"";
+  return ::testing::AssertionSuccess();
+}
 
 std::string Quote(std::string_view text) {
   std::string out = "'";
@@ -196,6 +210,67 @@ PtyProgram StartAsForegroundJob(const std::string& dir) {
   program.pid = job;
   program.keeper = keeper;
   return program;
+}
+
+ProgramPane::ProgramPane(const std::string& environment) : ProgramPane(std::string(), environment) {}
+
+ProgramPane::ProgramPane(std::string dir, const std::string& environment) : dir_(std::move(dir)) {
+  if (dir_.empty()) dir_ = data_.path();
+  socket_ = meta_.path() + "/tmux.socket";  // a server of its own, gone with the directory
+  meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
+  meta_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_) + " || exit 99\nunset TMUX\n" + environment + " " +
+                          Quote(KORVEDA_BINARY) + "\necho $? > " + Quote(meta_.path() + "/code.tmp") + "\nmv " +
+                          Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
+                          "\nexec sleep 600\n");
+  Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
+}
+
+ProgramPane::~ProgramPane() {
+  if (const std::optional<pid_t> program = Program()) {
+    kill(*program, SIGTERM);
+    WaitUntil([&] { return !FindProgram(dir_); }, std::chrono::milliseconds(5000));
+  }
+  Tmux("kill-server >/dev/null 2>&1");
+}
+
+std::string ProgramPane::Tmux(const std::string& args) {
+  return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
+               " " + args);
+}
+
+void ProgramPane::Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
+
+void ProgramPane::Type(const std::string& text) { Tmux("send-keys -t k -l " + Quote(text)); }
+
+ProgramPane::Lines ProgramPane::Screen() {
+  std::istringstream in(Tmux("capture-pane -p -t k"));
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
+  return lines;
+}
+
+bool ProgramPane::WaitFor(const std::function<bool(const Lines&)>& seen, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return seen(Screen()); }, timeout);
+}
+
+bool ProgramPane::WaitForLine(int row, const std::string& start, std::chrono::milliseconds timeout) {
+  return WaitFor(
+      [&](const Lines& s) {
+        return static_cast<int>(s.size()) >= row &&
+               s[static_cast<std::size_t>(row - 1)].compare(0, start.size(), start) == 0;
+      },
+      timeout);
+}
+
+std::string ProgramPane::Dump() {
+  std::string out;
+  for (const std::string& line : Screen()) out += line + "\n";
+  return out;
+}
+
+std::optional<int> ProgramPane::ExitCode(std::chrono::milliseconds timeout) {
+  if (!WaitUntil([&] { return meta_.Has("code"); }, timeout)) return std::nullopt;
+  return std::stoi(meta_.Get("code"));
 }
 
 }  // namespace korveda::testing

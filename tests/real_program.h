@@ -2,6 +2,7 @@
 // program's process, and a pseudo-terminal of its own.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -9,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "harness.h"
 
 #include "bench/vt_screen.h"
 
@@ -60,5 +64,64 @@ PtyProgram StartWithoutControllingTerminal(const std::string& dir);
 /// leads the session as a shell with job control would: a stop signal stops
 /// it. `keeper` ends with the program's exit code.
 PtyProgram StartAsForegroundJob(const std::string& dir);
+
+/// Types DECISION's U)pdate A)dd of row 2 (R2, "Rescued task", MN, OP) from
+/// its main menu, into any pane with Keys (send-keys) and Type (literal text).
+template <class Pane>
+void TypeRescuedRow(Pane& pane) {
+  pane.Keys("u a");
+  pane.Type("2");
+  pane.Keys("Enter");
+  for (const char* field : {"R2", "Rescued task", "MN", "OP"}) {
+    pane.Type(field);
+    pane.Keys("Enter");
+  }
+}
+
+/// Whether the bytes are a DECISION data file of two rows whose second is
+/// the row TypeRescuedRow types.
+::testing::AssertionResult HoldsRescuedRow(const std::string& bytes);
+
+/// The real program in an 80x25 pane of a tmux server of its own, started in
+/// data() with `environment` (assignments or an env(1) call) before it on its
+/// command line. When it ends, the pane records its exit code and stays open.
+class ProgramPane {
+ public:
+  using Lines = std::vector<std::string>;
+
+  explicit ProgramPane(const std::string& environment = "LC_ALL=C.UTF-8");
+  /// The same in a directory the test made itself.
+  ProgramPane(std::string dir, const std::string& environment);
+  /// A program still running is ended with SIGTERM before its terminal goes.
+  ~ProgramPane();
+  ProgramPane(const ProgramPane&) = delete;
+  ProgramPane& operator=(const ProgramPane&) = delete;
+
+  std::string Tmux(const std::string& args);
+  /// send-keys with these arguments ("d", "Enter", "-l text").
+  void Keys(const std::string& keys);
+  /// The text typed as it is.
+  void Type(const std::string& text);
+  /// The pane's lines without trailing blanks.
+  Lines Screen();
+  bool WaitFor(const std::function<bool(const Lines&)>& seen,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// Waits until the 1-based screen row starts with the text.
+  bool WaitForLine(int row, const std::string& start,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  std::optional<int> ExitCode(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// The screen as text, for a failure message.
+  std::string Dump();
+  /// The program's process, once it runs.
+  std::optional<pid_t> Program() { return FindProgram(dir_); }
+  /// The directory it runs in, for its data files (when the pane made it).
+  ScratchDir& data() { return data_; }
+
+ private:
+  ScratchDir data_;
+  std::string dir_;
+  ScratchDir meta_;
+  std::string socket_;
+};
 
 }  // namespace korveda::testing

@@ -101,7 +101,10 @@ std::string RightAligned4(const std::string& text) {
 }
 
 void Fill(Random& random, const AppProfile& profile, DataSet& data) {
-  data.file_ref = random.Text(4, true);
+  // A reference that names a file: hidden and empty names are refused at the disk.
+  do {
+    data.file_ref = random.Text(4, true);
+  } while (!DataFileName(data.file_ref, profile.data_extension));
   data.description = random.Text(30);
   data.update_date = {random.Between(0, 65535), random.Between(0, 65535), random.Between(0, 65535)};
   if (random.OneIn(3)) data.update_date = {random.Between(1900, 2100), random.Between(1, 12), random.Between(1, 31)};

@@ -803,7 +803,7 @@ TEST(SchedulePrint, ThisAfterRightPrintsColumnsSToNine) {
   s.dir().Put("P1.SHD", FileBytes("P1", rows));
   s.Run(std::string(kStart) + Load("P1") + "DR" + "PT" + std::string(kSave));
   const std::string expected =
-      PrintHead() + PrintedRow(1, rows[0], 19, 36) + "\r\n" + PrintedRow(2, rows[1], 19, 36) + "\r\n" + PrintKey() + "\f\r\n";
+      PrintHead() + PrintedRow(1, rows[0], 19, 36) + "\r\n" + PrintedRow(2, rows[1], 19, 36) + "\r\n" + PrintKey() + "\f";
   EXPECT_EQ(s.printer().Printed(), expected);
   EXPECT_EQ(PrintedRow(1, rows[0], 19, 36).size(), 79u);
   // Printed cells are held padded afterwards.
@@ -818,7 +818,7 @@ TEST(SchedulePrint, ThisOnTheLeftHalf) {
   Session s;
   s.dir().Put("P1.SHD", FileBytes("P1", rows));
   s.Run(std::string(kStart) + Load("P1") + "DRDL" + "PT");
-  EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, rows[0], 1, 18) + "\r\n" + PrintKey() + "\f\r\n");
+  EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, rows[0], 1, 18) + "\r\n" + PrintKey() + "\f");
 }
 
 TEST(SchedulePrint, FullPrintsAllColumnsInCondensedPrint) {
@@ -834,7 +834,7 @@ TEST(SchedulePrint, FullPrintsAllColumnsInCondensedPrint) {
     EXPECT_EQ(line.size(), 115u);
     body += line + "\r\n";
   }
-  EXPECT_EQ(s.printer().Printed(), "\x0f\r\n" + PrintHead() + body + PrintKey() + "\x12\r\n\f\r\n");
+  EXPECT_EQ(s.printer().Printed(), "\x0f\r\n" + PrintHead() + body + PrintKey() + "\x12\r\n\f");
   ASSERT_EQ(s.printer().jobs().size(), 1u);
 }
 
@@ -843,7 +843,7 @@ TEST(SchedulePrint, AnEmptyTablePrintsRowOneAndTheMenuKeys) {
     Session s;
     s.dir().Put("P1.SHD", FileBytes("P1", {}));
     s.Run(std::string(kStart) + Load("P1") + "PT");
-    EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, SRow{}, 1, 18) + "\r\n" + PrintKey() + "\f\r\n");
+    EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, SRow{}, 1, 18) + "\r\n" + PrintKey() + "\f");
   }
   {
     // M prints nothing and goes back to the first page; any other key ends the page.
@@ -853,7 +853,7 @@ TEST(SchedulePrint, AnEmptyTablePrintsRowOneAndTheMenuKeys) {
     EXPECT_EQ(s.Line(8).substr(0, 4), "  4 ");
     Session other;
     other.Run(std::string(kStart) + "DDPx");
-    EXPECT_EQ(other.printer().Printed(), "\f\r\n");
+    EXPECT_EQ(other.printer().Printed(), "\f");
     EXPECT_EQ(other.Line(8).substr(0, 4), " 16 ");
   }
   {
@@ -872,7 +872,7 @@ TEST(SchedulePrint, AFullTableIsOneRunWithoutPageBreaks) {
   s.dir().Put("BIG.SHD", FileBytes("BIG", NumberedRows(171)));
   s.Run(std::string(kStart) + Load("BIG") + "PT");
   const std::string printed = s.printer().Printed();
-  EXPECT_EQ(printed.find('\f'), printed.size() - 3);
+  EXPECT_EQ(printed.find('\f'), printed.size() - 1);
   EXPECT_EQ(printed.find("SCHEDULE", 1), std::string::npos);
   EXPECT_NE(printed.find("\r\n171 171 "), std::string::npos);
 }

@@ -61,6 +61,19 @@ class Fence : public SysCalls {
     Check("stat", path);
     return SysCalls::Stat(path, info);
   }
+  int Lstat(const char* path, struct stat* info) override {
+    Check("lstat", path);
+    return SysCalls::Lstat(path, info);
+  }
+  // The new name only: the file linked in is an unnamed one, by its descriptor.
+  int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+    Check("linkat", to);
+    return SysCalls::Linkat(from_dir, from, to_dir, to, flags);
+  }
+  int ListDirectory(const char* path, std::vector<std::string>& names) override {
+    Check("list", path);
+    return SysCalls::ListDirectory(path, names);
+  }
   std::vector<std::string> violations;
   std::size_t calls = 0;
 
@@ -84,9 +97,10 @@ class NullPrinter : public Printer {
  public:
   void Send(std::string_view bytes) override { pending_ += bytes.size(); }
   bool HasJob() const override { return pending_ > 0; }
-  bool EndJob() override {
+  PrintOutcome EndJob(const PrintJob& /*job*/) override {
     pending_ = 0;
-    return ++jobs % 7 != 0;
+    if (++jobs % 7 == 0) return {false, "lp: printer off"};
+    return {};
   }
   int jobs = 0;
 

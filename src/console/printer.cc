@@ -2,12 +2,13 @@
 
 namespace korveda {
 
-bool CapturePrinter::EndJob() {
-  std::string job;
-  job.swap(pending_);
-  if (failing_) return false;
-  jobs_.push_back(std::move(job));
-  return true;
+PrintOutcome CapturePrinter::EndJob(const PrintJob& job) {
+  std::string bytes;
+  bytes.swap(pending_);
+  if (failing_) return {false, reason_};
+  jobs_.push_back(std::move(bytes));
+  descriptions_.push_back(job);
+  return {};
 }
 
 std::string CapturePrinter::Printed() const {

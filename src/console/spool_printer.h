@@ -1,9 +1,13 @@
 // The printer as the system's print spooler: each finished job goes to `lp`
-// as one job, on the queue that LPDEST or PRINTER name (else the default one).
+// as one text/plain job, on the queue that LPDEST or PRINTER name (else the
+// default one), with the job's title and, for condensed print, the options
+// that make a page printer fit its lines.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer.h"
 
@@ -11,16 +15,25 @@ namespace korveda {
 
 class SpoolPrinter : public Printer {
  public:
+  static constexpr std::chrono::milliseconds kDefaultLimit{30000};
+
+  /// An lp that has not finished within `limit` is ended and the job fails.
+  explicit SpoolPrinter(std::chrono::milliseconds limit = kDefaultLimit) : limit_(limit) {}
+
   void Send(std::string_view bytes) override { pending_ += bytes; }
   bool HasJob() const override { return !pending_.empty(); }
-  /// False when lp is missing, cannot start, does not take the whole job or fails.
-  bool EndJob() override;
+  /// Runs lp and hands it the job while watching for end signals: one that
+  /// arrives ends lp and throws InputEnded. Fails when lp is missing, cannot
+  /// start, does not take the whole job, fails or is too slow; the reason is
+  /// the first line lp wrote to its errors (or its output) without lp's name
+  /// and "Error - " in front, else our own.
+  PrintOutcome EndJob(const PrintJob& job) override;
 
-  /// True when the job carries printer control codes (a byte below 32 other
-  /// than CR, LF and FF), which must reach the printer untouched.
-  static bool IsRawJob(std::string_view job);
+  /// lp's arguments for a job, without the program name.
+  static std::vector<std::string> Arguments(const PrintJob& job);
 
  private:
+  std::chrono::milliseconds limit_;
   std::string pending_;
 };
 

@@ -155,9 +155,7 @@ void Application::ClearDataSet() {
   data_.running = true;
 }
 
-void Application::InitHeadings() {
-  data_.headings.assign(profile_.headings.begin(), profile_.headings.end());
-}
+void Application::InitHeadings() { data_.headings.assign(profile_.headings.begin(), profile_.headings.end()); }
 
 void Application::ShowTitleHeader() {
   SetWindow(kTitleArea);
@@ -250,10 +248,10 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   int code = kPathNotFound;
   FileContents contents;
   if (const auto name = DataFileName(data_.load_name, extension)) {
-    std::string bytes;
-    code = files().ReadFile(*name, bytes);
     // The whole file is read and checked before anything in the table changes.
-    if (code == kOk && !ReadDataFile(profile_, bytes, contents)) code = kInvalidFormat;
+    code = files().ReadStream(*name, DataFileLimit(profile_), [&](ByteSource& source) {
+      return ReadDataFile(profile_, source, contents) ? kOk : kInvalidFormat;
+    });
   }
   IoResultMessage(code);
   if (code == kOk) {
@@ -291,7 +289,7 @@ void Application::OfferBackup() {
   const auto from = DataFileName(data_.load_name, profile_.data_extension);
   const auto to = DataFileName(data_.load_name, profile_.backup_extension);
   // One rename replaces the old backup, so a missing data file leaves it in place.
-  if (from && to) code = files().Rename(*from, *to);
+  if (from && to) code = files().Backup(*from, *to, DataFileLimit(profile_));
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
   IoResultMessage(code);
@@ -428,9 +426,7 @@ void Application::DisplayMenu() {
 
 // ---------------------------------------------------------------- updates
 
-void Application::AskRowNumber() {
-  AskRowNumber(data_.delete_mode == 'y' ? "Delete row of data" : "Updating data...");
-}
+void Application::AskRowNumber() { AskRowNumber(data_.delete_mode == 'y' ? "Delete row of data" : "Updating data..."); }
 
 void Application::AskRowNumber(std::string_view heading) {
   SetWindow(kMenuArea);
@@ -597,8 +593,8 @@ void Application::PrintHeader() {
   PrintLine();
   PrintLine();
   std::string headings = "    ";
-  const std::size_t count = profile_.column_headings > 0 ? static_cast<std::size_t>(profile_.column_headings)
-                                                         : data_.headings.size();
+  const std::size_t count =
+      profile_.column_headings > 0 ? static_cast<std::size_t>(profile_.column_headings) : data_.headings.size();
   for (std::size_t i = 0; i < count && i < data_.headings.size(); ++i) headings += data_.headings[i];
   PrintLine(headings);
   PrintLine();
@@ -619,20 +615,38 @@ void Application::PrintTable(bool closing_form_feed) {
     }
     if (n + 1 > data_.row_count) break;
   }
-  if (closing_form_feed) PrintLine("\f");
+  if (closing_form_feed) PrintClosingFormFeed();
 }
 
+void Application::PrintClosingFormFeed() { printer().Send("\f"); }
+
 void Application::PrintMenu() {
-  RunMenu({"PRINT MENU",
-           {"T)his", "M)enu"},
-           {{'T', [](Application& a) { a.PrintTable(); }}, {'M', [](Application& a) { a.GoToFirstPage(); }}}});
+  RunMenu({"PRINT MENU", {"T)his", "M)enu"}, {{'T', [](Application& a) { a.PrintTable(); }}, {'M', [](Application& a) {
+                                                                                                a.GoToFirstPage();
+                                                                                              }}}});
+}
+
+PrintJob Application::PrintJobDescription() const {
+  std::string_view reference = data_.file_ref;
+  while (!reference.empty() && reference.front() == ' ') reference.remove_prefix(1);
+  while (!reference.empty() && reference.back() == ' ') reference.remove_suffix(1);
+  std::string title = "KORVEDA " + std::string(profile_.title);
+  if (!reference.empty()) title += " " + std::string(reference);
+  return {title, condensed_print_};
 }
 
 void Application::FinishPrintJob() {
-  if (!printer().HasJob() || printer().EndJob()) return;
+  const PrintJob job = PrintJobDescription();
+  condensed_print_ = false;
+  if (!printer().HasJob()) return;
+  // A slow spooler must not leave the user without a sign of work.
+  console().Present();
+  const PrintOutcome outcome = printer().EndJob(job);
+  if (outcome.printed) return;
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine("Printer not ready");
+  console().WriteText(utf8::Take(outcome.reason, static_cast<std::size_t>(console().WindowWidth())));
   SetWindow(kPromptArea);
   PressAnyKey();
 }

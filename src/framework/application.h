@@ -116,7 +116,15 @@ class Application {
   void PrintTable(bool closing_form_feed = true);
   void PrintHeader();
   void PrintLine(std::string_view text = {});
-  /// Hands the print job on; "Printer not ready" when it could not be printed.
+  /// The form feed that ends a print-out. No line end follows it: on a page
+  /// printer that would start an empty sheet.
+  void PrintClosingFormFeed();
+  /// The job in progress holds lines that only fit the page in condensed print.
+  void MarkPrintCondensed() { condensed_print_ = true; }
+  /// The spooler's description of the job in progress: "KORVEDA DECISION JOB1".
+  PrintJob PrintJobDescription() const;
+  /// Hands the print job on with "Printing data... " or the print menu on the
+  /// terminal; when it could not be printed, "Printer not ready" and the reason.
   void FinishPrintJob();
 
  private:
@@ -132,6 +140,7 @@ class Application {
   Platform& platform_;
   const AppProfile& profile_;
   DataSet data_;
+  bool condensed_print_ = false;
 };
 
 }  // namespace korveda

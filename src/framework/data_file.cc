@@ -1,6 +1,9 @@
 #include "framework/data_file.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <limits>
 
 #include "console/utf8.h"
 
@@ -14,37 +17,85 @@ Row PlaceholderRow(const AppProfile& profile) {
   return row;
 }
 
-LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
-  const std::size_t end = bytes_.find('\x1a');
-  if (end != std::string_view::npos) bytes_ = bytes_.substr(0, end);
-}
+namespace {
 
-std::string_view LineReader::Line() {
-  if (AtEnd()) return {};
-  const std::size_t end = bytes_.find('\n', pos_);
-  std::string_view line;
-  if (end == std::string_view::npos) {
-    line = bytes_.substr(pos_);
-    pos_ = bytes_.size();
-  } else {
-    line = bytes_.substr(pos_, end - pos_);
-    pos_ = end + 1;
+constexpr std::size_t kBlock = 65536;
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+LineReader::LineReader(ByteSource& source) : source_(source), buffer_(kBlock) {}
+
+void LineReader::Want(std::size_t n) {
+  while (end_ - pos_ < n && !drained_) {
+    if (pos_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    const std::size_t got = source_.Next(buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) drained_ = true;
+    end_ += got;
   }
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
 }
 
-std::string LineReader::Text(int width) { return utf8::Take(Line(), static_cast<std::size_t>(width)); }
+int LineReader::Peek() {
+  if (!started_) {
+    started_ = true;
+    Want(kByteOrderMark.size());
+    if (std::string_view(buffer_.data() + pos_, end_ - pos_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      pos_ += kByteOrderMark.size();
+  }
+  if (ended_) return -1;
+  Want(1);
+  if (pos_ == end_ || buffer_[pos_] == '\x1a') {
+    ended_ = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int LineReader::Get() {
+  const int c = Peek();
+  if (c >= 0) ++pos_;
+  return c;
+}
+
+bool LineReader::AtEnd() { return Peek() < 0; }
+
+std::string LineReader::Text(int width) {
+  // Enough of the line for `width` characters of up to four bytes each, and
+  // for telling where the last of them ends; the rest is skipped as it is read.
+  const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 4;
+  std::string line;
+  bool cut = false;
+  for (int c; (c = Get()) >= 0 && c != '\n';) {
+    if (line.size() < keep) {
+      line += static_cast<char>(c);
+    } else {
+      cut = true;
+    }
+  }
+  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+  return utf8::Take(line, static_cast<std::size_t>(width));
+}
 
 std::string LineReader::NumberToken() {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!AtEnd() && blank(bytes_[pos_])) ++pos_;
-  const std::size_t start = pos_;
-  while (!AtEnd() && !blank(bytes_[pos_])) ++pos_;
-  std::string token(bytes_.substr(start, pos_ - start));
+  while (Peek() >= 0 && Blank(Peek())) Get();
+  std::string token;
+  for (int c; (c = Peek()) >= 0 && !Blank(c);) {
+    Get();
+    if (token.size() < kLongestNumber) {
+      token += static_cast<char>(c);
+    } else {
+      overlong_ = true;
+    }
+  }
   // The rest of the number's line is skipped.
-  while (!AtEnd() && bytes_[pos_] != '\n') ++pos_;
-  if (!AtEnd()) ++pos_;
+  for (int c; (c = Get()) >= 0 && c != '\n';) {
+  }
   return token;
 }
 
@@ -76,6 +127,8 @@ bool ParseWholeNumber(std::string_view text, long& value) {
 std::optional<std::string> DataFileName(std::string_view reference, std::string_view extension) {
   while (!reference.empty() && reference.front() == ' ') reference.remove_prefix(1);
   while (!reference.empty() && reference.back() == ' ') reference.remove_suffix(1);
+  // Nothing left, ".", ".." or a hidden file: no name the user would see in a listing.
+  if (reference.empty() || reference.front() == '.') return std::nullopt;
   for (const char c : reference) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '/' || u < 32 || u == 127) return std::nullopt;
@@ -116,7 +169,12 @@ std::string WriteDataFile(const AppProfile& profile, const DataSet& data) {
 }
 
 bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents) {
-  LineReader reader(bytes);
+  MemorySource source(bytes);
+  return ReadDataFile(profile, source, contents);
+}
+
+bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& contents) {
+  LineReader reader(source);
   contents = FileContents{};
   contents.file_ref = reader.Text(4);
   long count = 0;
@@ -138,7 +196,28 @@ bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContent
     if (v < 0 || v > 65535) return false;
   contents.date = {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
   for (int i = 0; i < profile.extra.count; ++i) contents.extra.push_back(reader.Text(profile.extra.width));
-  return true;
+  return !reader.Overlong();
+}
+
+std::size_t LargestDataFile(const AppProfile& profile) {
+  // A line of n characters takes at most 4n bytes, and its CR LF.
+  auto text = [](int width) { return 4 * static_cast<std::size_t>(width) + 2; };
+  // A day, a month or a year: up to five digits; the row count: the capacity's digits.
+  constexpr std::size_t kNumber = 5 + 2;
+  const std::size_t count = std::max<std::size_t>(3, std::to_string(profile.capacity).size()) + 2;
+  // The largest double written whole: its digits and a sign.
+  constexpr std::size_t kAmount = std::numeric_limits<double>::max_exponent10 + 2 + 2;
+  std::size_t row = 0;
+  for (const int width : profile.text_widths) row += text(width);
+  row += static_cast<std::size_t>(profile.cell_count) * text(2);
+  row += static_cast<std::size_t>(profile.amount_count) * kAmount;
+  return text(4) + count + static_cast<std::size_t>(profile.capacity) * row + text(30) + 3 * kNumber +
+         static_cast<std::size_t>(profile.extra.count) * text(profile.extra.width);
+}
+
+std::size_t DataFileLimit(const AppProfile& profile) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  return (2 * LargestDataFile(profile) + kMiB - 1) / kMiB * kMiB;
 }
 
 }  // namespace korveda

@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "framework/dataset.h"
+#include "framework/file_system.h"
 
 namespace korveda {
 
-/// Reads a data file line by line. Lines end with LF (a CR before it is
-/// dropped); byte 26 ends the file. Past the end, texts read empty and numbers 0.
+/// Reads a data file line by line as it comes from its source, holding no
+/// more of it than one block and the part of a line a field keeps. Lines end
+/// with LF (a CR before it is dropped); byte 26 ends the file, and a UTF-8
+/// byte-order mark before the first line is skipped. Past the end, texts read
+/// empty and numbers 0.
 class LineReader {
  public:
-  explicit LineReader(std::string_view bytes);
+  explicit LineReader(ByteSource& source);
   /// The first `width` characters of the next line; the rest of the line is skipped.
   std::string Text(int width);
   /// A number: blanks and line ends before it are skipped, it runs to the next
@@ -24,19 +28,36 @@ class LineReader {
   std::string NumberToken();
   /// A whole number; false when the token is not one. 0 at the end of the file.
   bool WholeNumber(long& value);
-  bool AtEnd() const { return pos_ >= bytes_.size(); }
+  bool AtEnd();
+  /// True once a number ran past kLongestNumber bytes: no file the program
+  /// writes holds one, and the token it gave was cut.
+  bool Overlong() const { return overlong_; }
+
+  static constexpr std::size_t kLongestNumber = 1024;
 
  private:
-  std::string_view Line();
-  std::string_view bytes_;
+  /// The next byte, or -1 at the end.
+  int Peek();
+  int Get();
+  /// At least n bytes ahead in the buffer where the source still has them.
+  void Want(std::size_t n);
+
+  ByteSource& source_;
+  std::vector<char> buffer_;
   std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool drained_ = false;
+  bool ended_ = false;
+  bool started_ = false;
+  bool overlong_ = false;
 };
 
 /// Parses a whole number that may have a sign; false for anything else.
 bool ParseWholeNumber(std::string_view text, long& value);
 
 /// The file name for a reference: blanks around it are left out. Empty when
-/// the reference holds '/' or a control character and must not reach the disk.
+/// the reference must not reach the disk: it holds '/' or a control
+/// character, is empty, or starts with '.' (".", ".." or a hidden file).
 std::optional<std::string> DataFileName(std::string_view reference, std::string_view extension);
 
 /// What a data file holds, read and checked before the data set changes.
@@ -47,12 +68,24 @@ struct FileContents {
   std::string description;
   Date date;
   std::vector<std::string> extra;
+  bool operator==(const FileContents&) const = default;
 };
 
 /// The file's bytes for the data set.
 std::string WriteDataFile(const AppProfile& profile, const DataSet& data);
 
-/// Reads and checks a whole file; false when it is not a valid file of this application.
+/// Reads and checks a whole file; false when it is not a valid file of this
+/// application. The one reader of data files, for a file on disk and for bytes in memory alike.
+bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& contents);
 bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents);
+
+/// The most bytes a data file of the application can hold as the program
+/// writes it: every row slot filled and every line at its widest (a text
+/// character takes up to four bytes, an amount up to the largest double's
+/// 309 digits and a sign), each with its CR LF.
+std::size_t LargestDataFile(const AppProfile& profile);
+/// A file larger than this is none of the application's: twice the largest,
+/// rounded up to a whole MiB.
+std::size_t DataFileLimit(const AppProfile& profile);
 
 }  // namespace korveda

@@ -1,13 +1,17 @@
 // Files in the data directory, with the numeric result codes the data-file
 // messages are keyed on. Every system call goes through SysCalls, so a test
-// can make any open, read, write, flush, rename or close fail.
+// can make any of them fail.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korveda {
 
@@ -40,10 +44,41 @@ class SysCalls {
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* info);
+  virtual int Lstat(const char* path, struct stat* info);
+  virtual int Fstat(int fd, struct stat* info);
+  virtual int Fcntl(int fd, int command, int argument);
+  virtual ssize_t Readlink(const char* path, char* buffer, size_t size);
+  /// Whether the process may reach the path in `mode` (R_OK, W_OK...), by its effective ids.
+  virtual int Access(const char* path, int mode);
+  virtual int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
   virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  virtual int Kill(pid_t pid, int signal);
+  /// The names in a directory, "." and ".." left out; -1 with errno when it cannot be read.
+  virtual int ListDirectory(const char* path, std::vector<std::string>& names);
 
   /// The process's real system calls.
   static SysCalls& Real();
+};
+
+/// A file's bytes, handed out a block at a time so that no reader needs the
+/// whole file in memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Up to `size` bytes into `buffer`; 0 at the end of the bytes, and after a
+  /// failure, which whoever made the source reports.
+  virtual std::size_t Next(char* buffer, std::size_t size) = 0;
+};
+
+/// The bytes of a string as a ByteSource.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Next(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
 };
 
 class FileSystem {
@@ -51,15 +86,31 @@ class FileSystem {
   explicit FileSystem(std::string directory = ".", SysCalls& sys = SysCalls::Real())
       : directory_(std::move(directory)), sys_(sys) {}
 
-  /// Reads the whole file; a result code.
-  int ReadFile(std::string_view name, std::string& bytes);
+  /// Opens the file without waiting on it and hands its bytes to `parse`,
+  /// whose code is the result unless reading fails. Anything but a regular
+  /// file (a FIFO, a terminal, a socket, a device, a directory) is refused
+  /// with kAccessDenied before a byte is read, and a file of more than
+  /// `max_bytes` with kInvalidFormat.
+  int ReadStream(std::string_view name, std::size_t max_bytes, const std::function<int(ByteSource&)>& parse);
+  /// Reads the whole file, by ReadStream.
+  int ReadFile(std::string_view name, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
   /// Replaces the file with the bytes, or leaves it as it was: the bytes go to
-  /// a new file beside it, flushed to disk, then renamed over it.
+  /// a new file in the same directory, flushed to disk, then renamed over it.
+  /// A symbolic link is followed and stays: its target is replaced. A file
+  /// the user cannot write, or that is not a regular file, is refused with
+  /// kAccessDenied. The new file keeps the old one's mode, owner and group
+  /// (as far as the process may set them). Temporary files of earlier saves
+  /// of the file whose process is gone are removed.
   int WriteFile(std::string_view name, std::string_view bytes);
   /// Creates a new file with mode 0600 that must not exist yet.
   int CreateNewFile(std::string_view name, std::string_view bytes);
   /// Renames within the directory, replacing the target in one step.
   int Rename(std::string_view from, std::string_view to);
+  /// Moves the data file to the backup name, replacing an older backup in one
+  /// step; neither may be a file the user cannot write. Where either name is a
+  /// symbolic link, the data file's bytes (at most `max_bytes`) are copied to
+  /// the backup through its link instead, and both links stay.
+  int Backup(std::string_view from, std::string_view to, std::size_t max_bytes);
   int Remove(std::string_view name);
   bool Exists(std::string_view name);
 
@@ -67,9 +118,22 @@ class FileSystem {
   SysCalls& sys() { return sys_; }
 
  private:
+  /// The file a name stands for, after its symbolic links.
+  struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+  };
   std::string PathOf(std::string_view name) const;
+  int Resolve(std::string path, Target& target);
+  int CheckReplaceable(const Target& target);
+  int Replace(const Target& target, std::string_view bytes);
+  int Fill(int fd, const Target& target, std::string_view bytes);
+  int LinkIn(int fd, const std::string& path, std::string& temp);
+  int Finish(int code, const std::string& temp, const std::string& path);
+  void RemoveLeftovers(const std::string& path);
   int WriteAll(int fd, std::string_view bytes);
-  void SyncDirectory();
+  void SyncDirectory(const std::string& directory);
 
   std::string directory_;
   SysCalls& sys_;

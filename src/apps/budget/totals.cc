@@ -52,7 +52,7 @@ void PrintTotals(Application& app) {
   app.PrintLine("    TOTALS:");
   for (std::size_t i = 0; i < totals.size(); ++i)
     app.PrintLine(std::string(kTotalsLabels[i]) + FormatAmount(totals[i], 8));
-  app.PrintLine("\f");
+  app.PrintClosingFormFeed();
 }
 
 void BudgetPrintMenu(Application& app) {

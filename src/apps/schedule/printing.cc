@@ -13,7 +13,11 @@ constexpr std::string_view kCondensedOff = "\x12";
 enum class PrintMode { This, Full };
 
 void PrintSchedule(Application& app, PrintMode mode) {
-  if (mode == PrintMode::Full) app.PrintLine(kCondensedOn);
+  if (mode == PrintMode::Full) {
+    // The codes switch a printer on a raw queue; a page printer is told by the job's options.
+    app.MarkPrintCondensed();
+    app.PrintLine(kCondensedOn);
+  }
   Console& console = app.console();
   app.SetWindow(kMenuArea);
   console.ClearWindow();
@@ -44,13 +48,12 @@ void PrintMenu(Application& app) {
                {"T)his", "F)ull", "M)enu"},
                {{'T', [](Application& a) { PrintSchedule(a, PrintMode::This); }},
                 {'F', [](Application& a) { PrintSchedule(a, PrintMode::Full); }},
-                {'M',
-                 [&back_to_menu](Application& a) {
+                {'M', [&back_to_menu](Application& a) {
                    a.GoToFirstPage();
                    back_to_menu = true;
                  }}}});
   // Every key but M ends the page, also one that printed nothing.
-  if (!back_to_menu) app.PrintLine("\f");
+  if (!back_to_menu) app.PrintClosingFormFeed();
 }
 
 }  // namespace korveda::schedule

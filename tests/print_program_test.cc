@@ -1,0 +1,258 @@
+// The real program printing through a stand-in for lp on PATH, in a tmux
+// pane: what lp is given, what the screen shows while it works or when it
+// fails, and that an lp that hangs never holds the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+#include "harness.h"
+#include "real_program.h"
+
+namespace korveda::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = ProgramPane::Lines;
+
+std::string Dump(const Lines& lines) { return ::testing::PrintToString(lines); }
+
+bool Shows(const Lines& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// The process is gone, or a zombie waiting for a parent that never comes.
+bool Gone(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// A directory for the stand-in lp, whose script's DIR/ means the directory
+// `seen` where it leaves what it recorded.
+class FakeLp {
+ public:
+  void Install(std::string body) {
+    for (std::size_t at = 0; (at = body.find("DIR/", at)) != std::string::npos; at += seen.path().size())
+      body.replace(at, 3, seen.path());
+    bin.Put("lp", "#!/bin/sh\n" + body);
+    chmod((bin.path() + "/lp").c_str(), 0755);
+  }
+  /// The environment that puts it first on PATH.
+  std::string Environment() const { return "LC_ALL=C.UTF-8 PATH=" + Quote(bin.path()) + ":/usr/bin:/bin"; }
+
+  ScratchDir bin;
+  ScratchDir seen;
+};
+
+// From the title screen into an application and past its help page.
+::testing::AssertionResult Enter(ProgramPane& pane, const std::string& letter) {
+  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << Dump(pane.Screen());
+  pane.Keys(letter);
+  if (!pane.WaitFor([](const Lines& s) { return Shows(s, "Press any key"); }))
+    return ::testing::AssertionFailure() << Dump(pane.Screen());
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << Dump(pane.Screen());
+  return ::testing::AssertionSuccess();
+}
+
+class PrintProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for these tests and could not be installed "
+                                        "(apt-get install tmux)";
+  }
+};
+
+TEST_F(PrintProgramTest, LpGetsEveryPrintOutAsTheHarnessPrintsItWithItsTitleAndOptions) {
+  struct Case {
+    const char* letter;
+    const char* application;
+    std::vector<char> keys;  // after P
+  };
+  const Case cases[] = {
+      {"d", "DECISION", {'T'}},
+      {"r", "REGISTER", {'T'}},
+      {"s", "SCHEDULE", {'T', 'F', 'X'}},
+      {"b", "BUDGET", {'T', 'X'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.application);
+    FakeLp lp;
+    lp.Install(R"(n=$(/bin/cat DIR/count 2>/dev/null || echo 0); n=$((n + 1))
+for a in "$@"; do printf '%s\n' "$a"; done > DIR/args.$n
+/bin/cat > DIR/job.$n
+echo 'request id is office-1 (1 file(s))'
+echo $n > DIR/count
+)");
+    ProgramPane pane(lp.Environment());
+    ASSERT_TRUE(Enter(pane, c.letter));
+    std::string script = std::string(1, static_cast<char>(c.letter[0] - 'a' + 'A')) + " ";
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      SCOPED_TRACE(std::string("P") + c.keys[i]);
+      pane.Keys("p");
+      ASSERT_TRUE(pane.WaitForLine(21, "PRINT MENU")) << Dump(pane.Screen());
+      pane.Keys(std::string(1, static_cast<char>(c.keys[i] - 'A' + 'a')));
+      ASSERT_TRUE(WaitUntil([&] { return Chomp(lp.seen.Get("count")) == std::to_string(i + 1); }))
+          << Dump(pane.Screen());
+      ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+      script += std::string("P") + c.keys[i];
+    }
+    // lp's answer never reaches the terminal.
+    EXPECT_FALSE(Shows(pane.Screen(), "request id")) << Dump(pane.Screen());
+
+    Session harness(Today());
+    harness.Run(script);
+    ASSERT_EQ(harness.printer().jobs().size(), c.keys.size());
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      SCOPED_TRACE(std::string("P") + c.keys[i]);
+      const std::string n = std::to_string(i + 1);
+      const std::string job = lp.seen.Get("job." + n);
+      EXPECT_EQ(job, harness.printer().jobs()[i]);
+      ASSERT_FALSE(job.empty());
+      EXPECT_EQ(job.back(), '\f');
+      std::string args = std::string("-t\nKORVEDA ") + c.application + " None\n-o\ndocument-format=text/plain\n";
+      if (c.keys[i] == 'F') args += "-o\ncpi=17\n-o\nlpi=8\n";
+      EXPECT_EQ(lp.seen.Get("args." + n), args);
+    }
+  }
+}
+
+TEST_F(PrintProgramTest, PrintingDataIsOnTheTerminalWhileASlowLpWorks) {
+  struct Case {
+    const char* letter;
+    const char* key;
+  };
+  for (const Case& c : {Case{"d", "t"}, Case{"s", "f"}, Case{"b", "t"}}) {
+    SCOPED_TRACE(c.letter);
+    FakeLp lp;
+    lp.Install("/bin/cat > DIR/job\n/bin/sleep 2\n: > DIR/done\n");
+    ProgramPane pane(lp.Environment());
+    ASSERT_TRUE(Enter(pane, c.letter));
+    pane.Keys("p");
+    ASSERT_TRUE(pane.WaitForLine(21, "PRINT MENU")) << Dump(pane.Screen());
+    pane.Keys(c.key);
+    bool seen_while_working = false;
+    ASSERT_TRUE(WaitUntil([&] {
+      const Lines s = pane.Screen();
+      seen_while_working =
+          s.size() >= 21 && s[20].compare(0, 16, "Printing data...") == 0 && lp.seen.Has("job") && !lp.seen.Has("done");
+      return seen_while_working || lp.seen.Has("done");
+    })) << Dump(pane.Screen());
+    EXPECT_TRUE(seen_while_working) << Dump(pane.Screen());
+    ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU", 10s)) << Dump(pane.Screen());
+    EXPECT_TRUE(lp.seen.Has("done"));
+  }
+}
+
+TEST_F(PrintProgramTest, AFailingLpShowsItsFirstLineUnderPrinterNotReady) {
+  struct Case {
+    const char* what;
+    const char* script;  // none: no lp on PATH
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a destination that takes no jobs",
+       "/bin/cat > /dev/null\necho 'request id is office-1'\n"
+       "echo 'lp: Error - Destination \"office\" is not accepting jobs.' >&2\necho 'second line' >&2\nexit 1\n",
+       "Destination \"office\" is not accepting job"},
+      {"an lp that speaks only on its output", "echo 'lp: Error - No default destination.'\nexit 1\n",
+       "No default destination."},
+      {"no lp at all", nullptr, "lp: command not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLp lp;
+    if (c.script) lp.Install(c.script);
+    ProgramPane pane(c.script ? lp.Environment() : "LC_ALL=C.UTF-8 PATH=" + Quote(lp.bin.path()));
+    ASSERT_TRUE(Enter(pane, "d"));
+    pane.Keys("p");
+    ASSERT_TRUE(pane.WaitForLine(21, "PRINT MENU")) << Dump(pane.Screen());
+    pane.Keys("t");
+    ASSERT_TRUE(pane.WaitForLine(23, "Press any key")) << Dump(pane.Screen());
+    const Lines s = pane.Screen();
+    EXPECT_EQ(s[20], "Printer not ready") << Dump(s);
+    EXPECT_EQ(s[21], c.shown) << Dump(s);
+    // Nothing else of what lp said is anywhere on the terminal.
+    for (const char* other : {"request id", "jobs.", "second line", "Error"}) EXPECT_FALSE(Shows(s, other)) << other;
+    pane.Keys("x");
+    EXPECT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+  }
+}
+
+// The program is told to end while lp hangs: it ends at once, the unsaved
+// row in the rescue file, lp ended with it.
+TEST_F(PrintProgramTest, AnEndSignalWhileLpHangsRescuesTheRowAndEndsAtOnce) {
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    FakeLp lp;
+    lp.Install("echo $$ > DIR/pid.tmp\n/bin/mv DIR/pid.tmp DIR/pid\nexec /bin/sleep 600\n");
+    ProgramPane pane(lp.Environment());
+    ASSERT_TRUE(Enter(pane, "d"));
+    TypeRescuedRow(pane);
+    ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane.Screen());
+    ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+    pane.Keys("p t");
+    ASSERT_TRUE(WaitUntil([&] { return lp.seen.Has("pid"); })) << Dump(pane.Screen());
+    ASSERT_TRUE(pane.WaitForLine(21, "Printing data...")) << Dump(pane.Screen());
+    const std::optional<pid_t> program = pane.Program();
+    ASSERT_TRUE(program.has_value());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(*program, signal), 0);
+    EXPECT_EQ(pane.ExitCode(5s), 128 + signal);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    const std::string lp_pid = Chomp(lp.seen.Get("pid"));
+    EXPECT_TRUE(WaitUntil([&] { return Gone(lp_pid); }, 2s)) << "lp " << lp_pid << " still runs";
+
+    ASSERT_TRUE(pane.data().Has("None.ACT.save")) << ::testing::PrintToString(pane.data().Names());
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(DecisionProfile(), pane.data().Get("None.ACT.save"), contents));
+    ASSERT_EQ(contents.row_count, 2);
+    EXPECT_EQ(Chomp(contents.rows[1].text[0]), "R2");
+    EXPECT_EQ(Chomp(contents.rows[1].text[1]), "Rescued task");
+  }
+}
+
+// With the program's own limit of 30 seconds: the only test that takes that long.
+TEST_F(PrintProgramTest, AnLpThatDoesNotFinishIn30SecondsIsEndedAndThePrinterIsNotReady) {
+  FakeLp lp;
+  lp.Install("/bin/sleep 600 &\necho $$ $! > DIR/pids.tmp\n/bin/mv DIR/pids.tmp DIR/pids\nwait\n");
+  ProgramPane pane(lp.Environment());
+  ASSERT_TRUE(Enter(pane, "d"));
+  pane.Keys("p t");
+  ASSERT_TRUE(WaitUntil([&] { return lp.seen.Has("pids"); })) << Dump(pane.Screen());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(pane.WaitForLine(21, "Printing data...")) << Dump(pane.Screen());
+  ASSERT_TRUE(pane.WaitForLine(21, "Printer not ready", 60s)) << Dump(pane.Screen());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 28s);
+  EXPECT_LT(took, 45s);
+  const Lines s = pane.Screen();
+  EXPECT_EQ(s[20], "Printer not ready") << Dump(s);
+  EXPECT_EQ(s[21], "lp did not finish within 30 seconds") << Dump(s);
+  EXPECT_EQ(s[22], "Press any key") << Dump(s);
+  std::istringstream pids(lp.seen.Get("pids"));
+  for (std::string pid; pids >> pid;) EXPECT_TRUE(WaitUntil([&] { return Gone(pid); }, 2s)) << pid << " still runs";
+  pane.Keys("x");
+  EXPECT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+}
+
+}  // namespace
+}  // namespace korveda::testing
