@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
-
 #include "bench/vt_screen.h"
+#include "harness.h"
 
 namespace korveda::testing {
 
