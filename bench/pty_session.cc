@@ -186,6 +186,10 @@ bool PtySession::ProcessWaits() {
   char* end = nullptr;
   const long number = std::strtol(call.c_str(), &end, 10);
   if (end == call.c_str() || !IsKeyWaitCall(number)) return false;
+  // A program with a child still running (the print spooler) waits for it, not for a key.
+  const std::string children =
+      ReadProcFile("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children", ok);
+  if (ok && children.find_first_not_of(' ') != std::string::npos) return false;
   if (switches_at_send_ >= 0) {
     const long switches = VoluntarySwitches();
     if (switches < 0) {
