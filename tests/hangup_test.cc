@@ -166,28 +166,18 @@ TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
   ASSERT_GT(program.pid, 0);
   const int master = program.master;
   const pid_t child = program.pid;
-  // Reads what the program sends until it has been quiet for a while; the
+  // What the program sends is read until it has been quiet for a while; the
   // text must be on the terminal's screen once something new came.
-  ShownScreen shown;
-  std::string fresh;
+  PtyScreen shown(master);
   auto settle = [&](const std::string& expect) {
     return WaitUntil([&] {
-      struct pollfd p {
-        master, POLLIN, 0
-      };
-      char buffer[4096];
-      while (poll(&p, 1, 300) > 0) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        fresh.append(buffer, static_cast<std::size_t>(n));
-        shown.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      }
-      return !fresh.empty() && shown.Shows(expect);
+      shown.Drain(300);
+      return !shown.bytes().empty() && shown.Shows(expect);
     });
   };
   auto type = [&](const std::string& keys) {
-    fresh.clear();
-    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    shown.Clear();
+    ASSERT_TRUE(shown.Send(keys));
   };
   ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown.Text();
   type("d");

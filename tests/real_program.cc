@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -106,13 +107,39 @@ std::optional<pid_t> FindProgram(const std::string& dir) {
   return found;
 }
 
-bool ShownScreen::Shows(std::string_view text) const {
+void PtyScreen::Drain(int quiet_ms) {
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
+  char buffer[4096];
+  while (poll(&p, 1, quiet_ms) > 0) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes_.append(buffer, static_cast<std::size_t>(n));
+    terminal_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+bool PtyScreen::Shows(std::string_view text) const {
   for (int row = 1; row <= 25; ++row)
     if (terminal_.Line(row).find(text) != std::string::npos) return true;
   return false;
 }
 
-std::string ShownScreen::Text() const {
+bool PtyScreen::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        Drain();
+        return Shows(text);
+      },
+      timeout);
+}
+
+bool PtyScreen::Send(std::string_view bytes) {
+  return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string PtyScreen::Text() const {
   std::string text;
   for (int row = 1; row <= 25; ++row) text += terminal_.Line(row) + "\n";
   return text;

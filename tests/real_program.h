@@ -32,17 +32,28 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 /// The process that runs the program's binary with `dir` as its working directory.
 std::optional<pid_t> FindProgram(const std::string& dir);
 
-/// What an 80x25 terminal shows after the program's bytes, read as text: the
-/// bytes alone may reach a line in pieces (a run of blanks skipped by a move).
-class ShownScreen {
+/// The program's side of a terminal of the test's own: what it sends is read
+/// into a terminal model (the bytes alone may reach a line in pieces, a run
+/// of blanks skipped by a move) and kept as bytes since the last Clear.
+class PtyScreen {
  public:
-  void Feed(std::string_view bytes) { terminal_.Feed(bytes); }
+  explicit PtyScreen(int master) : master_(master) {}
+  /// Reads what has come, until nothing more comes for `quiet_ms`.
+  void Drain(int quiet_ms = 50);
   /// True when a line of the screen holds the text.
   bool Shows(std::string_view text) const;
-  /// All 25 lines.
+  /// Drains until a line holds the text.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// Writes the bytes as typed keys; false when they could not all be written.
+  bool Send(std::string_view bytes);
+  void Clear() { bytes_.clear(); }
+  const std::string& bytes() const { return bytes_; }
+  /// All 25 lines, for a failure message.
   std::string Text() const;
 
  private:
+  int master_;
+  std::string bytes_;
   bench::VtScreen terminal_;
 };
 

@@ -366,21 +366,8 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   const int master = program.master;
   const pid_t child = program.pid;
 
-  ShownScreen shown;
-  const bool drawn = WaitUntil(
-      [&] {
-        struct pollfd p {
-          master, POLLIN, 0
-        };
-        char buffer[4096];
-        while (poll(&p, 1, 0) > 0) {
-          const ssize_t n = read(master, buffer, sizeof buffer);
-          if (n <= 0) break;
-          shown.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        }
-        return shown.Shows("S)chedule     Q)uit");
-      },
-      kScreenTimeout);
+  PtyScreen shown(master);
+  const bool drawn = shown.WaitFor("S)chedule     Q)uit", kScreenTimeout);
   EXPECT_TRUE(drawn) << shown.Text();
   close(master);
 
@@ -395,44 +382,6 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-// The program on a terminal of the test's own: what it sends is read into a
-// terminal model, and kept as bytes since the last Clear.
-class PtyScreen {
- public:
-  explicit PtyScreen(int master) : master_(master) {}
-  void Drain() {
-    struct pollfd p {
-      master_, POLLIN, 0
-    };
-    char buffer[4096];
-    while (poll(&p, 1, 50) > 0) {
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes_.append(buffer, static_cast<std::size_t>(n));
-      shown_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-  }
-  bool WaitFor(const std::string& text) {
-    return WaitUntil(
-        [&] {
-          Drain();
-          return shown_.Shows(text);
-        },
-        kScreenTimeout);
-  }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Clear() { bytes_.clear(); }
-  const std::string& bytes() const { return bytes_; }
-  std::string Text() const { return shown_.Text(); }
-
- private:
-  int master_;
-  std::string bytes_;
-  ShownScreen shown_;
-};
-
 // Keys byte by byte: a character whose bytes come in separate reads is one
 // character, and an Escape with nothing after it answers once the Escape
 // delay is over.
@@ -443,17 +392,17 @@ TEST(TerminalInput, ACharacterSplitAcrossReadsIsOneAndALoneEscapeAnswersAfterThe
   ASSERT_GT(program.pid, 0);
   PtyScreen pty(program.master);
   ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
-  pty.Send("d");
+  ASSERT_TRUE(pty.Send("d"));
   ASSERT_TRUE(pty.WaitFor("Press any key")) << pty.Text();
-  pty.Send("x");
+  ASSERT_TRUE(pty.Send("x"));
   ASSERT_TRUE(pty.WaitFor("F)ile")) << pty.Text();
-  pty.Send("fl");
+  ASSERT_TRUE(pty.Send("fl"));
   ASSERT_TRUE(pty.WaitFor("Enter Filename: [    ]")) << pty.Text();
-  pty.Send("G\xc3");
+  ASSERT_TRUE(pty.Send("G\xc3"));
   std::this_thread::sleep_for(5ms);  // read apart, well within the Escape delay
-  pty.Send("\xb6");
+  ASSERT_TRUE(pty.Send("\xb6"));
   EXPECT_TRUE(pty.WaitFor("Enter Filename: [G\xc3\xb6  ]")) << pty.Text();
-  pty.Send("\x1b");
+  ASSERT_TRUE(pty.Send("\x1b"));
   EXPECT_TRUE(pty.WaitFor("Enter Filename: [    ]")) << "a lone Escape did not clear the entry: " << pty.Text();
   kill(program.pid, SIGTERM);
   int status = 0;
@@ -498,9 +447,9 @@ TEST(TerminalStop, AStopGivesTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
   EXPECT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
   EXPECT_FALSE(line_editing());
 
-  pty.Send("q");
+  ASSERT_TRUE(pty.Send("q"));
   EXPECT_TRUE(pty.WaitFor("Program completed...")) << pty.Text();
-  pty.Send("\r");
+  ASSERT_TRUE(pty.Send("\r"));
   int status = 0;
   ASSERT_TRUE(WaitUntil([&] { return waitpid(program.keeper, &status, WNOHANG) == program.keeper; }));
   close(program.master);
