@@ -141,4 +141,28 @@ bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContent
   return true;
 }
 
+int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents) {
+  std::string bytes;
+  int code = files.ReadFile(name, bytes);
+  // The whole file is read and checked before anything in the table changes.
+  if (code == kOk && !ReadDataFile(profile, bytes, contents)) code = kInvalidFormat;
+  return code;
+}
+
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference) {
+  const auto data_name = DataFileName(reference, profile.data_extension);
+  const auto backup_name = DataFileName(reference, profile.backup_extension);
+  if (!data_name || !backup_name) return kPathNotFound;
+  std::string from = *data_name;
+  std::string to = *backup_name;
+  if (const auto other = files.FindIgnoringCase(from)) {
+    from = *other;
+    // The new backup takes the data file's own letters, unless a backup in other letters is there to replace.
+    to = from.substr(0, from.size() - profile.data_extension.size()) + std::string(profile.backup_extension);
+  }
+  if (const auto other = files.FindIgnoringCase(to)) to = *other;
+  // One rename replaces the old backup, so a missing data file leaves it in place.
+  return files.Rename(from, to);
+}
+
 }  // namespace korveda

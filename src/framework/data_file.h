@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/dataset.h"
+#include "framework/file_system.h"
 
 namespace korveda {
 
@@ -54,5 +55,16 @@ std::string WriteDataFile(const AppProfile& profile, const DataSet& data);
 
 /// Reads and checks a whole file; false when it is not a valid file of this application.
 bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents);
+
+/// Reads the named file of the directory as a data file of this application,
+/// as a load does: the result code the load reports (kInvalidFormat for a
+/// file the application does not accept). Every reader of data files comes here.
+int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents);
+
+/// The backup step: moves reference + DataExtension to reference +
+/// BackupExtension, replacing the old backup; the rename's result code.
+/// A data file or backup whose name differs from the reference only in case
+/// is the one moved or replaced.
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference);
 
 }  // namespace korveda

@@ -1,5 +1,6 @@
 #include "framework/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -65,8 +66,15 @@ std::string FileSystem::PathOf(std::string_view name) const {
 }
 
 int FileSystem::ReadFile(std::string_view name, std::string& bytes) {
-  const std::string path = PathOf(name);
-  const int fd = sys_.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  int fd = sys_.Open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0 && errno == ENOENT) {
+    // A reference typed in other letters than the file's name still finds it.
+    if (const auto other = FindIgnoringCase(name)) {
+      fd = sys_.Open(PathOf(*other).c_str(), O_RDONLY | O_CLOEXEC, 0);
+    } else {
+      errno = ENOENT;
+    }
+  }
   if (fd < 0) return CodeOfFailedCall(errno, kDiskReadError);
   bytes.clear();
   char buffer[65536];
@@ -172,6 +180,34 @@ bool FileSystem::Exists(std::string_view name) {
   struct stat info {};
   const std::string path = PathOf(name);
   return sys_.Stat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::string> FileSystem::FindIgnoringCase(std::string_view name) {
+  auto same_ignoring_case = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+      if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+  };
+  DIR* dir = opendir(directory_.empty() ? "." : directory_.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  int matches = 0;
+  bool exact = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == name) exact = true;
+    if (entry_name != name && same_ignoring_case(entry_name, name)) {
+      found = std::string(entry_name);
+      ++matches;
+    }
+  }
+  closedir(dir);
+  // A file of the exact name that could not be opened is not replaced by another.
+  if (exact || matches != 1) return std::nullopt;
+  return found;
 }
 
 }  // namespace korveda

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,8 @@ class FileSystem {
   explicit FileSystem(std::string directory = ".", SysCalls& sys = SysCalls::Real())
       : directory_(std::move(directory)), sys_(sys) {}
 
-  /// Reads the whole file; a result code.
+  /// Reads the whole file; a result code. When the name is missing and one
+  /// other file matches it ignoring case, that file is read.
   int ReadFile(std::string_view name, std::string& bytes);
   /// Replaces the file with the bytes, or leaves it as it was: the bytes go to
   /// a new file beside it, flushed to disk, then renamed over it.
@@ -62,6 +64,9 @@ class FileSystem {
   int Rename(std::string_view from, std::string_view to);
   int Remove(std::string_view name);
   bool Exists(std::string_view name);
+  /// When the directory has no entry of this exact name, the one entry that
+  /// equals it ignoring ASCII case; nothing when there is none or several.
+  std::optional<std::string> FindIgnoringCase(std::string_view name);
 
   const std::string& directory() const { return directory_; }
   SysCalls& sys() { return sys_; }
