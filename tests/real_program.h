@@ -20,11 +20,13 @@ std::string Shell(const std::string& command, int* status = nullptr);
 /// The text without trailing line ends and blanks.
 std::string Chomp(std::string text);
 std::string ReadFile(const std::string& path);
+/// The path of a command, installed from its Debian package when missing and
+/// packages may be installed here; empty when it cannot be had.
+std::string DebianTool(const std::string& command, const std::string& package);
 /// tmux, installed when missing and packages may be installed here; empty when it cannot be had.
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 /// The process that runs the program's binary with `dir` as its working directory.
 std::optional<pid_t> FindProgram(const std::string& dir);
 
