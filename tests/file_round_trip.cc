@@ -41,20 +41,6 @@ std::string RightAligned4(const std::string& text) {
 
 }  // namespace
 
-DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
-  DataSet data;
-  // The writer reads rows 1 to RowCount only: slot 0 and those rows are enough.
-  data.rows.assign(static_cast<std::size_t>(contents.row_count) + 1, PlaceholderRow(profile));
-  data.file_ref = contents.file_ref;
-  data.description = contents.description;
-  data.update_date = contents.date;
-  data.row_count = contents.row_count;
-  for (int r = 1; r <= contents.row_count; ++r)
-    data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
-  data.extra = contents.extra;
-  return data;
-}
-
 std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   FileContents first;
   if (!ReadDataFile(profile, bytes, first)) return {};

@@ -134,17 +134,4 @@ std::string IsoDate(const Date& date) {
   return text;
 }
 
-DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
-  DataSet data;
-  data.rows.assign(static_cast<std::size_t>(contents.row_count) + 1, PlaceholderRow(profile));
-  data.file_ref = contents.file_ref;
-  data.description = contents.description;
-  data.update_date = contents.date;
-  data.row_count = contents.row_count;
-  for (int r = 1; r <= contents.row_count; ++r)
-    data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
-  data.extra = contents.extra;
-  return data;
-}
-
 }  // namespace korveda::cli

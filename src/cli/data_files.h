@@ -49,7 +49,4 @@ std::string ValidUtf8(std::string_view text, int& replaced);
 /// The date as YYYY-MM-DD.
 std::string IsoDate(const Date& date);
 
-/// The data set a data file's contents make (slots for the rows it has), for the writer.
-DataSet ToDataSet(const AppProfile& profile, const FileContents& contents);
-
 }  // namespace korveda::cli

@@ -37,15 +37,14 @@ bool Fit(std::string& text, int width, bool cut, const std::string& where, std::
   return false;
 }
 
-bool HeaderValues(const AppProfile& profile, const ImportSettings& settings, std::string reference,
-                  std::string description, FileContents& contents, std::string& error) {
+bool HeaderValues(const ImportSettings& settings, std::string reference, std::string description,
+                  FileContents& contents, std::string& error) {
   if (settings.reference) reference = *settings.reference;
   if (settings.description) description = *settings.description;
   if (!Fit(reference, 4, settings.cut, "reference " + Quoted(reference), error)) return false;
   if (!Fit(description, 30, settings.cut, "description " + Quoted(description), error)) return false;
   contents.file_ref = reference;
   contents.description = description;
-  (void)profile;
   return true;
 }
 
@@ -211,7 +210,7 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
   contents.row_count = static_cast<int>(contents.rows.size());
   contents.date = settings.today;
   contents.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
-  return HeaderValues(profile, settings, settings.default_reference, "", contents, error);
+  return HeaderValues(settings, settings.default_reference, "", contents, error);
 }
 
 // ---------------------------------------------------------------- JSON
@@ -362,7 +361,7 @@ class JsonImport {
     if (!ReadDate(doc, contents.date)) return false;
     if (!Rows(doc, contents)) return false;
     if (!Keys(doc, contents)) return false;
-    return HeaderValues(profile_, settings_, reference, description, contents, error_);
+    return HeaderValues(settings_, reference, description, contents, error_);
   }
 
  private:

@@ -97,6 +97,19 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 
 }  // namespace
 
+DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
+  DataSet data;
+  data.rows.assign(static_cast<std::size_t>(contents.row_count) + 1, PlaceholderRow(profile));
+  data.file_ref = contents.file_ref;
+  data.description = contents.description;
+  data.update_date = contents.date;
+  data.row_count = contents.row_count;
+  for (int r = 1; r <= contents.row_count; ++r)
+    data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
+  data.extra = contents.extra;
+  return data;
+}
+
 std::string WriteDataFile(const AppProfile& profile, const DataSet& data) {
   std::string out;
   Put(out, RightAligned(data.file_ref, 4));

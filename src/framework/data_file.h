@@ -50,6 +50,9 @@ struct FileContents {
   std::vector<std::string> extra;
 };
 
+/// The data set a file's contents make, with slots for its rows only: enough for the writer.
+DataSet ToDataSet(const AppProfile& profile, const FileContents& contents);
+
 /// The file's bytes for the data set.
 std::string WriteDataFile(const AppProfile& profile, const DataSet& data);
 
