@@ -9,17 +9,11 @@
 
 namespace korveda::cli {
 
-namespace {
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  text = text.substr(text.size() - end.size());
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (fold(text[i]) != fold(end[i])) return false;
-  }
-  return true;
+  return text.size() >= end.size() && SameIgnoringCase(text.substr(text.size() - end.size()), end);
 }
+
+namespace {
 
 // The name without a rescue file's ".save" or ".save.N"; false when it has none.
 bool StripRescueSuffix(std::string_view& name) {

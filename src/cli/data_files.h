@@ -24,6 +24,9 @@ std::optional<Classified> Classify(std::string_view name);
 
 std::string_view KindName(FileKind kind);
 
+/// True when the text ends with `end`, ignoring the case of ASCII letters.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
+
 /// A path split into its directory ("." when it has none) and its file name.
 struct Location {
   std::string directory;

@@ -1,6 +1,5 @@
 #include "cli/import.h"
 
-#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -504,14 +503,8 @@ bool ReadInput(const std::string& path, std::string& bytes) {
 }
 
 bool LooksLikeJson(const std::string& path, std::string_view bytes) {
-  auto ends_with = [&](std::string_view end) {
-    if (path.size() < end.size()) return false;
-    for (std::size_t i = 0; i < end.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(path[path.size() - end.size() + i])) != end[i]) return false;
-    return true;
-  };
-  if (ends_with(".json")) return true;
-  if (ends_with(".csv")) return false;
+  if (EndsWithIgnoringCase(path, ".json")) return true;
+  if (EndsWithIgnoringCase(path, ".csv")) return false;
   const std::size_t first = bytes.find_first_not_of(" \t\r\n");
   return first != std::string_view::npos && bytes[first] == '{';
 }

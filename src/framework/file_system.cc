@@ -8,6 +8,14 @@
 
 namespace korveda {
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
 int CodeFromErrno(int err, int fallback) {
   switch (err) {
     case ENOENT:
@@ -183,14 +191,6 @@ bool FileSystem::Exists(std::string_view name) {
 }
 
 std::optional<std::string> FileSystem::FindIgnoringCase(std::string_view name) {
-  auto same_ignoring_case = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-      if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-  };
   DIR* dir = opendir(directory_.empty() ? "." : directory_.c_str());
   if (!dir) return std::nullopt;
   std::optional<std::string> found;
@@ -199,7 +199,7 @@ std::optional<std::string> FileSystem::FindIgnoringCase(std::string_view name) {
   while (const dirent* entry = readdir(dir)) {
     const std::string_view entry_name = entry->d_name;
     if (entry_name == name) exact = true;
-    if (entry_name != name && same_ignoring_case(entry_name, name)) {
+    if (entry_name != name && SameIgnoringCase(entry_name, name)) {
       found = std::string(entry_name);
       ++matches;
     }

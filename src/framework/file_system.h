@@ -26,6 +26,9 @@ enum ResultCode : int {
   kUnexpectedError = 1000,
 };
 
+/// True when the names are the same but for the case of ASCII letters.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 /// Maps an errno value onto a result code; `fallback` for the errors that
 /// only say "the read failed" or "the write failed".
 int CodeFromErrno(int err, int fallback);
