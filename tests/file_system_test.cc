@@ -15,9 +15,9 @@ namespace {
 
 TEST(FileSystem, ErrnoValuesMapOntoTheResultCodes) {
   const std::pair<int, int> read_cases[] = {
-      {ENOENT, kFileNotFound},    {ENOTDIR, kPathNotFound},  {EMFILE, kTooManyOpenFiles}, {ENFILE, kTooManyOpenFiles},
-      {EACCES, kAccessDenied},    {EPERM, kAccessDenied},    {EROFS, kAccessDenied},      {EISDIR, kAccessDenied},
-      {ENOMEM, kNotEnoughMemory}, {ENOSPC, kDiskWriteError}, {ELOOP, kUnexpectedError},   {EIO, kUnexpectedError},
+      {ENOENT, kFileNotFound}, {ENOTDIR, kPathNotFound},  {EMFILE, kTooManyOpenFiles}, {ENFILE, kTooManyOpenFiles},
+      {EACCES, kAccessDenied}, {EPERM, kAccessDenied},    {EROFS, kAccessDenied},      {EISDIR, kAccessDenied},
+      {ENOMEM, kNotEnoughMemory}, {ENOSPC, kDiskWriteError}, {ELOOP, kUnexpectedError}, {EIO, kUnexpectedError},
   };
   for (auto [err, code] : read_cases) EXPECT_EQ(CodeFromErrno(err, 0), code) << err;
   EXPECT_EQ(CodeFromErrno(EIO, kDiskReadError), kDiskReadError);
