@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "cli/command_line.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -10,7 +11,10 @@
 #include "framework/platform.h"
 #include "shell/suite.h"
 
-int main() {
+namespace {
+
+// The suite on the terminal, from its title screen to Q)uit.
+int RunFullScreen() {
   // A print spooler that goes away must not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   try {
@@ -33,3 +37,7 @@ int main() {
     return 1;
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return korveda::cli::Main(argc, argv, RunFullScreen); }

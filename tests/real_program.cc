@@ -45,17 +45,19 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
+std::string DebianTool(const std::string& command, const std::string& package) {
+  std::string found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
+  if (found.empty() && geteuid() == 0) {
+    Shell("export DEBIAN_FRONTEND=noninteractive; (apt-get -o DPkg::Lock::Timeout=120 install -y -qq " +
+          Quote(package) + " || (apt-get update -qq && apt-get -o DPkg::Lock::Timeout=120 install -y -qq " +
+          Quote(package) + ")) >/dev/null 2>&1");
+    found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
+  }
+  return found;
+}
+
 const std::string& TmuxPath() {
-  static const std::string path = [] {
-    std::string found = Chomp(Shell("command -v tmux 2>/dev/null"));
-    if (found.empty() && geteuid() == 0) {
-      Shell(
-          "export DEBIAN_FRONTEND=noninteractive; (apt-get install -y -qq tmux || "
-          "(apt-get update -qq && apt-get install -y -qq tmux)) >/dev/null 2>&1");
-      found = Chomp(Shell("command -v tmux 2>/dev/null"));
-    }
-    return found;
-  }();
+  static const std::string path = DebianTool("tmux", "tmux");
   return path;
 }
 

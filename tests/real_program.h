@@ -23,6 +23,9 @@ std::string Shell(const std::string& command, int* status = nullptr);
 /// The text without trailing line ends and blanks.
 std::string Chomp(std::string text);
 std::string ReadFile(const std::string& path);
+/// The path of a command, installed from its Debian package when missing and
+/// packages may be installed here; empty when it cannot be had.
+std::string DebianTool(const std::string& command, const std::string& package);
 /// tmux, installed when missing and packages may be installed here; empty when it cannot be had.
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.

@@ -18,7 +18,9 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return (have < width ? std::string(width - have, ' ') : std::string()) + std::string(text);
 }
 
-const char* ResultText(int code) {
+}  // namespace
+
+std::string_view IoResultText(int code) {
   switch (code) {
     case kOk:
       return "Succesful";
@@ -44,8 +46,6 @@ const char* ResultText(int code) {
       return "Unexpected error";
   }
 }
-
-}  // namespace
 
 void RunApplication(Platform& platform, const AppProfile& profile) {
   Application app(platform, profile);
@@ -107,12 +107,7 @@ void Application::MainMenuLoop() {
         if (!profile_.sort.lines.empty()) SortMenu();
         break;
       case 'P':
-        if (profile_.print_menu) {
-          profile_.print_menu(*this);
-        } else {
-          PrintMenu();
-        }
-        FinishPrintJob();
+        PrintChoice();
         break;
       case 'Q':
         QuitApplication();
@@ -234,7 +229,7 @@ void Application::RunMenu(const Menu& menu) {
 
 // ---------------------------------------------------------------- files
 
-void Application::IoResultMessage(int code) { console().WriteLine(ResultText(code)); }
+void Application::IoResultMessage(int code) { console().WriteLine(IoResultText(code)); }
 
 void Application::ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension) {
   SetWindow(kMenuArea);
@@ -247,22 +242,11 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
 
   int code = kPathNotFound;
   FileContents contents;
-  if (const auto name = DataFileName(data_.load_name, extension)) {
-    // The whole file is read and checked before anything in the table changes.
-    code = files().ReadStream(*name, DataFileLimit(profile_), [&](ByteSource& source) {
-      return ReadDataFile(profile_, source, contents) ? kOk : kInvalidFormat;
-    });
-  }
+  if (const auto name = DataFileName(data_.load_name, extension))
+    code = LoadDataFile(files(), profile_, *name, contents);
   IoResultMessage(code);
   if (code == kOk) {
-    data_.file_ref = contents.file_ref;
-    data_.row_count = contents.row_count;
-    for (int r = 1; r <= contents.row_count; ++r)
-      data_.rows[static_cast<std::size_t>(r)] = std::move(contents.rows[static_cast<std::size_t>(r - 1)]);
-    data_.description = contents.description;
-    data_.update_date = contents.date;
-    data_.extra = std::move(contents.extra);
-    data_.unsaved = false;
+    TakeContents(std::move(contents));
     ShowFileRefHeader();
     ShowUpdatedHeader();
     if (profile_.show_panels) profile_.show_panels(*this);
@@ -271,6 +255,17 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   PressAnyKey();
   if (code == kOk) OfferBackup();
   data_.top_row = profile_.first_top_row;
+}
+
+void Application::TakeContents(FileContents&& contents) {
+  data_.file_ref = contents.file_ref;
+  data_.row_count = contents.row_count;
+  for (int r = 1; r <= contents.row_count; ++r)
+    data_.rows[static_cast<std::size_t>(r)] = std::move(contents.rows[static_cast<std::size_t>(r - 1)]);
+  data_.description = contents.description;
+  data_.update_date = contents.date;
+  data_.extra = std::move(contents.extra);
+  data_.unsaved = false;
 }
 
 void Application::LoadData() { ReadFromFile("Load data", "Loading data... ", profile_.data_extension); }
@@ -285,11 +280,7 @@ void Application::OfferBackup() {
   console().WriteLine();
   data_.backup_made = 'y';
   console().WriteText("Backing up data... ");
-  int code = kPathNotFound;
-  const auto from = DataFileName(data_.load_name, profile_.data_extension);
-  const auto to = DataFileName(data_.load_name, profile_.backup_extension);
-  // One rename replaces the old backup, so a missing data file leaves it in place.
-  if (from && to) code = files().Backup(*from, *to, DataFileLimit(profile_));
+  const int code = MoveToBackup(files(), profile_, data_.load_name);
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
   IoResultMessage(code);
@@ -633,6 +624,15 @@ PrintJob Application::PrintJobDescription() const {
   std::string title = "KORVEDA " + std::string(profile_.title);
   if (!reference.empty()) title += " " + std::string(reference);
   return {title, condensed_print_};
+}
+
+void Application::PrintChoice() {
+  if (profile_.print_menu) {
+    profile_.print_menu(*this);
+  } else {
+    PrintMenu();
+  }
+  FinishPrintJob();
 }
 
 void Application::FinishPrintJob() {

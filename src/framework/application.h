@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/data_file.h"
 #include "framework/dataset.h"
 #include "framework/platform.h"
 #include "framework/profile.h"
@@ -25,6 +26,9 @@ inline constexpr Area kLoadKeyLine{1, 24, 41, 25};
 inline constexpr Area kNameWindow{1, 22, 41, 25};
 inline constexpr Area kHelpArea{5, 1, 75, 22};
 inline constexpr Area kBelowHeaders{1, 3, 80, 25};
+
+/// The one-line text of a file operation's result code ("Succesful", "File not found" ...).
+std::string_view IoResultText(int code);
 
 /// Runs one application from its help page to Q)uit.
 void RunApplication(Platform& platform, const AppProfile& profile);
@@ -74,6 +78,8 @@ class Application {
   bool SaveData();
   void OfferBackup();
   void IoResultMessage(int code);
+  /// Puts a data file's contents into the table, as a load does.
+  void TakeContents(FileContents&& contents);
   void FileMenu();
   void NewData();
   void QuitApplication();
@@ -112,6 +118,8 @@ class Application {
   void SortRows(bool ascending);
 
   // Printing.
+  /// The main menu's P)rint: the application's print menu, then the job handed on.
+  void PrintChoice();
   void PrintMenu();
   void PrintTable(bool closing_form_feed = true);
   void PrintHeader();
