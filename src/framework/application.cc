@@ -155,9 +155,7 @@ void Application::ClearDataSet() {
   data_.running = true;
 }
 
-void Application::InitHeadings() {
-  data_.headings.assign(profile_.headings.begin(), profile_.headings.end());
-}
+void Application::InitHeadings() { data_.headings.assign(profile_.headings.begin(), profile_.headings.end()); }
 
 void Application::ShowTitleHeader() {
   SetWindow(kTitleArea);
@@ -409,6 +407,9 @@ void Application::ShowPage() {
     const int r = data_.top_row + line;
     if (r < 1 || r > profile_.capacity) break;
     PadRow(r);
+    // A row widened by a very large figure is cut at the edge, not wrapped
+    // onto the next row's line.
+    console().CutAtEdge();
     console().BrightText();
     console().WriteText(RowNumber(r));
     console().NormalText();
@@ -428,9 +429,7 @@ void Application::DisplayMenu() {
 
 // ---------------------------------------------------------------- updates
 
-void Application::AskRowNumber() {
-  AskRowNumber(data_.delete_mode == 'y' ? "Delete row of data" : "Updating data...");
-}
+void Application::AskRowNumber() { AskRowNumber(data_.delete_mode == 'y' ? "Delete row of data" : "Updating data..."); }
 
 void Application::AskRowNumber(std::string_view heading) {
   SetWindow(kMenuArea);
@@ -597,8 +596,8 @@ void Application::PrintHeader() {
   PrintLine();
   PrintLine();
   std::string headings = "    ";
-  const std::size_t count = profile_.column_headings > 0 ? static_cast<std::size_t>(profile_.column_headings)
-                                                         : data_.headings.size();
+  const std::size_t count =
+      profile_.column_headings > 0 ? static_cast<std::size_t>(profile_.column_headings) : data_.headings.size();
   for (std::size_t i = 0; i < count && i < data_.headings.size(); ++i) headings += data_.headings[i];
   PrintLine(headings);
   PrintLine();
@@ -623,9 +622,9 @@ void Application::PrintTable(bool closing_form_feed) {
 }
 
 void Application::PrintMenu() {
-  RunMenu({"PRINT MENU",
-           {"T)his", "M)enu"},
-           {{'T', [](Application& a) { a.PrintTable(); }}, {'M', [](Application& a) { a.GoToFirstPage(); }}}});
+  RunMenu({"PRINT MENU", {"T)his", "M)enu"}, {{'T', [](Application& a) { a.PrintTable(); }}, {'M', [](Application& a) {
+                                                                                                a.GoToFirstPage();
+                                                                                              }}}});
 }
 
 void Application::FinishPrintJob() {
