@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/file_lock.h"
 #include "shell/suite.h"
 
 namespace korveda::testing {
@@ -21,7 +22,7 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  for (const std::string& name : Names()) unlink((path_ + "/" + name).c_str());
+  for (const std::string& name : AllNames()) unlink((path_ + "/" + name).c_str());
   rmdir(path_.c_str());
 }
 
@@ -42,6 +43,12 @@ bool ScratchDir::Has(std::string_view name) const {
 }
 
 std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names = AllNames();
+  std::erase_if(names, [](const std::string& name) { return IsLockFileName(name); });
+  return names;
+}
+
+std::vector<std::string> ScratchDir::AllNames() const {
   std::vector<std::string> names;
   if (DIR* dir = opendir(path_.c_str())) {
     while (const dirent* entry = readdir(dir)) {
@@ -93,8 +100,14 @@ void SteppedKeys::MarkFinished() {
   changed_.notify_all();
 }
 
-Session::Session(Date today, SysCalls& sys)
-    : clock_(today), files_(dir_.path(), sys), console_(keys_, clock_), platform_{console_, printer_, files_} {}
+Session::Session(Date today, SysCalls& sys) : Session(std::make_shared<ScratchDir>(), sys) { clock_.Set(today); }
+
+Session::Session(std::shared_ptr<ScratchDir> dir, SysCalls& sys)
+    : dir_(std::move(dir)),
+      clock_({2026, 12, 22}),
+      files_(dir_->path(), sys),
+      console_(keys_, clock_),
+      platform_{console_, printer_, files_} {}
 
 Session::~Session() {
   keys_.Close();

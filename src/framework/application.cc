@@ -150,6 +150,8 @@ void Application::ClearDataSet() {
   data_.top_row = profile_.first_top_row;
   data_.extra.assign(static_cast<std::size_t>(profile_.extra.count), std::string(profile_.extra.placeholder));
   data_.unsaved = false;
+  // A cleared table belongs to no file: another copy may have it now.
+  lock_.Release();
   if (profile_.make_state) data_.state = profile_.make_state();
   ShowTitleHeader();
   data_.running = true;
@@ -247,9 +249,13 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
 
   int code = kPathNotFound;
   FileContents contents;
-  if (const auto name = DataFileName(data_.load_name, extension)) {
+  FileLock fresh;
+  // One lock, named after the data file, covers the data file and its backup.
+  const auto lock_name = DataFileName(data_.load_name, profile_.data_extension);
+  if (const auto name = DataFileName(data_.load_name, extension); name && lock_name) {
+    code = LockDataFile(*lock_name, fresh);
     std::string bytes;
-    code = files().ReadFile(*name, bytes);
+    if (code == kOk) code = files().ReadFile(*name, bytes);
     // The whole file is read and checked before anything in the table changes.
     if (code == kOk && !ReadDataFile(profile_, bytes, contents)) code = kInvalidFormat;
   }
@@ -263,6 +269,7 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
     data_.update_date = contents.date;
     data_.extra = std::move(contents.extra);
     data_.unsaved = false;
+    KeepLock(*lock_name, fresh);
     ShowFileRefHeader();
     ShowUpdatedHeader();
     if (profile_.show_panels) profile_.show_panels(*this);
@@ -289,7 +296,12 @@ void Application::OfferBackup() {
   const auto from = DataFileName(data_.load_name, profile_.data_extension);
   const auto to = DataFileName(data_.load_name, profile_.backup_extension);
   // One rename replaces the old backup, so a missing data file leaves it in place.
-  if (from && to) code = files().Rename(*from, *to);
+  if (from && to) {
+    FileLock fresh;
+    code = LockDataFile(*from, fresh);
+    if (code == kOk) code = files().Rename(*from, *to);
+    if (code == kOk) KeepLock(*from, fresh);
+  }
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
   IoResultMessage(code);
@@ -303,8 +315,12 @@ bool Application::SaveData() {
   console().WriteLine("Save data");
   console().WriteText("Saving data... ");
   int code = kPathNotFound;
-  if (const auto name = DataFileName(data_.file_ref, profile_.data_extension))
-    code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+  if (const auto name = DataFileName(data_.file_ref, profile_.data_extension)) {
+    FileLock fresh;
+    code = LockDataFile(*name, fresh);
+    if (code == kOk) code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+    if (code == kOk) KeepLock(*name, fresh);
+  }
   // Saved is saved even if the input ends at the pause that follows.
   if (code == kOk) data_.unsaved = false;
   IoResultMessage(code);
@@ -312,6 +328,15 @@ bool Application::SaveData() {
   PressAnyKey();
   data_.backup_made = 'n';
   return code == kOk;
+}
+
+int Application::LockDataFile(std::string_view data_name, FileLock& fresh) {
+  if (lock_.Holds(files(), data_name)) return kOk;
+  return fresh.Take(files(), data_name);
+}
+
+void Application::KeepLock(std::string_view data_name, FileLock& fresh) {
+  if (!lock_.Holds(files(), data_name)) lock_ = std::move(fresh);
 }
 
 std::string Application::RescueSave() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/dataset.h"
+#include "framework/file_lock.h"
 #include "framework/platform.h"
 #include "framework/profile.h"
 
@@ -125,6 +126,12 @@ class Application {
   /// The reference prompt on the given line of the current window, then the description on its line 1.
   void AskNames(int reference_line);
   void ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension);
+  /// Makes sure no other copy of the program holds the data file: kOk when
+  /// this run holds its lock already or `fresh` now does, kAccessDenied while
+  /// another copy holds it.
+  int LockDataFile(std::string_view data_name, FileLock& fresh);
+  /// The data set now belongs to that data file: its lock is the one kept.
+  void KeepLock(std::string_view data_name, FileLock& fresh);
   void MainMenuLoop();
   void Redraw();
   void KeepTopRowInRange();
@@ -132,6 +139,9 @@ class Application {
   Platform& platform_;
   const AppProfile& profile_;
   DataSet data_;
+  /// Held from a load, restore or save until the table is cleared, another
+  /// file is loaded, or the application is left.
+  FileLock lock_;
 };
 
 }  // namespace korveda

@@ -51,6 +51,19 @@ int SysCalls::Rename(const char* from, const char* to) { return ::rename(from, t
 int SysCalls::Unlink(const char* path) { return ::unlink(path); }
 int SysCalls::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
 int SysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int SysCalls::OpenLockFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SysCalls::CloseLockFile(int fd) { return ::close(fd); }
+
+int SysCalls::SetLock(int fd, short type) {
+  // Not flock: an open-file-description lock is one that NFS hands to the
+  // server as a record lock, where older clients keep flock to themselves.
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
 
 SysCalls& SysCalls::Real() {
   static SysCalls real;

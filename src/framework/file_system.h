@@ -41,6 +41,13 @@ class SysCalls {
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* info);
   virtual int Fchmod(int fd, mode_t mode);
+  // The lock file's own calls, apart from the data files' so that taking a
+  // lock never counts as one of the table's file operations.
+  virtual int OpenLockFile(const char* path, int flags, mode_t mode);
+  /// An open-file-description lock of `type` (F_WRLCK, F_RDLCK) on the whole
+  /// file, without waiting: 0, or -1 with errno (EAGAIN while another holds it).
+  virtual int SetLock(int fd, short type);
+  virtual int CloseLockFile(int fd);
 
   /// The process's real system calls.
   static SysCalls& Real();
@@ -65,9 +72,10 @@ class FileSystem {
 
   const std::string& directory() const { return directory_; }
   SysCalls& sys() { return sys_; }
+  /// The path of a name in the directory.
+  std::string PathOf(std::string_view name) const;
 
  private:
-  std::string PathOf(std::string_view name) const;
   int WriteAll(int fd, std::string_view bytes);
   void SyncDirectory();
 
