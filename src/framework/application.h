@@ -79,7 +79,9 @@ class Application {
   void NewData();
   void QuitApplication();
   /// Saves the data set under its data file name with ".save" (".save.1" ...)
-  /// added, never over an existing file. Returns the name written, or empty.
+  /// added, never over an existing file: beside the data file, or where that
+  /// fails in $HOME, then in $TMPDIR (or /tmp). Leaves a note saying where it
+  /// went, or that it could not be written; returns its absolute path, or empty.
   std::string RescueSave();
 
   // Display.
