@@ -33,6 +33,44 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 /// The process that runs the program's binary with `dir` as its working directory.
 std::optional<pid_t> FindProgram(const std::string& dir);
 
+/// A tmux server of its own running the program at 80x25 in a directory for
+/// its files, and a second directory for the pane's script and what it
+/// records: the exit code, the terminal settings left behind and, when asked
+/// for, the program's standard error.
+class Pane {
+ public:
+  struct Options {
+    /// Assignments put before the program on its command line ("HOME=/x").
+    std::string environment;
+    /// The program's standard error goes to stderr() instead of the pane.
+    bool capture_stderr = false;
+    /// The program's working directory, when not the pane's own data().
+    std::string directory;
+  };
+  Pane() : Pane(Options{}) {}
+  explicit Pane(const Options& options);
+  ~Pane();
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  std::string Run(const std::string& args);
+  void Keys(const std::string& keys);
+  void Type(const std::string& text);
+  std::vector<std::string> Screen();
+  bool WaitForLine(int row, const std::string& start);
+  std::optional<int> ExitCode();
+  std::string Stty() { return meta_.Get("stty"); }
+  std::string Stderr() { return meta_.Get("stderr"); }
+  std::string Show(const std::string& format);
+
+  ScratchDir& data() { return data_; }
+
+ private:
+  ScratchDir data_;
+  ScratchDir meta_;
+  std::string socket_;
+};
+
 struct PtyProgram {
   int master = -1;
   pid_t pid = -1;

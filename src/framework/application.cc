@@ -1,6 +1,11 @@
 #include "framework/application.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "console/utf8.h"
 #include "framework/data_file.h"
@@ -45,6 +50,36 @@ std::string_view IoResultText(int code) {
     default:
       return "Unexpected error";
   }
+}
+
+namespace {
+
+// The directory as an absolute path, for telling the user where a file went.
+std::string AbsoluteDirectory(const std::string& directory) {
+  std::string path = directory;
+  if (path.empty() || path.front() != '/') {
+    char cwd[PATH_MAX] = {};
+    if (!getcwd(cwd, sizeof cwd)) {
+      // A working directory that was deleted: the kernel still names it, as "/path (deleted)".
+      const ssize_t n = readlink("/proc/self/cwd", cwd, sizeof cwd - 1);
+      if (n <= 0) return path;
+      cwd[n] = '\0';
+    }
+    const std::string base = cwd;
+    path = path.empty() || path == "." ? base : (base == "/" ? base : base + "/") + path;
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::string> FallbackRescueDirectories() {
+  std::vector<std::string> directories;
+  if (const char* home = std::getenv("HOME"); home && *home) directories.emplace_back(home);
+  const char* temporary = std::getenv("TMPDIR");
+  directories.emplace_back(temporary && *temporary ? temporary : "/tmp");
+  return directories;
 }
 
 void RunApplication(Platform& platform, const AppProfile& profile) {
@@ -145,6 +180,8 @@ void Application::ClearDataSet() {
   data_.top_row = profile_.first_top_row;
   data_.extra.assign(static_cast<std::size_t>(profile_.extra.count), std::string(profile_.extra.placeholder));
   data_.unsaved = false;
+  // A cleared table belongs to no file: another copy may have it now.
+  lock_.Release();
   if (profile_.make_state) data_.state = profile_.make_state();
   ShowTitleHeader();
   data_.running = true;
@@ -242,11 +279,17 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
 
   int code = kPathNotFound;
   FileContents contents;
-  if (const auto name = DataFileName(data_.load_name, extension))
-    code = LoadDataFile(files(), profile_, *name, contents);
+  FileLock fresh;
+  // One lock, named after the data file, covers the data file and its backup.
+  const auto lock_name = DataFileName(data_.load_name, profile_.data_extension);
+  if (const auto name = DataFileName(data_.load_name, extension); name && lock_name) {
+    code = LockDataFile(*lock_name, fresh);
+    if (code == kOk) code = LoadDataFile(files(), profile_, *name, contents);
+  }
   IoResultMessage(code);
   if (code == kOk) {
     TakeContents(std::move(contents));
+    KeepLock(*lock_name, fresh);
     ShowFileRefHeader();
     ShowUpdatedHeader();
     if (profile_.show_panels) profile_.show_panels(*this);
@@ -280,7 +323,13 @@ void Application::OfferBackup() {
   console().WriteLine();
   data_.backup_made = 'y';
   console().WriteText("Backing up data... ");
-  const int code = MoveToBackup(files(), profile_, data_.load_name);
+  int code = kPathNotFound;
+  if (const auto from = DataFileName(data_.load_name, profile_.data_extension)) {
+    FileLock fresh;
+    code = LockDataFile(*from, fresh);
+    if (code == kOk) code = MoveToBackup(files(), profile_, data_.load_name);
+    if (code == kOk) KeepLock(*from, fresh);
+  }
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
   IoResultMessage(code);
@@ -294,8 +343,12 @@ bool Application::SaveData() {
   console().WriteLine("Save data");
   console().WriteText("Saving data... ");
   int code = kPathNotFound;
-  if (const auto name = DataFileName(data_.file_ref, profile_.data_extension))
-    code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+  if (const auto name = DataFileName(data_.file_ref, profile_.data_extension)) {
+    FileLock fresh;
+    code = LockDataFile(*name, fresh);
+    if (code == kOk) code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+    if (code == kOk) KeepLock(*name, fresh);
+  }
   // Saved is saved even if the input ends at the pause that follows.
   if (code == kOk) data_.unsaved = false;
   IoResultMessage(code);
@@ -305,16 +358,44 @@ bool Application::SaveData() {
   return code == kOk;
 }
 
+int Application::LockDataFile(std::string_view data_name, FileLock& fresh) {
+  if (lock_.Holds(files(), data_name)) return kOk;
+  return fresh.Take(files(), data_name);
+}
+
+void Application::KeepLock(std::string_view data_name, FileLock& fresh) {
+  if (!lock_.Holds(files(), data_name)) lock_ = std::move(fresh);
+}
+
 std::string Application::RescueSave() {
   const auto name = DataFileName(data_.file_ref, profile_.data_extension);
   const std::string base = name ? *name : std::string("None") + std::string(profile_.data_extension);
   const std::string bytes = WriteDataFile(profile_, data_);
-  for (int n = 0; n < 1000; ++n) {
-    const std::string candidate = base + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
-    const int code = files().CreateNewFile(candidate, bytes);
-    if (code == kOk) return candidate;
-    if (code != -EEXIST) return {};
+  const std::string what = "unsaved " + std::string(profile_.title) + " data ";
+  // Beside the data file first; a full disk, a read-only or deleted
+  // directory sends the work on to the user's own directories.
+  std::vector<std::string> directories{files().directory()};
+  directories.insert(directories.end(), platform_.rescue_directories.begin(), platform_.rescue_directories.end());
+  std::vector<std::string> tried;
+  for (const std::string& directory : directories) {
+    const std::string where = AbsoluteDirectory(directory);
+    if (std::find(tried.begin(), tried.end(), where) != tried.end()) continue;
+    tried.push_back(where);
+    FileSystem there(directory, files().sys());
+    for (int n = 0; n < 1000; ++n) {
+      const std::string candidate = base + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
+      const int code = there.CreateNewFile(candidate, bytes);
+      if (code == kOk) {
+        const std::string path = (where == "/" ? where : where + "/") + candidate;
+        platform_.notes.push_back(what + "written to " + path);
+        return path;
+      }
+      if (code != -EEXIST) break;
+    }
   }
+  std::string places;
+  for (const std::string& where : tried) places += (places.empty() ? "" : ", ") + where;
+  platform_.notes.push_back(what + "could not be written anywhere (tried " + places + ")");
   return {};
 }
 
@@ -398,6 +479,9 @@ void Application::ShowPage() {
     const int r = data_.top_row + line;
     if (r < 1 || r > profile_.capacity) break;
     PadRow(r);
+    // A row widened by a very large figure is cut at the edge, not wrapped
+    // onto the next row's line.
+    console().CutAtEdge();
     console().BrightText();
     console().WriteText(RowNumber(r));
     console().NormalText();

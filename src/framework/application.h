@@ -7,6 +7,7 @@
 
 #include "framework/data_file.h"
 #include "framework/dataset.h"
+#include "framework/file_lock.h"
 #include "framework/platform.h"
 #include "framework/profile.h"
 
@@ -84,7 +85,9 @@ class Application {
   void NewData();
   void QuitApplication();
   /// Saves the data set under its data file name with ".save" (".save.1" ...)
-  /// added, never over an existing file. Returns the name written, or empty.
+  /// added, never over an existing file: beside the data file, or where that
+  /// fails in $HOME, then in $TMPDIR (or /tmp). Leaves a note saying where it
+  /// went, or that it could not be written; returns its absolute path, or empty.
   std::string RescueSave();
 
   // Display.
@@ -141,6 +144,12 @@ class Application {
   /// The reference prompt on the given line of the current window, then the description on its line 1.
   void AskNames(int reference_line);
   void ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension);
+  /// Makes sure no other copy of the program holds the data file: kOk when
+  /// this run holds its lock already or `fresh` now does, kAccessDenied while
+  /// another copy holds it.
+  int LockDataFile(std::string_view data_name, FileLock& fresh);
+  /// The data set now belongs to that data file: its lock is the one kept.
+  void KeepLock(std::string_view data_name, FileLock& fresh);
   void MainMenuLoop();
   void Redraw();
   void KeepTopRowInRange();
@@ -149,6 +158,9 @@ class Application {
   const AppProfile& profile_;
   DataSet data_;
   bool condensed_print_ = false;
+  /// Held from a load, restore or save until the table is cleared, another
+  /// file is loaded, or the application is left.
+  FileLock lock_;
 };
 
 }  // namespace korveda

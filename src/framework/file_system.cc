@@ -91,6 +91,20 @@ int SysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
   return err == 0 ? 0 : -1;
 }
 
+int SysCalls::OpenLockFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SysCalls::CloseLockFile(int fd) { return ::close(fd); }
+
+int SysCalls::SetLock(int fd, short type) {
+  // Not flock: an open-file-description lock is one that NFS hands to the
+  // server as a record lock, where older clients keep flock to themselves.
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
 SysCalls& SysCalls::Real() {
   static SysCalls real;
   return real;

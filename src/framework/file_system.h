@@ -60,6 +60,13 @@ class SysCalls {
   virtual int Kill(pid_t pid, int signal);
   /// The names in a directory, "." and ".." left out; -1 with errno when it cannot be read.
   virtual int ListDirectory(const char* path, std::vector<std::string>& names);
+  // The lock file's own calls, apart from the data files' so that taking a
+  // lock never counts as one of the table's file operations.
+  virtual int OpenLockFile(const char* path, int flags, mode_t mode);
+  /// An open-file-description lock of `type` (F_WRLCK, F_RDLCK) on the whole
+  /// file, without waiting: 0, or -1 with errno (EAGAIN while another holds it).
+  virtual int SetLock(int fd, short type);
+  virtual int CloseLockFile(int fd);
 
   /// The process's real system calls.
   static SysCalls& Real();
@@ -124,6 +131,8 @@ class FileSystem {
 
   const std::string& directory() const { return directory_; }
   SysCalls& sys() { return sys_; }
+  /// The path of a name in the directory.
+  std::string PathOf(std::string_view name) const;
 
  private:
   /// The file a name stands for, after its symbolic links.
@@ -132,7 +141,6 @@ class FileSystem {
     bool exists = false;
     struct stat info {};
   };
-  std::string PathOf(std::string_view name) const;
   int Resolve(std::string path, Target& target);
   int CheckReplaceable(const Target& target);
   int Replace(const Target& target, std::string_view bytes);
