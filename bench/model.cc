@@ -169,6 +169,10 @@ std::string TerminalBytes(const Key& key) {
       if (key.text == "left") return "\x1b[D";
       if (key.text == "f1") return "\x1bOP";
       return {};
+    case KeyKind::PasteStart:
+      return "\x1b[200~";
+    case KeyKind::PasteEnd:
+      return "\x1b[201~";
     case KeyKind::Char:
       break;
   }

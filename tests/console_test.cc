@@ -185,6 +185,41 @@ TEST_F(ConsoleFixture, BackspaceWalksBackAcrossAWrappedLine) {
   EXPECT_EQ(con.screen().Line(2).substr(0, 4), "    ");
 }
 
+// A paste fills an entry up to its first line end and never reaches a menu:
+// 'e' reads an entry, 'k' a key stroke, each giving the next result.
+TEST_F(ConsoleFixture, PastedTextEndsAtItsFirstLineEndAndNeverReachesAMenu) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* reads;
+    std::vector<std::string> results;
+  };
+  const Case cases[] = {
+      {"the rest of a paste after its line end is dropped",
+       "<paste>pasted text<ret>fcn<ret></paste>z",
+       "ek",
+       {"pasted text", "z"}},
+      {"also when the next read is an entry", "<paste>a<ret>b<ret></paste>x<ret>", "ee", {"a", "x"}},
+      {"a paste at a menu is dropped whole", "<paste>fcn<ret></paste>q", "k", {"q"}},
+      {"one paste after another at a menu", "<paste>f</paste><paste>c</paste>q", "k", {"q"}},
+      {"an empty paste", "<paste></paste>q", "k", {"q"}},
+      {"a paste without a line end joins the typed text", "t<paste>ab</paste>c<ret>", "e", {"tabc"}},
+      {"a paste that is only a line end ends the entry", "ab<paste><ret></paste>z", "ek", {"ab", "z"}},
+      {"without paste markers every key counts", "a<ret>fcn", "ekkk", {"a", "f", "c", "n"}},
+  };
+  EXPECT_EQ(ParseKeys("<paste></paste>"), (std::vector<Key>{Key::PasteStart(), Key::PasteEnd()}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptKeys script(c.keys);
+    Console con(script, clock);
+    std::vector<std::string> results;
+    for (const char* read = c.reads; *read; ++read)
+      results.push_back(*read == 'e' ? con.ReadEntry(20) : con.ReadKeyStroke().ToScript());
+    EXPECT_EQ(results, c.results);
+    EXPECT_EQ(script.Remaining(), 0u);
+  }
+}
+
 TEST(Utf8, CountsCutsAndKeepsStrayBytes) {
   EXPECT_EQ(utf8::CharCount("aé€😀"), 4u);
   EXPECT_EQ(utf8::Take("aé€😀", 2), "aé");

@@ -568,6 +568,34 @@ TEST(Decision, ClearAsksToSaveThenStartsAFreshTable) {
   EXPECT_EQ(s.dir().Get("None.ACT").substr(0, 11), "None\r\n  1\r\n");
 }
 
+// "pasted text", a line end and "fcn" with a line end, pasted into the last
+// field of a row: a terminal that marks the paste keeps it out of the main
+// menu; keys typed (or pasted without markers) go on to F)ile C)lear, n.
+TEST(Decision, APasteIntoAnEntryNeverRunsMenuKeys) {
+  struct Case {
+    const char* what;
+    const char* last_field;
+    bool row_kept;
+  };
+  for (const Case& c : {Case{"marked paste", "<paste>pasted text<ret>fcn<ret></paste>", true},
+                        Case{"unmarked paste", "pasted text<ret>fcn<ret>", false}}) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.Run(Decision(std::string("UA3<ret>R<ret>T<ret>F<ret>") + c.last_field));
+    EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+    if (c.row_kept) {
+      EXPECT_EQ(s.Line(7).substr(0, 8), "  3 R   ");
+      EXPECT_NE(s.Line(7).find("paste"), std::string::npos) << s.Line(7);
+      // The next typed key is a menu choice again.
+      s.Run("FC");
+      EXPECT_EQ(s.Trimmed(22), "Save data (y/n)?");
+    } else {
+      EXPECT_EQ(Title(s), "DECISION");  // a fresh table
+      EXPECT_EQ(s.Line(7).substr(0, 5), "  3 .");
+    }
+  }
+}
+
 TEST(Decision, UnlistedMainMenuKeysOnlyRedraw) {
   Session s;
   s.Run(Decision("X9<ret><esc><up><f1>é"));

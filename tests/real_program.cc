@@ -13,7 +13,20 @@
 #include <sstream>
 #include <thread>
 
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+
 namespace korveda::testing {
+
+::testing::AssertionResult HoldsRescuedRow(const std::string& bytes) {
+  FileContents contents;
+  if (!ReadDataFile(DecisionProfile(), bytes, contents)) return ::testing::AssertionFailure() << "not a data file";
+  if (contents.row_count != 2) return ::testing::AssertionFailure() << contents.row_count << " rows";
+  const std::string ref = Chomp(contents.rows[1].text[0]), task = Chomp(contents.rows[1].text[1]);
+  if (ref != "R2" || task != "Rescued task")
+    return ::testing::AssertionFailure() << "row 2 is \"" << ref << "\", \"" << task << "\"";
+  return ::testing::AssertionSuccess();
+}
 
 std::string Quote(std::string_view text) {
   std::string out = "'";

@@ -2,6 +2,7 @@
 // program's process, and a pseudo-terminal of its own.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -93,6 +94,10 @@ void TypeRescuedRow(Pane& pane) {
     pane.Keys("Enter");
   }
 }
+
+/// Whether the bytes are a DECISION data file of two rows whose second is
+/// the row TypeRescuedRow types.
+::testing::AssertionResult HoldsRescuedRow(const std::string& bytes);
 
 /// The real program in an 80x25 pane of a tmux server of its own, started in
 /// data() with `environment` (assignments or an env(1) call) before it on its

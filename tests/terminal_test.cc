@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -140,6 +141,17 @@ exec sleep 600
     for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
       EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting << " is off";
     EXPECT_EQ(Show("#{alternate_on}"), "0") << "the full-screen mode was not left";
+  }
+
+  /// The directory the program runs in, which also holds the pane's own files.
+  ScratchDir& dir() { return dir_; }
+  /// Text typed as it stands, in one write.
+  void Type(const std::string& text) { Keys("-l " + Quote(text)); }
+  /// Pastes the text from a tmux buffer, bracketed when the program asked for it.
+  void Paste(const std::string& text) {
+    dir_.Put("paste.buffer", text);
+    Tmux("load-buffer " + Quote(dir_.path() + "/paste.buffer"));
+    Tmux("paste-buffer -p -t k");
   }
 
  private:
@@ -350,6 +362,306 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   ASSERT_TRUE(ended) << "still running after its terminal closed";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Whether a line of the pane starts with the text.
+bool HasLine(const Lines& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+}
+
+// Waits for a line of the pane that starts with the text.
+::testing::AssertionResult Shows(Pane& pane, const std::string& start,
+                                 std::chrono::milliseconds timeout = kScreenTimeout) {
+  if (pane.WaitFor([&](const Lines& s) { return HasLine(s, start); }, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no line \"" << start << "\" on " << ::testing::PrintToString(pane.Screen());
+}
+
+// DECISION from the suite menu, past its help page, at its main menu.
+::testing::AssertionResult OpenDecision(Pane& pane) {
+  if (!pane.WaitForMainMenu()) return ::testing::AssertionFailure() << "no suite menu";
+  pane.Keys("d");
+  if (auto help = Shows(pane, "    Press any key to continue..."); !help) return help;
+  pane.Keys("x");
+  return Shows(pane, "MAIN MENU");
+}
+
+// Types the text and Enter.
+void Answer(Pane& pane, const std::string& text) {
+  pane.Type(text);
+  pane.Keys("Enter");
+}
+
+// U)pdate A)dd row `row`: waits for the first field's prompt.
+::testing::AssertionResult StartRow(Pane& pane, int row) {
+  pane.Keys("u a");
+  Answer(pane, std::to_string(row));
+  return Shows(pane, "Enter Reference: [");
+}
+
+// Every signal whose default would end the program at once takes the way
+// out that a hang-up takes: a row typed into a fresh table is in the rescue
+// file, the terminal is given back and the exit code is 128 + the signal.
+// SIGQUIT comes from the keyboard (Ctrl-\), the others from kill.
+TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
+  for (const int signal :
+       {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGSTKFLT, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pane pane("trap '' QUIT; LC_ALL=C.UTF-8");  // Ctrl-\ must end the program only, not the recording shell
+    ASSERT_TRUE(OpenDecision(pane));
+    TypeRescuedRow(pane);
+    ASSERT_TRUE(Shows(pane, "  2 R2  Rescued task"));
+    ASSERT_TRUE(Shows(pane, "MAIN MENU"));
+    if (signal == SIGQUIT) {
+      pane.Keys("'C-\\'");
+    } else {
+      ASSERT_EQ(kill(pane.Program(), signal), 0);
+    }
+    EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
+    pane.ExpectTerminalGivenBack();
+    ASSERT_TRUE(pane.dir().Has("None.ACT.save"));
+    EXPECT_TRUE(HoldsRescuedRow(pane.dir().Get("None.ACT.save")));
+  }
+}
+
+// Under a file-size limit the save fails and says so; the program goes on and
+// the data file is as it was, with nothing left beside it.
+TEST_F(TerminalTest, ASaveBeyondAFileSizeLimitReportsADiskWriteError) {
+  // dash counts the limit in blocks of 512 bytes.
+  Pane pane("LC_ALL=C.UTF-8 sh -c 'ulimit -f 1; exec \"$0\"'");
+  std::string file = "  AB\r\n 40\r\n";
+  for (int row = 1; row <= 40; ++row)
+    file += "A" + std::to_string(row) + "\r\nTask number " + std::to_string(row) + "\r\nJS\r\nKL\r\n.\r\n1/1/27\r\n";
+  file += "\r\n5\r\n3\r\n1989\r\n";
+  ASSERT_GT(file.size(), 1024u);
+  pane.dir().Put("AB.ACT", file);
+  ASSERT_TRUE(OpenDecision(pane));
+  pane.Keys("f l");
+  Answer(pane, "AB");
+  ASSERT_TRUE(Shows(pane, "Loading data... Succesful"));
+  pane.Keys("x n");
+  ASSERT_TRUE(Shows(pane, "MAIN MENU"));
+  pane.Keys("f s");
+  ASSERT_TRUE(Shows(pane, "Saving data... disk write error"));
+  pane.Keys("x");
+  ASSERT_TRUE(Shows(pane, "MAIN MENU"));
+  EXPECT_FALSE(pane.dir().Has("code")) << "the program ended";
+  EXPECT_EQ(pane.dir().Get("AB.ACT"), file);
+  for (const std::string& name : pane.dir().Names()) EXPECT_FALSE(name.starts_with(".AB.ACT")) << name;
+}
+
+// "pasted text", a line end, "fcn" and a line end pasted at the last field of
+// a row: with bracketed paste the paste ends the field and the rest of it is
+// dropped; a terminal without it (vt100) gets today's keys, which clear the
+// table with F)ile C)lear, n.
+TEST_F(TerminalTest, APasteIntoAnEntryNeverRunsMenuKeys) {
+  struct Case {
+    const char* term;
+    bool bracketed;
+  };
+  for (const Case& c : {Case{"tmux-256color", true}, Case{"xterm", true}, Case{"vt100", false}}) {
+    SCOPED_TRACE(c.term);
+    Pane pane(std::string("TERM=") + c.term + " LC_ALL=C.UTF-8");
+    ASSERT_TRUE(OpenDecision(pane));
+    ASSERT_TRUE(StartRow(pane, 3));
+    for (const char* field : {"R", "T", "F"}) {
+      Answer(pane, field);
+    }
+    ASSERT_TRUE(Shows(pane, "Enter By: ["));
+    pane.Paste("pasted text\nfcn\n");
+    if (!c.bracketed) {
+      EXPECT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 1, 7, 5) == "  3 ."; }))
+          << ::testing::PrintToString(pane.Screen());
+      continue;
+    }
+    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
+      return pane.At(s, 1, 7, 8) == "  3 R   " && s[6].find("paste") != std::string::npos &&
+             pane.At(s, 1, 21, 9) == "MAIN MENU";
+    })) << ::testing::PrintToString(pane.Screen());
+    // Nothing of the paste's rest comes later, and a paste at the menu is dropped whole.
+    pane.Paste("fcn\n");
+    std::this_thread::sleep_for(500ms);
+    const Lines after = pane.Screen();
+    EXPECT_EQ(pane.At(after, 1, 7, 8), "  3 R   ") << ::testing::PrintToString(after);
+    EXPECT_EQ(pane.At(after, 1, 21, 9), "MAIN MENU") << ::testing::PrintToString(after);
+    EXPECT_FALSE(HasLine(after, "FILE MENU")) << ::testing::PrintToString(after);
+    // Typed keys are menu choices as ever.
+    pane.Keys("f");
+    EXPECT_TRUE(Shows(pane, "FILE MENU"));
+  }
+}
+
+// Which of bracketed paste's on and off strings reached the terminal, in order.
+std::string PasteModes(const std::string& bytes) {
+  std::string modes;
+  const std::string prefix = "\x1b[?2004";
+  for (std::size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1))
+    if (at + prefix.size() < bytes.size()) modes += bytes[at + prefix.size()];
+  return modes;
+}
+
+// Ctrl-Z under a shell with job control: bracketed paste and the full-screen
+// mode are off and the terminal's settings are the shell's while the program
+// is stopped; after fg the screen is drawn again and paste is on; at the end
+// it is off.
+TEST_F(TerminalTest, SuspendAndTheEndTurnBracketedPasteOff) {
+  Pane pane(
+      "while [ ! -e piped ]; do sleep 0.05; done; LC_ALL=C.UTF-8 bash -c 'set -m; \"$0\"; stty -a > stopped.tmp; "
+      "mv stopped.tmp stopped; while [ ! -e go ]; do sleep 0.05; done; fg >/dev/null'");
+  const std::string log = pane.dir().path() + "/terminal.log";
+  pane.Tmux("pipe-pane -t k -O " + Quote("cat >> " + Quote(log)));
+  pane.dir().Put("piped", "");
+  ASSERT_TRUE(pane.WaitForMainMenu());
+  EXPECT_EQ(PasteModes(ReadFile(log)), "h");
+
+  pane.Keys("C-z");
+  ASSERT_TRUE(WaitUntil([&] { return pane.dir().Has("stopped"); }, kScreenTimeout))
+      << ::testing::PrintToString(pane.Screen());
+  EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hl"; })) << PasteModes(ReadFile(log));
+  EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
+  const std::string stopped = pane.dir().Get("stopped");
+  for (const char* setting : {" icanon", " echo ", " icrnl"})
+    EXPECT_NE(stopped.find(setting), std::string::npos) << setting << " is off while stopped";
+
+  pane.dir().Put("go", "");
+  ASSERT_TRUE(pane.WaitForMainMenu());
+  EXPECT_EQ(pane.Show("#{alternate_on}"), "1");
+  EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hlh"; })) << PasteModes(ReadFile(log));
+  // Paste is on again: a paste at the menu is dropped, not taken for Q)uit.
+  pane.Paste("q");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(pane.WaitForMainMenu());
+
+  pane.Keys("q");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 5, 22, 20) == "Program completed..."; }));
+  pane.Keys("x");
+  EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
+  EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hlhl"; })) << PasteModes(ReadFile(log));
+  pane.ExpectTerminalGivenBack();
+}
+
+// A crash cannot save from its handler, but it gives the terminal back:
+// settings, main screen and bracketed paste off.
+TEST_F(TerminalTest, ACrashGivesTheTerminalBack) {
+  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pane pane("while [ ! -e piped ]; do sleep 0.05; done; LC_ALL=C.UTF-8");
+    const std::string log = pane.dir().path() + "/terminal.log";
+    pane.Tmux("pipe-pane -t k -O " + Quote("cat >> " + Quote(log)));
+    pane.dir().Put("piped", "");
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    ASSERT_EQ(kill(pane.Program(), signal), 0);
+    EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
+    pane.ExpectTerminalGivenBack();
+    EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hl"; })) << PasteModes(ReadFile(log));
+  }
+}
+
+// Keys are UTF-8 whatever the locale says: typed, pasted, and a byte that is
+// no UTF-8 kept as it is; all of it reaches the saved file whole.
+TEST_F(TerminalTest, TextIsReadAsUtf8WhateverTheLocale) {
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=xx_YY.UTF-8", "LANG=C LC_CTYPE=POSIX"}) {
+    SCOPED_TRACE(locale);
+    Pane pane(locale);
+    ASSERT_TRUE(OpenDecision(pane));
+    ASSERT_TRUE(StartRow(pane, 1));
+    Answer(pane, "R");
+    Answer(pane, "Müller");
+    ASSERT_TRUE(Shows(pane, "Enter For: ["));
+    pane.Paste("Grüße\n");
+    ASSERT_TRUE(Shows(pane, "Enter By: ["));
+    pane.Keys("-H 41 ff 5a");
+    pane.Keys("Enter");
+    const std::string row = "  1 R   Müller ";
+    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
+      return pane.At(s, 1, 5, row.size()) == row && pane.At(s, 1, 21, 9) == "MAIN MENU";
+    })) << ::testing::PrintToString(pane.Screen());
+    pane.Keys("f s");
+    ASSERT_TRUE(Shows(pane, "Saving data... Succesful"));
+    const std::string saved = pane.dir().Get("None.ACT");
+    EXPECT_NE(saved.find("\r\nMüller" + std::string(37, ' ') + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nGrüße\r\nA\xffZ  \r\n"), std::string::npos) << saved;
+  }
+}
+
+// ESCDELAY is taken when it is a whole number of milliseconds from 1 to
+// 1000; anything else gives 25 ms. An Escape alone clears the entry once
+// its delay has passed.
+TEST_F(TerminalTest, EscapeDelayIsAWholeNumberFrom1To1000Or25Milliseconds) {
+  struct Case {
+    const char* value;
+    bool slow;
+  };
+  for (const Case& c : {Case{"abc", false},
+                        {"-5", false},
+                        {"", false},
+                        {"0", false},
+                        {"1001", false},
+                        {"12x", false},
+                        {"1000", true}}) {
+    SCOPED_TRACE(std::string("ESCDELAY=") + c.value);
+    Pane pane("ESCDELAY=" + Quote(c.value) + " LC_ALL=C.UTF-8");
+    ASSERT_TRUE(OpenDecision(pane));
+    pane.Keys("f l");
+    pane.Type("ab");
+    auto prompt = [&](const std::string& inside) {
+      return [&pane, inside](const Lines& s) {
+        return std::find(s.begin(), s.end(), "Enter Filename: [" + inside + "]") != s.end();
+      };
+    };
+    ASSERT_TRUE(pane.WaitFor(prompt("ab  "))) << ::testing::PrintToString(pane.Screen());
+    pane.Keys("Escape");
+    // A second's delay cannot answer sooner; 25 ms leave room for slow screen reads.
+    if (c.slow) {
+      EXPECT_FALSE(pane.WaitFor(prompt("    "), 850ms)) << "the Escape answered before its delay";
+      EXPECT_TRUE(pane.WaitFor(prompt("    "), 3s)) << ::testing::PrintToString(pane.Screen());
+    } else {
+      EXPECT_TRUE(pane.WaitFor(prompt("    "), 850ms)) << ::testing::PrintToString(pane.Screen());
+    }
+  }
+}
+
+// Escape and the text after it arriving in one read, as from a fast typist
+// on a slow link: Escape, then the text, unless the bytes are a key of the
+// terminal or an xterm form of one.
+TEST_F(TerminalTest, EscapeFollowedByTextIsEscapeThenThatText) {
+  Pane pane;
+  ASSERT_TRUE(OpenDecision(pane));
+  ASSERT_TRUE(StartRow(pane, 3));
+  Answer(pane, "R");
+  Answer(pane, "junk\x1bOffice move");
+  pane.Type("ab\x1b[1;5" + std::string("Acd"));
+  pane.Keys("Enter");
+  pane.Keys("Enter");
+  ASSERT_TRUE(StartRow(pane, 4));
+  pane.Keys("Enter");
+  Answer(pane, "x\x1b[draft] plan");
+  pane.Keys("Enter");
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
+    return pane.At(s, 1, 8, 21) == "  4     [draft] plan " && pane.At(s, 1, 21, 9) == "MAIN MENU";
+  })) << ::testing::PrintToString(pane.Screen());
+  const Lines screen = pane.Screen();
+  EXPECT_EQ(pane.At(screen, 1, 7, 57), "  3 R   Office move" + std::string(33, ' ') + "abcd ")
+      << ::testing::PrintToString(screen);
+}
+
+// "ESC [ d" is shift-left on rxvt (its terminal description says so) and
+// nothing in any menu; on a terminal without that key it is Escape, '[' and
+// 'd', and the 'd' starts DECISION.
+TEST_F(TerminalTest, OnlyTheTerminalsOwnKeysAndXtermFormsAreOneKey) {
+  for (const auto& [term, is_key] : {std::pair{"rxvt", true}, {"tmux-256color", false}}) {
+    SCOPED_TRACE(term);
+    Pane pane(std::string("TERM=") + term + " LC_ALL=C.UTF-8");
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    pane.Keys("-H 1b 5b 64");
+    const auto help = [](const Lines& s) { return HasLine(s, "    Press any key to continue..."); };
+    if (is_key) {
+      EXPECT_FALSE(pane.WaitFor(help, 500ms)) << ::testing::PrintToString(pane.Screen());
+      EXPECT_TRUE(pane.WaitForMainMenu());
+    } else {
+      EXPECT_TRUE(pane.WaitFor(help)) << ::testing::PrintToString(pane.Screen());
+    }
+  }
 }
 
 }  // namespace

@@ -98,7 +98,29 @@ void Console::SyncCursor() {
   screen_.cursor_row = top_ + row_ - 1;
 }
 
-Key Console::ReadKeyStroke() { return keys_.WaitKey(screen_); }
+// The next key that is not a paste marker nor in the dropped rest of a paste.
+Key Console::NextKey() {
+  for (;;) {
+    Key key = keys_.WaitKey(screen_);
+    if (key.kind == KeyKind::PasteStart) {
+      in_paste_ = true;
+    } else if (key.kind == KeyKind::PasteEnd) {
+      in_paste_ = false;
+      dropping_paste_ = false;
+    } else if (!dropping_paste_) {
+      return key;
+    }
+  }
+}
+
+Key Console::ReadKeyStroke() {
+  Key key = NextKey();
+  while (in_paste_) {
+    dropping_paste_ = true;
+    key = NextKey();
+  }
+  return key;
+}
 
 void Console::StepBack() {
   if (column_ > 1) {
@@ -114,9 +136,10 @@ std::string Console::ReadEntry(std::size_t n) {
   std::string line;
   std::size_t count = 0;
   for (;;) {
-    const Key key = ReadKeyStroke();
+    const Key key = NextKey();
     switch (key.kind) {
       case KeyKind::Enter:
+        if (in_paste_) dropping_paste_ = true;
         NewLine();
         return utf8::Take(line, n);
       case KeyKind::Backspace:
@@ -139,6 +162,8 @@ std::string Console::ReadEntry(std::size_t n) {
         }
         break;
       case KeyKind::Function:
+      case KeyKind::PasteStart:
+      case KeyKind::PasteEnd:
         break;
     }
   }

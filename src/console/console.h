@@ -42,10 +42,13 @@ class Console {
   void NormalText() { bright_ = false; }
   bool IsBright() const { return bright_; }
 
-  /// Waits for one key, no echo.
+  /// Waits for one key, no echo. A paste that arrives here is dropped whole,
+  /// so that pasted text never runs menu choices.
   Key ReadKeyStroke();
   /// Reads a line with echo at the cursor (at most 126 characters; Backspace,
   /// Escape and Enter edit and end it) and returns its first n characters.
+  /// Pasted text is taken up to its first line end, which ends the entry; the
+  /// rest of that paste is dropped.
   std::string ReadEntry(std::size_t n);
 
   /// Puts the screen on the terminal now, without waiting for a key.
@@ -69,6 +72,7 @@ class Console {
   void ScrollUp();
   void SyncCursor();
   void StepBack();
+  Key NextKey();
 
   KeySource& keys_;
   Clock& clock_;
@@ -79,6 +83,9 @@ class Console {
   bool cut_ = false;
   /// A cut line has a character in the window's last column.
   bool at_edge_ = false;
+  // Between a paste's start and end keys; and whether the rest of it is dropped.
+  bool in_paste_ = false;
+  bool dropping_paste_ = false;
 };
 
 }  // namespace korveda

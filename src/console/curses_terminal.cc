@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,10 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/end_signal.h"
+#include "console/key_decoder.h"
 #include "console/utf8.h"
 
 namespace korveda {
@@ -25,18 +29,22 @@ namespace korveda {
 namespace {
 
 constexpr const char* kEnlargeRequest = "Please enlarge the terminal to 80x25";
-// How long the bytes after an ESC may take to arrive and still count as one key.
+// How long the bytes after an ESC may take to arrive and still count as one
+// key, unless ESCDELAY gives a whole number of milliseconds from 1 to 1000.
 constexpr int kSequenceWaitMs = 25;
 
 // Written by the resize handler, read by the key wait.
 volatile std::sig_atomic_t g_resized = 0;
 
-// What a crash handler needs to give the terminal back without curses.
+// What a crash or suspend handler needs to give the terminal back without
+// curses, and to take it again after a suspend.
 int g_tty_fd = -1;
 struct termios g_saved_termios;
 bool g_have_termios = false;
 char g_reset[256];
 std::size_t g_reset_length = 0;
+char g_resume[256];
+std::size_t g_resume_length = 0;
 
 CursesTerminal* g_active = nullptr;
 
@@ -45,15 +53,53 @@ extern "C" void OnResize(int) {
   WakeSignalWaiters();
 }
 
+void WriteToTerminal(const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(g_tty_fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
 extern "C" void OnCrash(int signal) {
   if (g_tty_fd >= 0) {
-    if (g_reset_length > 0) {
-      [[maybe_unused]] const ssize_t n = write(g_tty_fd, g_reset, g_reset_length);
-    }
+    WriteToTerminal(g_reset, g_reset_length);
     if (g_have_termios) tcsetattr(g_tty_fd, TCSANOW, &g_saved_termios);
   }
   // The handler was reset on entry: raising again ends the process as the signal would have.
   std::raise(signal);
+}
+
+void Catch(int signal, void (*handler)(int), int flags);
+
+// Ctrl-Z: the terminal as it was found while the program is stopped, and the
+// program's own again (with a full repaint) when it goes on.
+extern "C" void OnSuspend(int) {
+  const int saved = errno;
+  struct termios program {};
+  const bool have_program = g_tty_fd >= 0 && tcgetattr(g_tty_fd, &program) == 0;
+  if (g_tty_fd >= 0) {
+    WriteToTerminal(g_reset, g_reset_length);
+    if (g_have_termios) tcsetattr(g_tty_fd, TCSADRAIN, &g_saved_termios);
+  }
+  // Stop as the signal would have; in a process group that no shell
+  // controls the kernel discards the stop and the program simply goes on.
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  Catch(SIGTSTP, OnSuspend, SA_RESTART);
+  if (g_tty_fd >= 0) {
+    if (have_program) tcsetattr(g_tty_fd, TCSADRAIN, &program);
+    WriteToTerminal(g_resume, g_resume_length);
+  }
+  g_resized = 1;
+  WakeSignalWaiters();
+  errno = saved;
 }
 
 extern "C" void RestoreAtExit() {
@@ -68,17 +114,130 @@ void Catch(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
-// The terminal's own strings that leave full-screen mode, for the crash handler.
-void KeepResetString() {
-  g_reset_length = 0;
-  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
-    const char* text = tigetstr(name);
-    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) continue;
-    const std::size_t length = std::strlen(text);
-    if (g_reset_length + length > sizeof g_reset) break;
-    std::memcpy(g_reset + g_reset_length, text, length);
-    g_reset_length += length;
+// A string capability of the terminal, empty when it has none.
+std::string Capability(const char* name) {
+  const char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  return text;
+}
+
+void Keep(char* buffer, std::size_t size, std::size_t& length, const std::string& text) {
+  if (length + text.size() > size) return;
+  std::memcpy(buffer + length, text.data(), text.size());
+  length += text.size();
+}
+
+// The terminal's own strings that leave and enter full-screen mode, for the
+// crash and suspend handlers.
+void KeepResetStrings(const std::string& paste_off, const std::string& paste_on) {
+  g_reset_length = g_resume_length = 0;
+  Keep(g_reset, sizeof g_reset, g_reset_length, paste_off);
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) Keep(g_reset, sizeof g_reset, g_reset_length, Capability(name));
+  Keep(g_resume, sizeof g_resume, g_resume_length, Capability("smcup"));
+  Keep(g_resume, sizeof g_resume, g_resume_length, paste_on);
+}
+
+// Bracketed paste: the terminal description's own strings where it has them;
+// otherwise the xterm ones on terminals that follow xterm (they report mouse
+// events, or their name says xterm, screen or tmux); none on any other.
+struct PasteStrings {
+  std::string on, off, start, end;
+};
+
+PasteStrings BracketedPaste() {
+  PasteStrings paste{Capability("BE"), Capability("BD"), Capability("PS"), Capability("PE")};
+  if (!paste.on.empty() && !paste.off.empty()) {
+    if (paste.start.empty()) paste.start = "\x1b[200~";
+    if (paste.end.empty()) paste.end = "\x1b[201~";
+    return paste;
   }
+  const char* type = std::getenv("TERM");
+  const std::string name = type ? type : "";
+  const bool xterm_like = !Capability("kmous").empty() || name.find("xterm") != std::string::npos ||
+                          name.find("screen") != std::string::npos || name.find("tmux") != std::string::npos;
+  if (!xterm_like) return {};
+  return {"\x1b[?2004h", "\x1b[?2004l", "\x1b[200~", "\x1b[201~"};
+}
+
+// The keys the terminal description knows, by the names the decoder gives
+// the xterm forms of the same keys.
+std::vector<KeyString> TerminalKeys() {
+  struct Known {
+    std::string capability;
+    Key key;
+  };
+  std::vector<Known> known = {
+      {"kcuu1", Key::Function("up")},    {"kcud1", Key::Function("down")},
+      {"kcub1", Key::Function("left")},  {"kcuf1", Key::Function("right")},
+      {"khome", Key::Function("home")},  {"kend", Key::Function("end")},
+      {"kpp", Key::Function("pgup")},    {"knp", Key::Function("pgdn")},
+      {"kich1", Key::Function("ins")},   {"kdch1", Key::Function("del")},
+      {"kcbt", Key::Function("btab")},   {"kri", Key::Function("s-up")},
+      {"kind", Key::Function("s-down")}, {"kbeg", Key::Function("beg")},
+      {"ka1", Key::Function("a1")},      {"ka3", Key::Function("a3")},
+      {"kb2", Key::Function("b2")},      {"kc1", Key::Function("c1")},
+      {"kc3", Key::Function("c3")},      {"kel", Key::Function("c-end")},
+      {"kbs", Key::Backspace()},         {"kent", Key::Enter()},
+  };
+  for (int n = 0; n <= 63; ++n) known.push_back({"kf" + std::to_string(n), Key::Function("f" + std::to_string(n))});
+  // The extended names of modified keys: kLFT is shift-left, kLFT5 ctrl-left.
+  static constexpr const char* kModified[][2] = {{"kUP", "up"},    {"kDN", "down"}, {"kLFT", "left"}, {"kRIT", "right"},
+                                                 {"kHOM", "home"}, {"kEND", "end"}, {"kNXT", "pgdn"}, {"kPRV", "pgup"},
+                                                 {"kDC", "del"},   {"kIC", "ins"}};
+  // The xterm modifier numbers 3 to 7 as the decoder names them.
+  static constexpr const char* kPrefixes[] = {"a-", "s-a-", "c-", "s-c-", "a-c-"};
+  for (const auto& [capability, name] : kModified) {
+    known.push_back({capability, Key::Function(std::string("s-") + name)});
+    for (int modifier = 3; modifier <= 7; ++modifier)
+      known.push_back(
+          {capability + std::to_string(modifier), Key::Function(std::string(kPrefixes[modifier - 3]) + name)});
+  }
+  std::vector<KeyString> keys;
+  for (const Known& k : known) {
+    std::string bytes = Capability(k.capability.c_str());
+    // Only sequences: a key string of one plain byte would take that byte
+    // from typed text (Backspace is one either way).
+    if (bytes.empty() || (k.key.kind != KeyKind::Backspace && (bytes.size() < 2 || bytes[0] != '\x1b'))) continue;
+    keys.push_back({std::move(bytes), k.key});
+  }
+  return keys;
+}
+
+// ESCDELAY when it is a whole number of milliseconds from 1 to 1000.
+int EscapeDelay() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 4) return kSequenceWaitMs;
+  int value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return kSequenceWaitMs;
+    value = value * 10 + (*c - '0');
+  }
+  return value >= 1 && value <= 1000 ? value : kSequenceWaitMs;
+}
+
+// The terminal is shown as UTF-8, as the data is, whatever the locale says:
+// the user's locale when it is UTF-8, else its UTF-8 form, else C.UTF-8.
+void UseUtf8Characters() {
+  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the user's locale: number formatting stays plain.
+  std::setlocale(LC_NUMERIC, "C");
+  auto is_utf8 = [] {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  };
+  if (is_utf8()) return;
+  std::vector<std::string> candidates;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string name = value;
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name != "C" && name != "POSIX") candidates.push_back(name + ".UTF-8");
+    break;
+  }
+  candidates.insert(candidates.end(), {"C.UTF-8", "C.utf8", "en_US.UTF-8"});
+  for (const std::string& name : candidates)
+    if (std::setlocale(LC_CTYPE, name.c_str()) && is_utf8()) return;
 }
 
 // One screen cell as a single-column wide character. Control characters and
@@ -92,94 +251,6 @@ wchar_t CellChar(const std::string& ch) {
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 
-std::string FunctionKeyName(int code) {
-  switch (code) {
-    case KEY_UP:
-      return "up";
-    case KEY_DOWN:
-      return "down";
-    case KEY_LEFT:
-      return "left";
-    case KEY_RIGHT:
-      return "right";
-    case KEY_HOME:
-      return "home";
-    case KEY_END:
-      return "end";
-    case KEY_PPAGE:
-      return "pgup";
-    case KEY_NPAGE:
-      return "pgdn";
-    case KEY_IC:
-      return "ins";
-    case KEY_DC:
-      return "del";
-    case KEY_BTAB:
-      return "btab";
-    default:
-      break;
-  }
-  if (code >= KEY_F0 && code <= KEY_F(63)) return "f" + std::to_string(code - KEY_F0);
-  std::string name;
-  if (const char* known = keyname(code)) {
-    std::string_view text = known;
-    if (text.starts_with("KEY_")) text.remove_prefix(4);
-    for (const char c : text) {
-      if (c >= 'A' && c <= 'Z') {
-        name += static_cast<char>(c - 'A' + 'a');
-      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        name += c;
-      }
-    }
-  }
-  return name.empty() ? "key" + std::to_string(code) : name;
-}
-
-Key CharKey(wint_t wc) {
-  switch (wc) {
-    case 8:
-    case 127:
-      return Key::Backspace();
-    case '\r':
-    case '\n':
-      return Key::Enter();
-    default:
-      break;
-  }
-  if (wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF)) return Key::Char(utf8::Encode(0xFFFD));
-  return Key::Char(utf8::Encode(static_cast<char32_t>(wc)));
-}
-
-// Called after curses handed over a plain ESC: either the Escape key, or the
-// start of a sequence curses does not know (CSI "ESC [" or SS3 "ESC O", then
-// parameters and one final byte), which is read whole and becomes one key so
-// that none of its letters reaches a menu.
-Key AfterEscape() {
-  timeout(kSequenceWaitMs);
-  wint_t wc = 0;
-  int got = get_wch(&wc);
-  Key key = Key::Escape();
-  if (got == OK && (wc == '[' || wc == 'O')) {
-    std::string name = wc == '[' ? "esc[" : "escO";
-    for (int count = 0; count < 32; ++count) {
-      got = get_wch(&wc);
-      if (got != OK) break;
-      if (wc > 32 && wc < 127 && wc != '<' && wc != '>') name += static_cast<char>(wc);
-      if (wc < 0x20 || wc > 0x7E) break;
-      // The Linux console's "ESC [ [ A" for F1: the second '[' is no final byte.
-      if (count == 0 && wc == '[') continue;
-      if (wc >= 0x40) break;
-    }
-    key = Key::Function(name);
-  } else if (got == OK) {
-    unget_wch(static_cast<wchar_t>(wc));  // Escape, then the key that came with it
-  } else if (got == KEY_CODE_YES) {
-    ungetch(static_cast<int>(wc));
-  }
-  nodelay(stdscr, TRUE);
-  return key;
-}
-
 }  // namespace
 
 struct CursesTerminal::State {
@@ -189,6 +260,10 @@ struct CursesTerminal::State {
   SCREEN* screen = nullptr;
   bool active = false;
   bool too_small = false;
+  PasteStrings paste;
+  KeyDecoder decoder;
+  std::deque<Key> keys;  // decoded, not yet handed out
+  int escape_delay = kSequenceWaitMs;
   // What the terminal shows now, so that only changed cells are sent.
   Screen shown;
   bool shown_valid = false;
@@ -198,14 +273,7 @@ struct CursesTerminal::State {
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
-  std::setlocale(LC_ALL, "");
-  // Only the character set comes from the user's locale: number formatting stays plain.
-  std::setlocale(LC_NUMERIC, "C");
-  // With no locale chosen at all the data files and the terminal are still
-  // taken as UTF-8, rather than showing every accented letter as '?'.
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  if (std::getenv("LC_ALL") == nullptr && ctype && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0))
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+  UseUtf8Characters();
 
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     s.in = stdin;
@@ -235,6 +303,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   // Installed before curses starts, so that curses keeps its hands off them.
   InstallEndSignalHandlers();
   Catch(SIGWINCH, OnResize, SA_RESTART);
+  Catch(SIGTSTP, OnSuspend, SA_RESTART);
   for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) Catch(signal, OnCrash, SA_RESETHAND | SA_NODEFER);
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -257,22 +326,32 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   }
   static bool registered = false;
   if (!registered) registered = std::atexit(RestoreAtExit) == 0;
-  KeepResetString();
+  s.paste = BracketedPaste();
+  KeepResetStrings(s.paste.off, s.paste.on);
+  KeyDecoderSetup keys;
+  keys.keys = TerminalKeys();
+  if (!s.paste.start.empty()) keys.paste_start = s.paste.start;
+  if (!s.paste.end.empty()) keys.paste_end = s.paste.end;
+  s.decoder = KeyDecoder(std::move(keys));
+  s.escape_delay = EscapeDelay();
 
+  // Keys are read as bytes from the terminal and decoded here, as UTF-8
+  // whatever the locale; curses only draws.
   cbreak();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  // A lone Escape must answer at once; a user's ESCDELAY is left to curses.
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  // Input waiting must not cut a screen update short: keys are read only in the key wait.
+  typeahead(-1);
   curs_set(1);
   s.too_small = LINES < kScreenRows || COLS < kScreenColumns;
   // Until endwin() has run once, ncurses sends every cursor movement in a
   // write() of its own; over a slow link each can become a packet. The first
   // refresh brings the screen back.
   endwin();
+  std::fflush(s.out);
+  WriteToTerminal(s.paste.on.data(), s.paste.on.size());
 }
 
 CursesTerminal::~CursesTerminal() { Restore(); }
@@ -282,8 +361,10 @@ void CursesTerminal::Restore() {
   State& s = *state_;
   if (!s.active) return;
   s.active = false;
-  g_tty_fd = -1;
   endwin();
+  std::fflush(s.out);
+  WriteToTerminal(s.paste.off.data(), s.paste.off.size());
+  g_tty_fd = -1;
   delscreen(s.screen);
   s.screen = nullptr;
   if (s.own_files) {
@@ -342,7 +423,6 @@ Key CursesTerminal::WaitKey(const Screen& screen) {
   State& s = *state_;
   if (!s.active) throw InputEnded{};
   bool drawn = false;
-  int empty_reads = 0;
   for (;;) {
     if (PendingEndSignal() != 0) throw InputEnded{PendingEndSignal()};
     if (g_resized != 0) {
@@ -365,46 +445,42 @@ Key CursesTerminal::WaitKey(const Screen& screen) {
       drawn = true;
     }
 
-    wint_t wc = 0;
-    const int got = get_wch(&wc);
-    if (got == KEY_CODE_YES && wc == KEY_RESIZE) {
-      g_resized = 1;
-      continue;
-    }
-    if (got != ERR) {
-      empty_reads = 0;
-      Key key;
-      if (got == KEY_CODE_YES) {
-        if (wc == KEY_BACKSPACE) {
-          key = Key::Backspace();
-        } else if (wc == KEY_ENTER) {
-          key = Key::Enter();
-        } else {
-          key = Key::Function(FunctionKeyName(static_cast<int>(wc)));
-        }
-      } else if (wc == 27) {
-        key = AfterEscape();
-      } else {
-        key = CharKey(wc);
-      }
-      // Keys typed while the screen cannot be seen are dropped.
-      if (s.too_small) continue;
+    while (!s.keys.empty()) {
+      Key key = std::move(s.keys.front());
+      s.keys.pop_front();
+      // Keys typed while the screen cannot be seen are dropped; a paste's
+      // markers are kept, so that the console still knows what was pasted.
+      if (s.too_small && key.kind != KeyKind::PasteStart && key.kind != KeyKind::PasteEnd) continue;
       return key;
     }
 
-    // No key yet. Readable with nothing to read, or hung up, means the terminal is gone.
+    // Bytes that may begin a longer key get the Escape delay to be completed.
     const int wake = SignalWakeFd();
     struct pollfd fds[2] = {{s.fd(), POLLIN, 0}, {wake, POLLIN, 0}};
-    if (poll(fds, 1, 0) > 0) {
-      int pending = 0;
-      if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) ||
-          ((fds[0].revents & POLLIN) && ioctl(s.fd(), FIONREAD, &pending) == 0 && pending == 0) || ++empty_reads > 100)
-        throw InputEnded{};
+    const int ready = poll(fds, wake >= 0 ? 2 : 1, s.decoder.Holding() ? s.escape_delay : -1);
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;  // a signal: looked at above
+      throw InputEnded{};
+    }
+    if (wake >= 0 && fds[1].revents != 0) DrainSignalWake();
+    if (ready == 0) {
+      for (Key& key : s.decoder.Flush()) s.keys.push_back(std::move(key));
       continue;
     }
-    fds[0].revents = 0;
-    poll(fds, wake >= 0 ? 2 : 1, -1);  // a signal or the wake pipe ends it early
-    DrainSignalWake();
+    if (fds[0].revents & POLLIN) {
+      // Readable with nothing to read means the terminal is gone; what
+      // there is can be read without blocking.
+      int pending = 0;
+      if (ioctl(s.fd(), FIONREAD, &pending) != 0 || pending <= 0) throw InputEnded{};
+      char bytes[4096];
+      const ssize_t got = read(s.fd(), bytes, std::min<std::size_t>(sizeof bytes, static_cast<std::size_t>(pending)));
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) throw InputEnded{};
+      for (Key& key : s.decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(got))))
+        s.keys.push_back(std::move(key));
+      continue;
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw InputEnded{};
   }
 }
 

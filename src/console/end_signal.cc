@@ -34,13 +34,18 @@ void InstallEndSignalHandlers() {
   if (installed) return;
   installed = true;
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+  // Every signal whose default would end the program at once, losing the work
+  // that is not saved yet.
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM, SIGPROF,
+                           SIGXCPU, SIGIO, SIGSTKFLT})
     sigaction(signal, &action, nullptr);
-  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaction(signal, &action, nullptr);
+  // Past a file-size limit a write then fails with EFBIG, which a save reports.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int PendingEndSignal() { return g_end_signal; }

@@ -1,6 +1,9 @@
-// The signals that ask the program to end (hang-up, termination, interrupt):
-// their handlers only note the signal and wake whoever is waiting, so that a
-// key wait or a print job wait can end in order and rescue unsaved work.
+// The signals that ask the program to end (hang-up, termination, interrupt,
+// quit, and every other whose default would end it, such as SIGUSR1, SIGALRM
+// or SIGXCPU): their handlers only note the signal and wake whoever is
+// waiting, so that a key wait or a print job wait can end in order and rescue
+// unsaved work. SIGXFSZ is ignored, so that a write past a file-size limit
+// fails and is reported instead of ending the program.
 #pragma once
 
 namespace korveda {

@@ -23,6 +23,10 @@ std::string Key::ToScript() const {
       return "<esc>";
     case KeyKind::Function:
       return "<" + text + ">";
+    case KeyKind::PasteStart:
+      return "<paste>";
+    case KeyKind::PasteEnd:
+      return "</paste>";
     case KeyKind::Char:
       break;
   }
@@ -50,6 +54,10 @@ std::vector<Key> ParseKeys(std::string_view script) {
           keys.push_back(Key::Char("<"));
         } else if (name == "tab") {
           keys.push_back(Key::Char("\t"));
+        } else if (name == "paste") {
+          keys.push_back(Key::PasteStart());
+        } else if (name == "/paste") {
+          keys.push_back(Key::PasteEnd());
         } else if (name.find_first_of(" <") == std::string_view::npos) {
           keys.push_back(Key::Function(name));
         } else {

@@ -1,5 +1,7 @@
 // Key strokes as values. A key without a character (a cursor or function key)
-// is one key of its own kind, so it can never be taken for a menu letter.
+// is one key of its own kind, so it can never be taken for a menu letter. The
+// start and end of a paste are keys too, so that the console can keep pasted
+// text away from the menus.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@
 
 namespace korveda {
 
-enum class KeyKind { Char, Enter, Backspace, Escape, Function };
+enum class KeyKind { Char, Enter, Backspace, Escape, Function, PasteStart, PasteEnd };
 
 struct Key {
   KeyKind kind = KeyKind::Char;
@@ -20,18 +22,22 @@ struct Key {
   static Key Backspace() { return {KeyKind::Backspace, {}}; }
   static Key Escape() { return {KeyKind::Escape, {}}; }
   static Key Function(std::string_view name) { return {KeyKind::Function, std::string(name)}; }
+  static Key PasteStart() { return {KeyKind::PasteStart, {}}; }
+  static Key PasteEnd() { return {KeyKind::PasteEnd, {}}; }
 
   bool operator==(const Key&) const = default;
 
   /// True for a character that line entry takes (no control character).
   bool IsPrintable() const;
 
-  /// The key in script notation: "a", "<ret>", "<esc>", "<bs>", "<lt>", "<up>".
+  /// The key in script notation: "a", "<ret>", "<esc>", "<bs>", "<lt>", "<up>",
+  /// "<paste>" and "</paste>".
   std::string ToScript() const;
 };
 
 /// Parses a key script: each character is one key, "<ret>", "<esc>", "<bs>",
-/// "<lt>" (a '<'), "<tab>" and names such as "<up>" or "<f1>" are single keys.
+/// "<lt>" (a '<'), "<tab>" and names such as "<up>" or "<f1>" are single keys;
+/// "<paste>" and "</paste>" are the start and end of a paste.
 std::vector<Key> ParseKeys(std::string_view script);
 
 /// Folds a-z to A-Z and returns the key's character when it is a single byte;
