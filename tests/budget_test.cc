@@ -642,5 +642,104 @@ TEST(Budget, PrintedTotalsMatchThePanelAndPrintingPadsTheRows) {
   EXPECT_NE(s.dir().Get("None.BUD").find("\r\nNails             \r\n"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- very wide figures
+
+// Screen rows 21 to 24: the main menu beside the totals panel's lines.
+std::vector<std::string> MenuAndPanel(const std::vector<std::string>& panel) {
+  const std::vector<std::string> menu = {"MAIN MENU", "F)ile        S)ort", "D)isplay     P)rint",
+                                         "U)pdate      Q)uit"};
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < 4; ++i) lines.push_back(Left(menu[i], 50) + panel[i]);
+  return lines;
+}
+
+// A row line or a totals line that reaches or passes its window's right edge
+// is cut there: the heading, the fifteen rows and the four totals lines stay
+// on their own screen rows, while the data file and the print-out keep every
+// digit.
+TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
+  // The exact digits of the double nearest to 9e99, as the file and paper hold them.
+  const std::string huge =
+      "8999999999999999948859130765266355329578537025198862586562510896759102769772101980841694466750283776";
+  ASSERT_EQ(huge.size(), 100u);
+  const std::string blank_texts =
+      "  1 " + Left(".", 5) + " " + Left(".", 18) + " " + Left(".", 10) + " " + Left(".", 6) + " ";
+  struct Case {
+    const char* what;
+    std::string file;  // WIDE.BUD, loaded first when not empty
+    std::string keys;  // at the main menu
+    std::string title;
+    std::string file_ref;
+    std::vector<std::string> rows;  // screen rows 5 to 19, 80 characters each
+    std::vector<std::string> panel;
+    std::string in_file;   // a line the saved data file holds
+    std::string on_paper;  // a line the print-out holds
+  };
+  std::vector<BudgetRow> loaded = NumberedRows(3);
+  loaded[1].val = 10000000;  // eight digits: the row line is exactly 80 characters
+  Sums sums = SumOf(loaded, 1, 3);
+  std::vector<std::string> loaded_rows;
+  for (int r = 1; r <= 15; ++r)
+    loaded_rows.push_back(Left(RowLine(r, r <= 3 ? loaded[static_cast<std::size_t>(r - 1)] : BudgetRow{}), 80));
+  ASSERT_EQ(RowLine(2, loaded[1]).size(), 80u);
+
+  std::vector<std::string> typed_rows;
+  const std::string huge_row = blank_texts + huge + " " + Num(0, 7) + " " + Num(0, 7) + " " + Num(0, 7) + " ";
+  typed_rows.push_back(huge_row.substr(0, 80));
+  for (int r = 2; r <= 15; ++r) typed_rows.push_back(Left(RowLine(r, BudgetRow{}), 80));
+  std::vector<std::string> typed_panel = PanelOf({});
+  typed_panel[0] = Left("TOTALS:", 9) + ("  Estimate " + huge).substr(0, 21);
+
+  // A ten-digit sum makes a totals line of exactly the panel's 21 columns.
+  std::vector<std::string> ten_rows = typed_rows;
+  ten_rows[0] = Left(RowLine(1, BudgetRow{}), 80);
+  ten_rows[1] =
+      (Num(2, 3) + blank_texts.substr(3) + Num(0, 7) + " " + Num(0, 7) + " " + Num(0, 7) + " " + "1234000000 ")
+          .substr(0, 80);
+  std::vector<std::string> ten_panel = PanelOf({});
+  ten_panel[3] = Left("", 9) + "  Revised  1234000000";
+
+  const Case cases[] = {
+      {"an eight-digit amount loaded from a file", BudgetFile("WIDE", loaded, "Depot"), "",
+       Left("Depot    Updated... 22/12/2026", 59), "WIDE", loaded_rows, PanelOf(sums), "\r\n10000000\r\n",
+       RowLine(2, loaded[1]) + "\r\n"},
+      {"a typed 9e99", "", "UVE1<ret>9e99<ret>", Left("    Updated... 22/12/2026", 59), "None", typed_rows, typed_panel,
+       "\r\n" + huge + "\r\n", huge_row + "\r\n"},
+      {"a ten-digit revised amount in row 2", "", "UVR2<ret>1234e6<ret>", Left("    Updated... 22/12/2026", 59), "None",
+       ten_rows, ten_panel, "\r\n1234000000\r\n", "    Revised  1234000000\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    std::string keys = c.keys;
+    if (!c.file.empty()) {
+      s.dir().Put("WIDE.BUD", c.file);
+      keys = Load("WIDE") + keys;
+    }
+    s.Run(Budget(keys));
+    std::vector<std::string> expected = {c.title + Left("      FILE REF: " + c.file_ref, 21), std::string(80, ' '),
+                                         Left(kHeadingLine, 80), std::string(80, ' ')};
+    for (const std::string& row : c.rows) expected.push_back(row);
+    expected.push_back(std::string(80, ' '));
+    for (const std::string& line : MenuAndPanel(c.panel)) expected.push_back(line);
+    expected.push_back(std::string(80, ' '));
+    ASSERT_EQ(expected.size(), 25u);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.Line(row), expected[static_cast<std::size_t>(row - 1)]) << row;
+    for (int row = 5; row <= 19; ++row) EXPECT_EQ(s.Bright(row), std::string(4, '#') + std::string(76, '.')) << row;
+    EXPECT_EQ(s.CursorRow(), 21);
+    EXPECT_EQ(s.CursorColumn(), 11);
+
+    s.Run("PT");
+    EXPECT_NE(s.printer().Printed().find(c.on_paper), std::string::npos);
+    s.Run("FS ");
+    const std::string saved = s.dir().Get(c.file_ref + ".BUD");
+    EXPECT_NE(saved.find(c.in_file), std::string::npos);
+    // Shown again after all that, the page is still whole.
+    EXPECT_EQ(s.Line(3), Left(kHeadingLine, 80));
+    EXPECT_EQ(s.Line(20), std::string(80, ' '));
+    EXPECT_EQ(MenuLine(s, 24), "U)pdate      Q)uit");
+  }
+}
+
 }  // namespace
 }  // namespace korveda::testing

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "console/utf8.h"
 
 namespace korveda {
@@ -54,6 +57,59 @@ TEST_F(ConsoleFixture, TextWrapsAtTheRightEdgeAndScrollsAtTheBottom) {
   EXPECT_EQ(Span(2, 4, 4), " ");  // nothing outside the window moves
 }
 
+// A cut line never wraps: text that reaches the right edge ends there, text
+// that passes it is left out, and the next line starts where it belongs.
+TEST_F(ConsoleFixture, ACutLineStopsAtTheRightEdgeAndTheNextLineIsNormalAgain) {
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> parts;  // written one after another, bright and normal in turn
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"shorter than the window", {"ab", "c"}, "abc  "},
+      {"exactly the window's width", {"abc", "de"}, "abcde"},
+      {"past the edge", {"ab", "cdefgh", "ij"}, "abcde"},
+      {"past the edge with wide characters",
+       {"\xc3\xa9\xc3\xa9\xc3\xa9", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"},
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xe2\x82\xac\xe2\x82\xac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console.SetWindow(5, 2, 9, 5);  // 5 columns, 4 lines
+    console.ClearWindow();
+    console.CutAtEdge();
+    bool bright = true;
+    for (std::string_view part : c.parts) {
+      bright ? console.BrightText() : console.NormalText();
+      bright = !bright;
+      console.WriteText(part);
+    }
+    console.NormalText();
+    console.WriteLine();
+    console.WriteLine("fghijkl");  // not cut: it wraps as ever
+    EXPECT_EQ(Span(2, 5, 9), c.first_line);
+    EXPECT_EQ(Span(3, 5, 9), "fghij");
+    EXPECT_EQ(Span(4, 5, 9), "kl   ");
+    EXPECT_EQ(Span(2, 4, 4) + Span(2, 10, 10), "  ");
+  }
+  // The brightness of each part stays where the part landed.
+  EXPECT_TRUE(console.screen().At(5, 2).bright);
+  EXPECT_FALSE(console.screen().At(8, 2).bright);
+}
+
+// A cut at the bottom line scrolls only at its line end, like any line.
+TEST_F(ConsoleFixture, ACutBottomLineThatReachesTheEdgeScrollsOnceAtItsLineEnd) {
+  console.SetWindow(5, 2, 9, 3);
+  console.WriteLine("top");
+  console.CutAtEdge();
+  console.WriteText("bottomline");
+  EXPECT_EQ(Span(2, 5, 9), "top  ");
+  EXPECT_EQ(Span(3, 5, 9), "botto");
+  console.WriteLine();
+  EXPECT_EQ(Span(2, 5, 9), "botto");
+  EXPECT_EQ(Span(3, 5, 9), "     ");
+}
+
 TEST_F(ConsoleFixture, WidthRightAlignsTextAndNumbersByCharacters) {
   console.WriteText("ab", 4);
   console.WriteNumber(7, 3);
@@ -87,12 +143,9 @@ TEST_F(ConsoleFixture, EntryEditsEchoesAndReturnsTheFirstCharacters) {
     const char* echo;
   };
   const Case cases[] = {
-      {"abc<ret>", 2, "ab", "abc"},
-      {"abc<bs>d<ret>", 5, "abd", "abd"},
-      {"abc<esc>xy<ret>", 5, "xy", "xy"},
-      {"<ret>", 5, "", ""},
-      {"<bs>a<up><f1>b<ret>", 5, "ab", "ab"},
-      {"é€x<bs><ret>", 9, "é€", "é€"},
+      {"abc<ret>", 2, "ab", "abc"},           {"abc<bs>d<ret>", 5, "abd", "abd"},
+      {"abc<esc>xy<ret>", 5, "xy", "xy"},     {"<ret>", 5, "", ""},
+      {"<bs>a<up><f1>b<ret>", 5, "ab", "ab"}, {"é€x<bs><ret>", 9, "é€", "é€"},
       {"a<tab>b<ret>", 9, "ab", "ab"},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/file_lock.h"
 #include "harness.h"
 #include "real_program.h"
 #include "save_kill.h"
@@ -28,9 +29,11 @@ using namespace std::chrono_literals;
 
 std::string PathIn(const ScratchDir& dir, const std::string& name) { return dir.path() + "/" + name; }
 
+// The names in a directory but the lock files, which stay by design.
 std::vector<std::string> NamesIn(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    if (!IsLockFileName(entry.path().filename().string())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }

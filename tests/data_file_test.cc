@@ -135,7 +135,7 @@ TEST(DataFile, TheWidestFileEachApplicationWritesIsWithinItsBound) {
       for (int k = 0; k < profile->extra.width; ++k) text += wide;
       full.extra.push_back(text);
     }
-    const std::string bytes = WriteDataFile(*profile, fuzz::ToDataSet(*profile, full));
+    const std::string bytes = WriteDataFile(*profile, ToDataSet(*profile, full));
     EXPECT_EQ(bytes.size(), LargestDataFile(*profile));
     EXPECT_GE(DataFileLimit(*profile), 2 * LargestDataFile(*profile));
     EXPECT_EQ(DataFileLimit(*profile) % (1024 * 1024), 0u);

@@ -50,20 +50,6 @@ std::size_t Pieces::Next(char* buffer, std::size_t size) {
   return n;
 }
 
-DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
-  DataSet data;
-  // The writer reads rows 1 to RowCount only: slot 0 and those rows are enough.
-  data.rows.assign(static_cast<std::size_t>(contents.row_count) + 1, PlaceholderRow(profile));
-  data.file_ref = contents.file_ref;
-  data.description = contents.description;
-  data.update_date = contents.date;
-  data.row_count = contents.row_count;
-  for (int r = 1; r <= contents.row_count; ++r)
-    data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
-  data.extra = contents.extra;
-  return data;
-}
-
 std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   FileContents first;
   const bool accepted = ReadDataFile(profile, bytes, first);

@@ -28,10 +28,6 @@ class Pieces : public ByteSource {
   std::size_t turn_ = 0;
 };
 
-/// The contents as the data set the program would hold after loading them
-/// (with slots for the loaded rows only: enough for the writer).
-DataSet ToDataSet(const AppProfile& profile, const FileContents& contents);
-
 /// Empty when the bytes are refused or everything holds; otherwise what failed.
 std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes);
 

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
+#include <string>
+#include <optional>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -434,6 +437,38 @@ TEST(FileSystem, TheBackupHonoursReadOnlyFilesAndLinks) {
     }
     EXPECT_EQ(after, c.after);
     EXPECT_EQ(links, c.links);
+  }
+}
+
+TEST(FileSystem, ANameFindsTheOneFileThatDiffersFromItOnlyInCase) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string name;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {{"JOB1.ACT"}, "job1.ACT", "JOB1.ACT"},
+      {{"job1.act", "JOB1.AXT"}, "JOB1.ACT", "job1.act"},
+      {{"JOB1.ACT"}, "JOB1.ACT", std::nullopt},              // the exact name needs no other
+      {{"JOB1.ACT", "job1.ACT"}, "job1.ACT", std::nullopt},  // nor when both are there
+      {{"JOB1.ACT", "Job1.ACT"}, "job1.ACT", std::nullopt},  // two matches: neither
+      {{"JOB1.ACT"}, "JOB2.ACT", std::nullopt},
+      {{"JOB1.ACT"}, "JOB1.AC", std::nullopt},
+      {{"\xc3\x89T\xc3\x89.ACT"}, "\xc3\xa9t\xc3\xa9.ACT", std::nullopt},  // ASCII letters only
+  };
+  for (const Case& c : cases) {
+    testing::ScratchDir dir;
+    for (const std::string& name : c.files) dir.Put(name, name);
+    FileSystem files(dir.path());
+    EXPECT_EQ(files.FindIgnoringCase(c.name), c.found) << c.name;
+    std::string bytes;
+    const int code = files.ReadFile(c.name, bytes);
+    if (c.found) {
+      EXPECT_EQ(code, kOk) << c.name;
+      EXPECT_EQ(bytes, *c.found) << c.name;
+    } else if (!dir.Has(c.name)) {
+      EXPECT_EQ(code, kFileNotFound) << c.name;
+    }
   }
 }
 

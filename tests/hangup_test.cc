@@ -34,57 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-// A tmux server of its own running the program at 80x25 in a directory for
-// its files, and a second one for the pane's script and what it records: the
-// exit code and the terminal settings left behind.
-class Pane {
- public:
-  Pane() {
-    // The server's socket lives in the scratch directory and goes with it.
-    socket_ = meta_.path() + "/tmux.sock";
-    meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
-    meta_.Put("run.sh", "cd " + Quote(data_.path()) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " +
-                            Quote(KORVEDA_BINARY) + "\necho $? > " + Quote(meta_.path() + "/code.tmp") +
-                            "\nstty -a > " + Quote(meta_.path() + "/stty") + " 2>&1\nmv " +
-                            Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
-                            "\nexec sleep 600\n");
-    Run("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
-  }
-  ~Pane() { Run("kill-server >/dev/null 2>&1"); }
-
-  std::string Run(const std::string& args) {
-    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
-                 " " + args);
-  }
-  void Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
-  void Type(const std::string& text) { Run("send-keys -t k -l " + Quote(text)); }
-  Lines Screen() {
-    std::istringstream in(Run("capture-pane -p -t k"));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
-    return lines;
-  }
-  bool WaitForLine(int row, const std::string& start) {
-    return WaitUntil([&] {
-      const Lines s = Screen();
-      return static_cast<int>(s.size()) >= row && s[row - 1].compare(0, start.size(), start) == 0;
-    });
-  }
-  std::optional<int> ExitCode() {
-    if (!WaitUntil([&] { return meta_.Has("code"); })) return std::nullopt;
-    return std::stoi(meta_.Get("code"));
-  }
-  std::string Stty() { return meta_.Get("stty"); }
-  std::string Show(const std::string& format) { return Chomp(Run("display -p -t k " + Quote(format))); }
-
-  ScratchDir& data() { return data_; }
-
- private:
-  ScratchDir data_;
-  ScratchDir meta_;
-  std::string socket_;
-};
-
 std::string Dump(const Lines& lines) { return ::testing::PrintToString(lines); }
 
 TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/file_lock.h"
 #include "shell/suite.h"
 
 namespace korveda::testing {
@@ -44,6 +45,12 @@ bool ScratchDir::Has(std::string_view name) const {
 }
 
 std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names = AllNames();
+  std::erase_if(names, [](const std::string& name) { return IsLockFileName(name); });
+  return names;
+}
+
+std::vector<std::string> ScratchDir::AllNames() const {
   std::vector<std::string> names;
   if (DIR* dir = opendir(path_.c_str())) {
     while (const dirent* entry = readdir(dir)) {
@@ -95,8 +102,14 @@ void SteppedKeys::MarkFinished() {
   changed_.notify_all();
 }
 
-Session::Session(Date today, SysCalls& sys)
-    : clock_(today), files_(dir_.path(), sys), console_(keys_, clock_), platform_{console_, printer_, files_} {}
+Session::Session(Date today, SysCalls& sys) : Session(std::make_shared<ScratchDir>(), sys) { clock_.Set(today); }
+
+Session::Session(std::shared_ptr<ScratchDir> dir, SysCalls& sys)
+    : dir_(std::move(dir)),
+      clock_({2026, 12, 22}),
+      files_(dir_->path(), sys),
+      console_(keys_, clock_),
+      platform_{console_, printer_, files_} {}
 
 Session::~Session() {
   keys_.Close();

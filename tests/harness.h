@@ -6,11 +6,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 #include "console/console.h"
 #include "console/printer.h"
@@ -31,8 +32,11 @@ class ScratchDir {
   void Put(std::string_view name, std::string_view bytes) const;
   std::string Get(std::string_view name) const;
   bool Has(std::string_view name) const;
-  /// Names of the files in the directory, sorted.
+  /// Names of the files in the directory, sorted, without the lock files
+  /// that a running copy of the program leaves beside its data files.
   std::vector<std::string> Names() const;
+  /// Names of all the files in the directory, lock files included, sorted.
+  std::vector<std::string> AllNames() const;
 
  private:
   std::string path_;
@@ -66,6 +70,9 @@ class SteppedKeys : public KeySource {
 class Session {
  public:
   explicit Session(Date today = {2026, 12, 22}, SysCalls& sys = SysCalls::Real());
+  /// A further copy of the program on the files of `dir` (another session's
+  /// shared_dir()), with keys, screen and printer of its own.
+  explicit Session(std::shared_ptr<ScratchDir> dir, SysCalls& sys = SysCalls::Real());
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -92,14 +99,15 @@ class Session {
   int CursorColumn() const { return console_.screen().cursor_column; }
   int CursorRow() const { return console_.screen().cursor_row; }
 
-  ScratchDir& dir() { return dir_; }
+  ScratchDir& dir() { return *dir_; }
+  std::shared_ptr<ScratchDir> shared_dir() const { return dir_; }
   CapturePrinter& printer() { return printer_; }
   FixedClock& clock() { return clock_; }
   SteppedKeys& keys() { return keys_; }
   Platform& platform() { return platform_; }
 
  private:
-  ScratchDir dir_;
+  std::shared_ptr<ScratchDir> dir_;
   FixedClock clock_;
   SteppedKeys keys_;
   CapturePrinter printer_;

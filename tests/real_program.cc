@@ -62,17 +62,19 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
+std::string DebianTool(const std::string& command, const std::string& package) {
+  std::string found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
+  if (found.empty() && geteuid() == 0) {
+    Shell("export DEBIAN_FRONTEND=noninteractive; (apt-get -o DPkg::Lock::Timeout=120 install -y -qq " +
+          Quote(package) + " || (apt-get update -qq && apt-get -o DPkg::Lock::Timeout=120 install -y -qq " +
+          Quote(package) + ")) >/dev/null 2>&1");
+    found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
+  }
+  return found;
+}
+
 const std::string& TmuxPath() {
-  static const std::string path = [] {
-    std::string found = Chomp(Shell("command -v tmux 2>/dev/null"));
-    if (found.empty() && geteuid() == 0) {
-      Shell(
-          "export DEBIAN_FRONTEND=noninteractive; (apt-get install -y -qq tmux || "
-          "(apt-get update -qq && apt-get install -y -qq tmux)) >/dev/null 2>&1");
-      found = Chomp(Shell("command -v tmux 2>/dev/null"));
-    }
-    return found;
-  }();
+  static const std::string path = DebianTool("tmux", "tmux");
   return path;
 }
 
@@ -106,6 +108,52 @@ std::optional<pid_t> FindProgram(const std::string& dir) {
   }
   return found;
 }
+
+Pane::Pane(const Options& options) {
+  // The server's socket lives in the scratch directory and goes with it.
+  socket_ = meta_.path() + "/tmux.sock";
+  meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
+  const std::string errors = options.capture_stderr ? " 2> " + Quote(meta_.path() + "/stderr") : std::string();
+  const std::string& directory = options.directory.empty() ? data_.path() : options.directory;
+  meta_.Put("run.sh", "cd " + Quote(directory) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " + options.environment +
+                          (options.environment.empty() ? "" : " ") + Quote(KORVEDA_BINARY) + errors + "\necho $? > " +
+                          Quote(meta_.path() + "/code.tmp") + "\nstty -a > " + Quote(meta_.path() + "/stty") +
+                          " 2>&1\nmv " + Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
+                          "\nexec sleep 600\n");
+  Run("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
+}
+
+Pane::~Pane() { Run("kill-server >/dev/null 2>&1"); }
+
+std::string Pane::Run(const std::string& args) {
+  return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
+               " " + args);
+}
+
+void Pane::Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
+
+void Pane::Type(const std::string& text) { Run("send-keys -t k -l " + Quote(text)); }
+
+std::vector<std::string> Pane::Screen() {
+  std::istringstream in(Run("capture-pane -p -t k"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
+  return lines;
+}
+
+bool Pane::WaitForLine(int row, const std::string& start) {
+  return WaitUntil([&] {
+    const std::vector<std::string> s = Screen();
+    return static_cast<int>(s.size()) >= row && s[row - 1].compare(0, start.size(), start) == 0;
+  });
+}
+
+std::optional<int> Pane::ExitCode() {
+  if (!WaitUntil([&] { return meta_.Has("code"); })) return std::nullopt;
+  return std::stoi(meta_.Get("code"));
+}
+
+std::string Pane::Show(const std::string& format) { return Chomp(Run("display -p -t k " + Quote(format))); }
 
 void PtyScreen::Drain(int quiet_ms) {
   struct pollfd p {

@@ -25,6 +25,9 @@ std::string Shell(const std::string& command, int* status = nullptr);
 /// The text without trailing line ends and blanks.
 std::string Chomp(std::string text);
 std::string ReadFile(const std::string& path);
+/// The path of a command, installed from its Debian package when missing and
+/// packages may be installed here; empty when it cannot be had.
+std::string DebianTool(const std::string& command, const std::string& package);
 /// tmux, installed when missing and packages may be installed here; empty when it cannot be had.
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.
@@ -55,6 +58,44 @@ class PtyScreen {
   int master_;
   std::string bytes_;
   bench::VtScreen terminal_;
+};
+
+/// A tmux server of its own running the program at 80x25 in a directory for
+/// its files, and a second directory for the pane's script and what it
+/// records: the exit code, the terminal settings left behind and, when asked
+/// for, the program's standard error.
+class Pane {
+ public:
+  struct Options {
+    /// Assignments put before the program on its command line ("HOME=/x").
+    std::string environment;
+    /// The program's standard error goes to stderr() instead of the pane.
+    bool capture_stderr = false;
+    /// The program's working directory, when not the pane's own data().
+    std::string directory;
+  };
+  Pane() : Pane(Options{}) {}
+  explicit Pane(const Options& options);
+  ~Pane();
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  std::string Run(const std::string& args);
+  void Keys(const std::string& keys);
+  void Type(const std::string& text);
+  std::vector<std::string> Screen();
+  bool WaitForLine(int row, const std::string& start);
+  std::optional<int> ExitCode();
+  std::string Stty() { return meta_.Get("stty"); }
+  std::string Stderr() { return meta_.Get("stderr"); }
+  std::string Show(const std::string& format);
+
+  ScratchDir& data() { return data_; }
+
+ private:
+  ScratchDir data_;
+  ScratchDir meta_;
+  std::string socket_;
 };
 
 struct PtyProgram {

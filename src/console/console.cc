@@ -13,6 +13,7 @@ void Console::SetWindow(int left, int top, int right, int bottom) {
   bottom_ = bottom;
   column_ = 1;
   row_ = 1;
+  cut_ = at_edge_ = false;
   SyncCursor();
 }
 
@@ -33,6 +34,7 @@ void Console::MoveCursor(int column, int row) {
   if (column < 1 || row < 1 || column > WindowWidth() || row > WindowHeight()) return;
   column_ = column;
   row_ = row;
+  cut_ = at_edge_ = false;
   SyncCursor();
 }
 
@@ -56,6 +58,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::Put(std::string_view one_char) {
+  if (at_edge_) return;
   screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{std::string(one_char), bright_};
   Advance();
 }
@@ -66,12 +69,15 @@ void Console::Advance() {
   if (column_ < WindowWidth()) {
     ++column_;
     SyncCursor();
+  } else if (cut_) {
+    at_edge_ = true;
   } else {
     NewLine();
   }
 }
 
 void Console::NewLine() {
+  cut_ = at_edge_ = false;
   column_ = 1;
   if (row_ < WindowHeight()) {
     ++row_;

@@ -33,6 +33,10 @@ class Console {
   void WriteLine();
   /// WriteText then WriteLine.
   void WriteLine(std::string_view text);
+  /// Until the next line end, text stops at the window's right edge: what
+  /// would pass it is left out, and a character in the last column does not
+  /// wrap, so the line ends where it stands and never pushes the ones below.
+  void CutAtEdge() { cut_ = true; }
 
   void BrightText() { bright_ = true; }
   void NormalText() { bright_ = false; }
@@ -76,6 +80,9 @@ class Console {
   int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
   int column_ = 1, row_ = 1;
   bool bright_ = false;
+  bool cut_ = false;
+  /// A cut line has a character in the window's last column.
+  bool at_edge_ = false;
   // Between a paste's start and end keys; and whether the rest of it is dropped.
   bool in_paste_ = false;
   bool dropping_paste_ = false;

@@ -1,6 +1,11 @@
 #include "framework/application.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "console/utf8.h"
 #include "framework/data_file.h"
@@ -18,7 +23,9 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return (have < width ? std::string(width - have, ' ') : std::string()) + std::string(text);
 }
 
-const char* ResultText(int code) {
+}  // namespace
+
+std::string_view IoResultText(int code) {
   switch (code) {
     case kOk:
       return "Succesful";
@@ -45,7 +52,35 @@ const char* ResultText(int code) {
   }
 }
 
+namespace {
+
+// The directory as an absolute path, for telling the user where a file went.
+std::string AbsoluteDirectory(const std::string& directory) {
+  std::string path = directory;
+  if (path.empty() || path.front() != '/') {
+    char cwd[PATH_MAX] = {};
+    if (!getcwd(cwd, sizeof cwd)) {
+      // A working directory that was deleted: the kernel still names it, as "/path (deleted)".
+      const ssize_t n = readlink("/proc/self/cwd", cwd, sizeof cwd - 1);
+      if (n <= 0) return path;
+      cwd[n] = '\0';
+    }
+    const std::string base = cwd;
+    path = path.empty() || path == "." ? base : (base == "/" ? base : base + "/") + path;
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
+
+std::vector<std::string> FallbackRescueDirectories() {
+  std::vector<std::string> directories;
+  if (const char* home = std::getenv("HOME"); home && *home) directories.emplace_back(home);
+  const char* temporary = std::getenv("TMPDIR");
+  directories.emplace_back(temporary && *temporary ? temporary : "/tmp");
+  return directories;
+}
 
 void RunApplication(Platform& platform, const AppProfile& profile) {
   Application app(platform, profile);
@@ -107,12 +142,7 @@ void Application::MainMenuLoop() {
         if (!profile_.sort.lines.empty()) SortMenu();
         break;
       case 'P':
-        if (profile_.print_menu) {
-          profile_.print_menu(*this);
-        } else {
-          PrintMenu();
-        }
-        FinishPrintJob();
+        PrintChoice();
         break;
       case 'Q':
         QuitApplication();
@@ -150,6 +180,8 @@ void Application::ClearDataSet() {
   data_.top_row = profile_.first_top_row;
   data_.extra.assign(static_cast<std::size_t>(profile_.extra.count), std::string(profile_.extra.placeholder));
   data_.unsaved = false;
+  // A cleared table belongs to no file: another copy may have it now.
+  lock_.Release();
   if (profile_.make_state) data_.state = profile_.make_state();
   ShowTitleHeader();
   data_.running = true;
@@ -234,7 +266,7 @@ void Application::RunMenu(const Menu& menu) {
 
 // ---------------------------------------------------------------- files
 
-void Application::IoResultMessage(int code) { console().WriteLine(ResultText(code)); }
+void Application::IoResultMessage(int code) { console().WriteLine(IoResultText(code)); }
 
 void Application::ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension) {
   SetWindow(kMenuArea);
@@ -247,22 +279,17 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
 
   int code = kPathNotFound;
   FileContents contents;
-  if (const auto name = DataFileName(data_.load_name, extension)) {
-    // The whole file is read and checked before anything in the table changes.
-    code = files().ReadStream(*name, DataFileLimit(profile_), [&](ByteSource& source) {
-      return ReadDataFile(profile_, source, contents) ? kOk : kInvalidFormat;
-    });
+  FileLock fresh;
+  // One lock, named after the data file, covers the data file and its backup.
+  const auto lock_name = DataFileName(data_.load_name, profile_.data_extension);
+  if (const auto name = DataFileName(data_.load_name, extension); name && lock_name) {
+    code = LockDataFile(*lock_name, fresh);
+    if (code == kOk) code = LoadDataFile(files(), profile_, *name, contents);
   }
   IoResultMessage(code);
   if (code == kOk) {
-    data_.file_ref = contents.file_ref;
-    data_.row_count = contents.row_count;
-    for (int r = 1; r <= contents.row_count; ++r)
-      data_.rows[static_cast<std::size_t>(r)] = std::move(contents.rows[static_cast<std::size_t>(r - 1)]);
-    data_.description = contents.description;
-    data_.update_date = contents.date;
-    data_.extra = std::move(contents.extra);
-    data_.unsaved = false;
+    TakeContents(std::move(contents));
+    KeepLock(*lock_name, fresh);
     ShowFileRefHeader();
     ShowUpdatedHeader();
     if (profile_.show_panels) profile_.show_panels(*this);
@@ -271,6 +298,17 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   PressAnyKey();
   if (code == kOk) OfferBackup();
   data_.top_row = profile_.first_top_row;
+}
+
+void Application::TakeContents(FileContents&& contents) {
+  data_.file_ref = contents.file_ref;
+  data_.row_count = contents.row_count;
+  for (int r = 1; r <= contents.row_count; ++r)
+    data_.rows[static_cast<std::size_t>(r)] = std::move(contents.rows[static_cast<std::size_t>(r - 1)]);
+  data_.description = contents.description;
+  data_.update_date = contents.date;
+  data_.extra = std::move(contents.extra);
+  data_.unsaved = false;
 }
 
 void Application::LoadData() { ReadFromFile("Load data", "Loading data... ", profile_.data_extension); }
@@ -286,10 +324,12 @@ void Application::OfferBackup() {
   data_.backup_made = 'y';
   console().WriteText("Backing up data... ");
   int code = kPathNotFound;
-  const auto from = DataFileName(data_.load_name, profile_.data_extension);
-  const auto to = DataFileName(data_.load_name, profile_.backup_extension);
-  // One rename replaces the old backup, so a missing data file leaves it in place.
-  if (from && to) code = files().Backup(*from, *to, DataFileLimit(profile_));
+  if (const auto from = DataFileName(data_.load_name, profile_.data_extension)) {
+    FileLock fresh;
+    code = LockDataFile(*from, fresh);
+    if (code == kOk) code = MoveToBackup(files(), profile_, data_.load_name);
+    if (code == kOk) KeepLock(*from, fresh);
+  }
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
   IoResultMessage(code);
@@ -303,8 +343,12 @@ bool Application::SaveData() {
   console().WriteLine("Save data");
   console().WriteText("Saving data... ");
   int code = kPathNotFound;
-  if (const auto name = DataFileName(data_.file_ref, profile_.data_extension))
-    code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+  if (const auto name = DataFileName(data_.file_ref, profile_.data_extension)) {
+    FileLock fresh;
+    code = LockDataFile(*name, fresh);
+    if (code == kOk) code = files().WriteFile(*name, WriteDataFile(profile_, data_));
+    if (code == kOk) KeepLock(*name, fresh);
+  }
   // Saved is saved even if the input ends at the pause that follows.
   if (code == kOk) data_.unsaved = false;
   IoResultMessage(code);
@@ -314,16 +358,44 @@ bool Application::SaveData() {
   return code == kOk;
 }
 
+int Application::LockDataFile(std::string_view data_name, FileLock& fresh) {
+  if (lock_.Holds(files(), data_name)) return kOk;
+  return fresh.Take(files(), data_name);
+}
+
+void Application::KeepLock(std::string_view data_name, FileLock& fresh) {
+  if (!lock_.Holds(files(), data_name)) lock_ = std::move(fresh);
+}
+
 std::string Application::RescueSave() {
   const auto name = DataFileName(data_.file_ref, profile_.data_extension);
   const std::string base = name ? *name : std::string("None") + std::string(profile_.data_extension);
   const std::string bytes = WriteDataFile(profile_, data_);
-  for (int n = 0; n < 1000; ++n) {
-    const std::string candidate = base + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
-    const int code = files().CreateNewFile(candidate, bytes);
-    if (code == kOk) return candidate;
-    if (code != -EEXIST) return {};
+  const std::string what = "unsaved " + std::string(profile_.title) + " data ";
+  // Beside the data file first; a full disk, a read-only or deleted
+  // directory sends the work on to the user's own directories.
+  std::vector<std::string> directories{files().directory()};
+  directories.insert(directories.end(), platform_.rescue_directories.begin(), platform_.rescue_directories.end());
+  std::vector<std::string> tried;
+  for (const std::string& directory : directories) {
+    const std::string where = AbsoluteDirectory(directory);
+    if (std::find(tried.begin(), tried.end(), where) != tried.end()) continue;
+    tried.push_back(where);
+    FileSystem there(directory, files().sys());
+    for (int n = 0; n < 1000; ++n) {
+      const std::string candidate = base + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
+      const int code = there.CreateNewFile(candidate, bytes);
+      if (code == kOk) {
+        const std::string path = (where == "/" ? where : where + "/") + candidate;
+        platform_.notes.push_back(what + "written to " + path);
+        return path;
+      }
+      if (code != -EEXIST) break;
+    }
   }
+  std::string places;
+  for (const std::string& where : tried) places += (places.empty() ? "" : ", ") + where;
+  platform_.notes.push_back(what + "could not be written anywhere (tried " + places + ")");
   return {};
 }
 
@@ -407,6 +479,9 @@ void Application::ShowPage() {
     const int r = data_.top_row + line;
     if (r < 1 || r > profile_.capacity) break;
     PadRow(r);
+    // A row widened by a very large figure is cut at the edge, not wrapped
+    // onto the next row's line.
+    console().CutAtEdge();
     console().BrightText();
     console().WriteText(RowNumber(r));
     console().NormalText();
@@ -633,6 +708,15 @@ PrintJob Application::PrintJobDescription() const {
   std::string title = "KORVEDA " + std::string(profile_.title);
   if (!reference.empty()) title += " " + std::string(reference);
   return {title, condensed_print_};
+}
+
+void Application::PrintChoice() {
+  if (profile_.print_menu) {
+    profile_.print_menu(*this);
+  } else {
+    PrintMenu();
+  }
+  FinishPrintJob();
 }
 
 void Application::FinishPrintJob() {

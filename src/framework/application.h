@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "framework/data_file.h"
 #include "framework/dataset.h"
+#include "framework/file_lock.h"
 #include "framework/platform.h"
 #include "framework/profile.h"
 
@@ -25,6 +27,9 @@ inline constexpr Area kLoadKeyLine{1, 24, 41, 25};
 inline constexpr Area kNameWindow{1, 22, 41, 25};
 inline constexpr Area kHelpArea{5, 1, 75, 22};
 inline constexpr Area kBelowHeaders{1, 3, 80, 25};
+
+/// The one-line text of a file operation's result code ("Succesful", "File not found" ...).
+std::string_view IoResultText(int code);
 
 /// Runs one application from its help page to Q)uit.
 void RunApplication(Platform& platform, const AppProfile& profile);
@@ -74,11 +79,15 @@ class Application {
   bool SaveData();
   void OfferBackup();
   void IoResultMessage(int code);
+  /// Puts a data file's contents into the table, as a load does.
+  void TakeContents(FileContents&& contents);
   void FileMenu();
   void NewData();
   void QuitApplication();
   /// Saves the data set under its data file name with ".save" (".save.1" ...)
-  /// added, never over an existing file. Returns the name written, or empty.
+  /// added, never over an existing file: beside the data file, or where that
+  /// fails in $HOME, then in $TMPDIR (or /tmp). Leaves a note saying where it
+  /// went, or that it could not be written; returns its absolute path, or empty.
   std::string RescueSave();
 
   // Display.
@@ -112,6 +121,8 @@ class Application {
   void SortRows(bool ascending);
 
   // Printing.
+  /// The main menu's P)rint: the application's print menu, then the job handed on.
+  void PrintChoice();
   void PrintMenu();
   void PrintTable(bool closing_form_feed = true);
   void PrintHeader();
@@ -133,6 +144,12 @@ class Application {
   /// The reference prompt on the given line of the current window, then the description on its line 1.
   void AskNames(int reference_line);
   void ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension);
+  /// Makes sure no other copy of the program holds the data file: kOk when
+  /// this run holds its lock already or `fresh` now does, kAccessDenied while
+  /// another copy holds it.
+  int LockDataFile(std::string_view data_name, FileLock& fresh);
+  /// The data set now belongs to that data file: its lock is the one kept.
+  void KeepLock(std::string_view data_name, FileLock& fresh);
   void MainMenuLoop();
   void Redraw();
   void KeepTopRowInRange();
@@ -141,6 +158,9 @@ class Application {
   const AppProfile& profile_;
   DataSet data_;
   bool condensed_print_ = false;
+  /// Held from a load, restore or save until the table is cleared, another
+  /// file is loaded, or the application is left.
+  FileLock lock_;
 };
 
 }  // namespace korveda

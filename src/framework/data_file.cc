@@ -150,6 +150,19 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 
 }  // namespace
 
+DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
+  DataSet data;
+  data.rows.assign(static_cast<std::size_t>(contents.row_count) + 1, PlaceholderRow(profile));
+  data.file_ref = contents.file_ref;
+  data.description = contents.description;
+  data.update_date = contents.date;
+  data.row_count = contents.row_count;
+  for (int r = 1; r <= contents.row_count; ++r)
+    data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
+  data.extra = contents.extra;
+  return data;
+}
+
 std::string WriteDataFile(const AppProfile& profile, const DataSet& data) {
   std::string out;
   Put(out, RightAligned(data.file_ref, 4));
@@ -218,6 +231,29 @@ std::size_t LargestDataFile(const AppProfile& profile) {
 std::size_t DataFileLimit(const AppProfile& profile) {
   constexpr std::size_t kMiB = 1024 * 1024;
   return (2 * LargestDataFile(profile) + kMiB - 1) / kMiB * kMiB;
+}
+
+int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents) {
+  // The whole file is read and checked before anything in the table changes.
+  return files.ReadStream(name, DataFileLimit(profile), [&](ByteSource& source) {
+    return ReadDataFile(profile, source, contents) ? kOk : kInvalidFormat;
+  });
+}
+
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference) {
+  const auto data_name = DataFileName(reference, profile.data_extension);
+  const auto backup_name = DataFileName(reference, profile.backup_extension);
+  if (!data_name || !backup_name) return kPathNotFound;
+  std::string from = *data_name;
+  std::string to = *backup_name;
+  if (const auto other = files.FindIgnoringCase(from)) {
+    from = *other;
+    // The new backup takes the data file's own letters, unless a backup in other letters is there to replace.
+    to = from.substr(0, from.size() - profile.data_extension.size()) + std::string(profile.backup_extension);
+  }
+  if (const auto other = files.FindIgnoringCase(to)) to = *other;
+  // One rename replaces the old backup, so a missing data file leaves it in place.
+  return files.Backup(from, to, DataFileLimit(profile));
 }
 
 }  // namespace korveda

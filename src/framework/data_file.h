@@ -71,6 +71,9 @@ struct FileContents {
   bool operator==(const FileContents&) const = default;
 };
 
+/// The data set a file's contents make, with slots for its rows only: enough for the writer.
+DataSet ToDataSet(const AppProfile& profile, const FileContents& contents);
+
 /// The file's bytes for the data set.
 std::string WriteDataFile(const AppProfile& profile, const DataSet& data);
 
@@ -87,5 +90,15 @@ std::size_t LargestDataFile(const AppProfile& profile);
 /// A file larger than this is none of the application's: twice the largest,
 /// rounded up to a whole MiB.
 std::size_t DataFileLimit(const AppProfile& profile);
+/// Reads the named file of the directory as a data file of this application,
+/// as a load does: the result code the load reports (kInvalidFormat for a
+/// file the application does not accept). Every reader of data files comes here.
+int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents);
+
+/// The backup step: moves reference + DataExtension to reference +
+/// BackupExtension, replacing the old backup; the rename's result code.
+/// A data file or backup whose name differs from the reference only in case
+/// is the one moved or replaced.
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference);
 
 }  // namespace korveda

@@ -11,6 +11,14 @@
 
 namespace korveda {
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
 int CodeFromErrno(int err, int fallback) {
   switch (err) {
     case ENOENT:
@@ -81,6 +89,20 @@ int SysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
   ::closedir(dir);
   errno = err;
   return err == 0 ? 0 : -1;
+}
+
+int SysCalls::OpenLockFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SysCalls::CloseLockFile(int fd) { return ::close(fd); }
+
+int SysCalls::SetLock(int fd, short type) {
+  // Not flock: an open-file-description lock is one that NFS hands to the
+  // server as a record lock, where older clients keep flock to themselves.
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 SysCalls& SysCalls::Real() {
@@ -190,7 +212,15 @@ int FileSystem::ReadStream(std::string_view name, std::size_t max_bytes, const s
   const std::string path = PathOf(name);
   // Opening never waits: a FIFO without a writer or a terminal opens at once
   // (and never becomes the controlling terminal), and is refused below.
-  const int fd = sys_.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  int fd = sys_.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0 && errno == ENOENT) {
+    // A reference typed in other letters than the file's name still finds it.
+    if (const auto other = FindIgnoringCase(name)) {
+      fd = sys_.Open(PathOf(*other).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    } else {
+      errno = ENOENT;
+    }
+  }
   if (fd < 0) return CodeOfFailedCall(errno, kDiskReadError);
   int code = kOk;
   struct stat info {};
@@ -425,6 +455,23 @@ bool FileSystem::Exists(std::string_view name) {
   struct stat info {};
   const std::string path = PathOf(name);
   return sys_.Stat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::string> FileSystem::FindIgnoringCase(std::string_view name) {
+  std::vector<std::string> names;
+  if (sys_.ListDirectory(directory_.empty() ? "." : directory_.c_str(), names) != 0) return std::nullopt;
+  std::optional<std::string> found;
+  int matches = 0;
+  for (const std::string& entry : names) {
+    // A file of the exact name that could not be opened is not replaced by another.
+    if (entry == name) return std::nullopt;
+    if (SameIgnoringCase(entry, name)) {
+      found = entry;
+      ++matches;
+    }
+  }
+  if (matches != 1) return std::nullopt;
+  return found;
 }
 
 }  // namespace korveda

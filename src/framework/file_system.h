@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ enum ResultCode : int {
   kDiskWriteError = 101,
   kUnexpectedError = 1000,
 };
+
+/// True when the names are the same but for the case of ASCII letters.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 /// Maps an errno value onto a result code; `fallback` for the errors that
 /// only say "the read failed" or "the write failed".
@@ -56,6 +60,13 @@ class SysCalls {
   virtual int Kill(pid_t pid, int signal);
   /// The names in a directory, "." and ".." left out; -1 with errno when it cannot be read.
   virtual int ListDirectory(const char* path, std::vector<std::string>& names);
+  // The lock file's own calls, apart from the data files' so that taking a
+  // lock never counts as one of the table's file operations.
+  virtual int OpenLockFile(const char* path, int flags, mode_t mode);
+  /// An open-file-description lock of `type` (F_WRLCK, F_RDLCK) on the whole
+  /// file, without waiting: 0, or -1 with errno (EAGAIN while another holds it).
+  virtual int SetLock(int fd, short type);
+  virtual int CloseLockFile(int fd);
 
   /// The process's real system calls.
   static SysCalls& Real();
@@ -90,7 +101,8 @@ class FileSystem {
   /// whose code is the result unless reading fails. Anything but a regular
   /// file (a FIFO, a terminal, a socket, a device, a directory) is refused
   /// with kAccessDenied before a byte is read, and a file of more than
-  /// `max_bytes` with kInvalidFormat.
+  /// `max_bytes` with kInvalidFormat. When the name is missing and one other
+  /// file matches it ignoring case, that file is read.
   int ReadStream(std::string_view name, std::size_t max_bytes, const std::function<int(ByteSource&)>& parse);
   /// Reads the whole file, by ReadStream.
   int ReadFile(std::string_view name, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
@@ -113,9 +125,14 @@ class FileSystem {
   int Backup(std::string_view from, std::string_view to, std::size_t max_bytes);
   int Remove(std::string_view name);
   bool Exists(std::string_view name);
+  /// When the directory has no entry of this exact name, the one entry that
+  /// equals it ignoring ASCII case; nothing when there is none or several.
+  std::optional<std::string> FindIgnoringCase(std::string_view name);
 
   const std::string& directory() const { return directory_; }
   SysCalls& sys() { return sys_; }
+  /// The path of a name in the directory.
+  std::string PathOf(std::string_view name) const;
 
  private:
   /// The file a name stands for, after its symbolic links.
@@ -124,7 +141,6 @@ class FileSystem {
     bool exists = false;
     struct stat info {};
   };
-  std::string PathOf(std::string_view name) const;
   int Resolve(std::string path, Target& target);
   int CheckReplaceable(const Target& target);
   int Replace(const Target& target, std::string_view bytes);

@@ -18,6 +18,12 @@ constexpr const char* kNotice = "MIT licence - free";
 
 SuiteApplications StandardApplications() { return {RunBudget, RunSchedule, RunRegister, RunDecision}; }
 
+const std::vector<const AppProfile*>& StandardProfiles() {
+  static const std::vector<const AppProfile*> profiles{&BudgetProfile(), &ScheduleProfile(), &RegisterProfile(),
+                                                       &DecisionProfile()};
+  return profiles;
+}
+
 void ShowTitleScreen(Console& console) {
   SetWindow(console, kFullScreen);
   // An application may hand back with bright text still on; the repaint must

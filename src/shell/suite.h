@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "framework/platform.h"
+#include "framework/profile.h"
 
 namespace korveda {
 
@@ -17,6 +19,8 @@ struct SuiteApplications {
 
 /// BUDGET, SCHEDULE, REGISTER and DECISION as they ship.
 SuiteApplications StandardApplications();
+/// The profiles of the shipped applications, in the same order.
+const std::vector<const AppProfile*>& StandardProfiles();
 
 /// Runs the program from its first screen to Q)uit; returns the exit code.
 /// Throws InputEnded when the keys run out or the terminal goes away.

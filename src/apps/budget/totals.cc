@@ -37,8 +37,11 @@ void ShowTotals(Application& app) {
   app.SetWindow(kTotalsValuesArea);
   console.ClearWindow();
   const BudgetTotals totals = ComputeTotals(app.data());
-  for (std::size_t i = 0; i < totals.size(); ++i)
+  for (std::size_t i = 0; i < totals.size(); ++i) {
+    // A sum too wide for the panel is cut at its edge, so the four lines stay put.
+    console.CutAtEdge();
     console.WriteLine("  " + std::string(kPanelLabels[i]) + FormatAmount(totals[i], 8));
+  }
 }
 
 void PrintTotals(Application& app) {

@@ -1,0 +1,246 @@
+#include "cli/chart.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "apps/schedule/schedule.h"
+#include "apps/suite_apps.h"
+#include "cli/data_files.h"
+#include "console/utf8.h"
+
+namespace korveda::cli {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kBandHeight = 16;
+constexpr int kCellWidth = 18;
+constexpr int kGridLeft = 312;
+constexpr int kHalfGap = 20;
+constexpr int kTitleTop = 22;
+constexpr int kLettersBaseline = 66;
+constexpr int kFirstBand = 74;
+constexpr int kKeyColumnWidth = 220;
+constexpr int kCodeSpacing = 64;
+
+// Light enough for the code's letters to read on them.
+constexpr const char* kPalette[] = {"#8cb4e0", "#f5a05a", "#e57373", "#7fcdc4", "#8fcf7c", "#f1d45f",
+                                    "#c49bd8", "#ffb3c1", "#c8a27c", "#b8c2cc", "#a3e3f0", "#d9e06b"};
+
+// The text as XML character data or attribute value: escaped, and anything
+// XML 1.0 cannot hold (a stray byte, a control character) as U+FFFD.
+class Xml {
+ public:
+  std::string operator()(std::string_view text) {
+    std::string out;
+    for (std::string_view c : utf8::Chars(text)) {
+      const auto lead = static_cast<unsigned char>(c[0]);
+      const char32_t code = utf8::Decode(c);
+      if ((c.size() == 1 && lead >= 0x80) || (lead < 0x20 && lead != '\t') || code == 0xFFFE || code == 0xFFFF) {
+        out += "\xEF\xBF\xBD";
+        ++replaced;
+        continue;
+      }
+      switch (c[0]) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out;
+  }
+  int replaced = 0;
+};
+
+std::string TrimmedEnd(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+bool IsCode(std::string_view padded) { return padded != schedule::kDottedCell && padded != schedule::kBlankCell; }
+
+int ColumnX(int column) {
+  const int half = (column - 1) / schedule::kHalfColumns;
+  const int within = (column - 1) % schedule::kHalfColumns;
+  return kGridLeft + half * (schedule::kHalfColumns * kCellWidth + kHalfGap) + within * kCellWidth;
+}
+
+std::string Colour(std::size_t n) {
+  if (n < std::size(kPalette)) return kPalette[n];
+  // Past the palette, hues a golden angle apart.
+  char text[40];
+  std::snprintf(text, sizeof text, "hsl(%d, 60%%, 72%%)", static_cast<int>(std::fmod(n * 137.508, 360.0)));
+  return text;
+}
+
+std::string Number(int n) { return std::to_string(n); }
+
+}  // namespace
+
+std::string ChartSvg(const FileContents& contents, int& replaced) {
+  Xml xml;
+  // The codes of the legend were counted where they stand in the grid.
+  Xml again;
+  const int rows = contents.row_count;
+  const int grid_right = ColumnX(schedule::kColumns) + kCellWidth;
+  const int width = grid_right + kMargin;
+
+  // One colour per code, in the order the codes first appear.
+  std::map<std::string, std::string> colour;
+  std::vector<std::string> codes;
+  for (const Row& row : contents.rows)
+    for (const std::string& cell : row.cell) {
+      const std::string padded = utf8::PadTo(cell, schedule::kCellWidth);
+      if (IsCode(padded) && !colour.count(padded)) {
+        colour[padded] = Colour(codes.size());
+        codes.push_back(padded);
+      }
+    }
+
+  const int legend_top = kFirstBand + rows * kBandHeight + 28;
+  const int codes_per_line = std::max(1, (width - 2 * kMargin - 60) / kCodeSpacing);
+  const int code_lines = codes.empty() ? 1 : static_cast<int>((codes.size() + codes_per_line - 1) / codes_per_line);
+  const int height = legend_top + 5 * kBandHeight + 20 + code_lines * kBandHeight + kMargin;
+
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" + Number(width) + "\" height=\"" +
+         Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " + Number(height) +
+         "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"11\">\n";
+  out += "<rect x=\"0\" y=\"0\" width=\"" + Number(width) + "\" height=\"" + Number(height) + "\" fill=\"#ffffff\"/>\n";
+
+  // The print-out's title and file line.
+  const Date& d = contents.date;
+  std::string reference = contents.file_ref;
+  if (utf8::CharCount(reference) < 4) reference.insert(0, 4 - utf8::CharCount(reference), ' ');
+  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop) +
+         "\" font-size=\"14\" font-weight=\"bold\">SCHEDULE</text>\n";
+  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop + 18) + "\">" +
+         xml("FILE REF: " + reference + "    " + contents.description + "    Updated... " + std::to_string(d.day) +
+             "/" + std::to_string(d.month) + "/" + std::to_string(d.year)) +
+         "</text>\n";
+
+  // Headings and column letters.
+  const int field_x[] = {kMargin + 28, kMargin + 56, kMargin + 240, kMargin + 262};
+  const char* const headings[] = {"Ref", "Programme description", "By", "%"};
+  out += "<g font-weight=\"bold\">\n";
+  for (int f = 0; f < 4; ++f)
+    out += "<text x=\"" + Number(field_x[f]) + "\" y=\"" + Number(kLettersBaseline) + "\">" + headings[f] + "</text>\n";
+  for (int c = 1; c <= schedule::kColumns; ++c)
+    out += "<text class=\"letter\" x=\"" + Number(ColumnX(c) + kCellWidth / 2) + "\" y=\"" + Number(kLettersBaseline) +
+           "\" text-anchor=\"middle\">" + schedule::ColumnLabel(c) + "</text>\n";
+  out += "</g>\n";
+
+  // Bands, then the grid lines over them, then the bars.
+  for (int r = 1; r <= rows; ++r) {
+    const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
+    const int top = kFirstBand + (r - 1) * kBandHeight;
+    const int baseline = top + 12;
+    out += "<g class=\"band\" data-row=\"" + Number(r) + "\">\n";
+    out += "<rect x=\"" + Number(kMargin) + "\" y=\"" + Number(top) + "\" width=\"" + Number(width - 2 * kMargin) +
+           "\" height=\"" + Number(kBandHeight) + "\" fill=\"" + (r % 2 == 0 ? "#f0f0f0" : "#fafafa") + "\"/>\n";
+    out += "<text x=\"" + Number(kMargin + 20) + "\" y=\"" + Number(baseline) + "\" text-anchor=\"end\">" + Number(r) +
+           "</text>\n";
+    for (int f = 0; f < 4; ++f)
+      out += "<text x=\"" + Number(field_x[f]) + "\" y=\"" + Number(baseline) + "\">" +
+             xml(TrimmedEnd(row.text[static_cast<std::size_t>(f)])) + "</text>\n";
+    out += "</g>\n";
+  }
+  out += "<g stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
+  for (int c = 1; c <= schedule::kColumns + 1; ++c) {
+    // The line on each column's left edge, and the right edge of each half.
+    const int x = c <= schedule::kColumns ? ColumnX(c) : grid_right;
+    out += "<line x1=\"" + Number(x) + "\" y1=\"" + Number(kFirstBand) + "\" x2=\"" + Number(x) + "\" y2=\"" +
+           Number(kFirstBand + rows * kBandHeight) + "\"/>\n";
+    if (c == schedule::kHalfColumns) {
+      const int edge = ColumnX(c) + kCellWidth;
+      out += "<line x1=\"" + Number(edge) + "\" y1=\"" + Number(kFirstBand) + "\" x2=\"" + Number(edge) + "\" y2=\"" +
+             Number(kFirstBand + rows * kBandHeight) + "\"/>\n";
+    }
+  }
+  out += "</g>\n";
+  out += "<g font-size=\"9\" text-anchor=\"middle\">\n";
+  for (int r = 1; r <= rows; ++r) {
+    const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
+    const int top = kFirstBand + (r - 1) * kBandHeight;
+    for (int c = 1; c <= schedule::kColumns; ++c) {
+      const std::string padded = utf8::PadTo(row.cell[static_cast<std::size_t>(c - 1)], schedule::kCellWidth);
+      if (!IsCode(padded)) continue;
+      const std::string code = xml(padded);
+      const std::string label = std::string(1, schedule::ColumnLabel(c));
+      out += "<rect class=\"bar\" data-row=\"" + Number(r) + "\" data-column=\"" + label + "\" data-code=\"" + code +
+             "\" x=\"" + Number(ColumnX(c)) + "\" y=\"" + Number(top + 2) + "\" width=\"" + Number(kCellWidth) +
+             "\" height=\"" + Number(kBandHeight - 4) + "\" fill=\"" + colour[padded] + "\"><title>row " + Number(r) +
+             ", column " + label + ": " + code + "</title></rect>\n";
+      out += "<text x=\"" + Number(ColumnX(c) + kCellWidth / 2) + "\" y=\"" + Number(top + 11) + "\">" +
+             TrimmedEnd(code) + "</text>\n";
+    }
+  }
+  out += "</g>\n";
+
+  // The key as on screen and paper: three columns of four texts. A text whose
+  // first word is a code of the grid gets that code's colour.
+  out += "<g class=\"legend\">\n";
+  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(legend_top) + "\" font-weight=\"bold\">KEY:</text>\n";
+  for (std::size_t i = 0; i < contents.extra.size(); ++i) {
+    const std::string& text = contents.extra[i];
+    const int x = kMargin + static_cast<int>(i / 4) * kKeyColumnWidth;
+    const int baseline = legend_top + static_cast<int>(i % 4 + 1) * kBandHeight;
+    const std::string trimmed = TrimmedEnd(text);
+    const std::string first_word = trimmed.substr(0, trimmed.find(' '));
+    const auto match = colour.find(utf8::PadTo(first_word, schedule::kCellWidth));
+    if (!first_word.empty() && utf8::CharCount(first_word) <= 2 && match != colour.end())
+      out += "<rect x=\"" + Number(x) + "\" y=\"" + Number(baseline - 10) + "\" width=\"12\" height=\"12\" fill=\"" +
+             match->second + "\"/>\n";
+    out +=
+        "<text class=\"key\" x=\"" + Number(x + 18) + "\" y=\"" + Number(baseline) + "\">" + xml(trimmed) + "</text>\n";
+  }
+  const int codes_top = legend_top + 5 * kBandHeight + 12;
+  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(codes_top) + "\" font-weight=\"bold\">CODES:</text>\n";
+  if (codes.empty()) out += "<text x=\"" + Number(kMargin + 60) + "\" y=\"" + Number(codes_top) + "\">none</text>\n";
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const int x = kMargin + 60 + static_cast<int>(i % codes_per_line) * kCodeSpacing;
+    const int baseline = codes_top + static_cast<int>(i / codes_per_line) * kBandHeight;
+    out += "<rect class=\"swatch\" x=\"" + Number(x) + "\" y=\"" + Number(baseline - 10) +
+           "\" width=\"18\" height=\"12\" fill=\"" + colour[codes[i]] + "\"/>\n";
+    out += "<text x=\"" + Number(x + 24) + "\" y=\"" + Number(baseline) + "\">" + again(TrimmedEnd(codes[i])) +
+           "</text>\n";
+  }
+  out += "</g>\n</svg>\n";
+  replaced = xml.replaced;
+  return out;
+}
+
+int RunChart(const Options& options) {
+  const std::string& path = options.operands[0];
+  Classified classified;
+  const auto contents = ReadTable(path, classified);
+  if (!contents) return 1;
+  if (classified.profile != &ScheduleProfile()) {
+    Complain(path + ": a chart is drawn from a SCHEDULE file (.SHD, .SXD or a rescue file of one)");
+    return 1;
+  }
+  int replaced = 0;
+  const std::string svg = ChartSvg(*contents, replaced);
+  if (replaced > 0)
+    Complain(path + ": " + std::to_string(replaced) +
+             " character(s) that SVG cannot hold (bytes that are no UTF-8, control characters) drawn as U+FFFD");
+  return WriteOutput(options.output, svg) ? 0 : 1;
+}
+
+}  // namespace korveda::cli

@@ -1,0 +1,54 @@
+#include "cli/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "cli/chart.h"
+#include "cli/data_files.h"
+#include "cli/export.h"
+#include "cli/import.h"
+#include "cli/list.h"
+#include "cli/options.h"
+#include "cli/print.h"
+
+namespace korveda::cli {
+
+int Main(int argc, char** argv, const std::function<int()>& full_screen) {
+  std::string error;
+  const Options options = ParseOptions(argc, argv, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "korveda: %s\n\n%s", error.c_str(), Usage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", VersionText().c_str());
+    return 0;
+  }
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    const int err = errno;
+    std::fprintf(stderr, "korveda: cannot run in '%s': %s\n", options.directory.c_str(), std::strerror(err));
+    return 2;
+  }
+  if (options.command.empty()) return full_screen();
+  try {
+    if (options.command == "list") return RunList(options);
+    if (options.command == "export") return RunExport(options);
+    if (options.command == "import") return RunImport(options);
+    if (options.command == "print") return RunPrint(options);
+    if (options.command == "chart") return RunChart(options);
+  } catch (const std::exception& problem) {
+    Complain(problem.what());
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace korveda::cli

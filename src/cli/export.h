@@ -1,0 +1,25 @@
+// export: a table as CSV (the rows) or JSON (everything the data file holds).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "framework/data_file.h"
+
+namespace korveda::cli {
+
+/// One CSV field: quoted (quotes doubled) when it holds a comma, a quote or a line end.
+std::string CsvField(std::string_view text);
+
+/// A header row of the column names, then rows 1 to RowCount, each line ended by CR LF.
+std::string ExportCsv(const AppProfile& profile, const FileContents& contents);
+
+/// The application, reference, description, updated date (YYYY-MM-DD), the
+/// rows as objects keyed by column, and (SCHEDULE) the key texts. JSON holds
+/// only UTF-8: a stray byte becomes U+FFFD and is counted in `replaced`.
+std::string ExportJson(const AppProfile& profile, const FileContents& contents, int& replaced);
+
+int RunExport(const Options& options);
+
+}  // namespace korveda::cli

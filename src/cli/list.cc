@@ -1,0 +1,96 @@
+#include "cli/list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "cli/data_files.h"
+#include "console/utf8.h"
+
+namespace korveda::cli {
+
+namespace {
+
+struct Listed {
+  std::string application;
+  std::string file;
+  FileKind kind;
+  FileContents contents;
+};
+
+std::string Padded(std::string_view text, std::size_t width) {
+  const std::size_t have = utf8::CharCount(text);
+  return std::string(text) + std::string(have < width ? width - have : 0, ' ');
+}
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+  const std::size_t have = utf8::CharCount(text);
+  return std::string(have < width ? width - have : 0, ' ') + std::string(text);
+}
+
+}  // namespace
+
+int RunList(const Options& options) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(".")) {
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+  } else {
+    Complain("the current directory cannot be read");
+    return 1;
+  }
+  std::sort(names.begin(), names.end());
+  int code = 0;
+  std::vector<Listed> listed;
+  for (const std::string& name : names) {
+    const auto classified = Classify(name);
+    struct stat info {};
+    // Only files: a directory or a pipe of such a name is nothing to read.
+    if (!classified || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    Classified found;
+    auto contents = ReadTable(name, found);
+    if (!contents) {
+      code = 1;
+      continue;
+    }
+    listed.push_back({std::string(found.profile->title), name, found.kind, std::move(*contents)});
+  }
+
+  std::string out;
+  if (options.json) {
+    int replaced = 0;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Listed& item : listed) {
+      list.push_back({{"application", item.application},
+                      {"file", ValidUtf8(item.file, replaced)},
+                      {"kind", std::string(KindName(item.kind))},
+                      {"reference", ValidUtf8(item.contents.file_ref, replaced)},
+                      {"rows", item.contents.row_count},
+                      {"description", ValidUtf8(item.contents.description, replaced)},
+                      {"updated", IsoDate(item.contents.date)}});
+    }
+    out = list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    if (replaced > 0)
+      Complain(std::to_string(replaced) +
+               " byte(s) that are no UTF-8 character listed as U+FFFD (JSON holds only UTF-8)");
+  } else {
+    std::size_t file_width = 4;
+    for (const Listed& item : listed) file_width = std::max(file_width, utf8::CharCount(item.file));
+    auto line = [&](std::string_view application, std::string_view file, std::string_view reference,
+                    std::string_view rows, std::string_view description, std::string_view updated) {
+      out += Padded(application, 11) + "  " + Padded(file, file_width) + "  " + Padded(reference, 4) + "  " +
+             RightAligned(rows, 4) + "  " + Padded(description, 30) + "  " + std::string(updated) + "\n";
+    };
+    line("APPLICATION", "FILE", "REF", "ROWS", "DESCRIPTION", "UPDATED");
+    for (const Listed& item : listed)
+      line(item.application, item.file, item.contents.file_ref, std::to_string(item.contents.row_count),
+           item.contents.description, IsoDate(item.contents.date));
+  }
+  if (!WriteOutput("", out)) return 1;
+  return code;
+}
+
+}  // namespace korveda::cli

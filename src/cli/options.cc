@@ -1,0 +1,188 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <string_view>
+
+namespace korveda::cli {
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  std::size_t operands;
+  const char* short_options;
+  std::vector<option> long_options;
+};
+
+enum LongOnly { kRef = 256, kDescription };
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands{
+      {"list", 0, ":h", {{"json", no_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'}}},
+      {"export",
+       1,
+       ":ho:",
+       {{"format", required_argument, nullptr, 'f'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'}}},
+      {"import",
+       1,
+       ":h",
+       {{"to", required_argument, nullptr, 't'},
+        {"force", no_argument, nullptr, 'F'},
+        {"cut", no_argument, nullptr, 'c'},
+        {"ref", required_argument, nullptr, kRef},
+        {"description", required_argument, nullptr, kDescription},
+        {"help", no_argument, nullptr, 'h'}}},
+      {"print", 1, ":h", {{"full", no_argument, nullptr, 'u'}, {"help", no_argument, nullptr, 'h'}}},
+      {"chart", 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
+  };
+  return commands;
+}
+
+// getopt_long's own messages are off; this says what went wrong in the same words for every command.
+std::string OptionProblem(int result, char** argv) {
+  const std::string given = optind > 0 ? argv[optind - 1] : "";
+  if (result == ':') return "option '" + given + "' needs an argument";
+  if (optopt != 0 && given.rfind("--", 0) != 0)
+    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+  return "unknown option '" + given + "'";
+}
+
+bool ParseCommand(const Command& command, std::vector<char*>& args, Options& options, std::string& error) {
+  std::vector<option> long_options = command.long_options;
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  const int argc = static_cast<int>(args.size()) - 1;
+  optind = 0;  // a fresh scan of a new argument vector
+  for (;;) {
+    const int c = getopt_long(argc, args.data(), command.short_options, long_options.data(), nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h':
+        options.help = true;
+        break;
+      case 'j':
+        options.json = true;
+        break;
+      case 'f':
+        options.format = optarg;
+        break;
+      case 'o':
+        options.output = optarg;
+        break;
+      case 't':
+        options.to = optarg;
+        break;
+      case 'F':
+        options.force = true;
+        break;
+      case 'c':
+        options.cut = true;
+        break;
+      case 'u':
+        options.full = true;
+        break;
+      case kRef:
+        options.reference = optarg;
+        break;
+      case kDescription:
+        options.description = optarg;
+        break;
+      default:
+        error = OptionProblem(c, args.data());
+        return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.operands.emplace_back(args[static_cast<std::size_t>(i)]);
+  if (options.help) return true;
+  const std::string name(command.name);
+  if (options.operands.size() < command.operands) {
+    error = name + ": a file is missing";
+    return false;
+  }
+  if (options.operands.size() > command.operands) {
+    error = name + ": unexpected argument '" + options.operands[command.operands] + "'";
+    return false;
+  }
+  if (name == "export" && !options.format.empty() && options.format != "csv" && options.format != "json") {
+    error = "export: --format takes csv or json, not '" + options.format + "'";
+    return false;
+  }
+  if (name == "import" && options.to.empty()) {
+    error = "import: --to FILE is missing";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv, std::string& error) {
+  Options options;
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(nullptr);
+  static const option kGlobal[] = {{"directory", required_argument, nullptr, 'C'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  optind = 0;
+  // '+': the first word that is no option is the command; its options are its own.
+  for (;;) {
+    const int c = getopt_long(argc, args.data(), "+:hVC:", kGlobal, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'C':
+        options.directory = optarg;
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case 'V':
+        options.version = true;
+        break;
+      default:
+        error = OptionProblem(c, args.data());
+        return options;
+    }
+  }
+  if (options.help || options.version || optind >= argc) return options;
+  options.command = args[static_cast<std::size_t>(optind)];
+  for (const Command& command : Commands()) {
+    if (command.name != options.command) continue;
+    // The command's own scan starts at its name, which getopt takes for the program's.
+    std::vector<char*> rest(args.begin() + optind, args.end());
+    ParseCommand(command, rest, options, error);
+    return options;
+  }
+  error = "unknown command '" + options.command + "'";
+  return options;
+}
+
+std::string Usage() {
+  return "Usage: korveda [-C DIR] [COMMAND [ARGUMENTS]]\n"
+         "\n"
+         "Without a command, korveda runs the full-screen suite in the current directory.\n"
+         "\n"
+         "Commands (none of them uses the terminal):\n"
+         "  list [--json]                      the data, backup and rescue files here\n"
+         "  export FILE [--format csv|json] [-o OUT]\n"
+         "                                     a table as CSV (the default) or JSON\n"
+         "  import IN --to FILE [--force] [--cut] [--ref REF] [--description TEXT]\n"
+         "                                     a data file made from a CSV or JSON export\n"
+         "  print FILE [--full]                the bytes P)rint T)his sends to the printer\n"
+         "                                     (--full: SCHEDULE's F)ull listing)\n"
+         "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
+         "\n"
+         "Options:\n"
+         "  -C, --directory DIR  run in DIR: its data files are the current directory's\n"
+         "  -h, --help           show this help and exit\n"
+         "  -V, --version        show the version and exit\n"
+         "\n"
+         "OUT and IN may be '-' for standard output and input.\n";
+}
+
+std::string VersionText() { return std::string("KORVEDA ") + KORVEDA_VERSION; }
+
+}  // namespace korveda::cli

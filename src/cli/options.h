@@ -1,0 +1,39 @@
+// The command line: global options, then an optional command with its own
+// options and operands. Parsed with getopt_long from the C library.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korveda::cli {
+
+struct Options {
+  /// -C DIR: the directory to run in.
+  std::string directory;
+  bool help = false;
+  bool version = false;
+  /// Empty for the full-screen suite; otherwise list, export, import, print or chart.
+  std::string command;
+  std::vector<std::string> operands;
+  bool json = false;
+  std::string format;
+  std::string output;
+  std::string to;
+  bool force = false;
+  bool cut = false;
+  bool full = false;
+  std::optional<std::string> reference;
+  std::optional<std::string> description;
+};
+
+/// The options, or the problem with the command line in `error`.
+Options ParseOptions(int argc, char** argv, std::string& error);
+
+/// The short usage that --help prints.
+std::string Usage();
+
+/// "KORVEDA 1.1".
+std::string VersionText();
+
+}  // namespace korveda::cli

@@ -1,0 +1,37 @@
+#include "cli/print.h"
+
+#include "apps/suite_apps.h"
+#include "cli/data_files.h"
+#include "console/console.h"
+#include "console/printer.h"
+#include "framework/application.h"
+
+namespace korveda::cli {
+
+int RunPrint(const Options& options) {
+  const std::string& path = options.operands[0];
+  Classified classified;
+  auto contents = ReadTable(path, classified);
+  if (!contents) return 1;
+  if (options.full && classified.profile != &ScheduleProfile()) {
+    Complain(path + ": --full is SCHEDULE's F)ull listing; this is a " + std::string(classified.profile->title) +
+             " file");
+    return 1;
+  }
+  // The application itself, on a screen nobody sees, with the loaded table
+  // and the one key of its print menu; the printer keeps the job.
+  CapturePrinter printer;
+  ScriptKeys keys(options.full ? "F" : "T");
+  SystemClock clock;
+  Console console(keys, clock);
+  FileSystem files(Locate(path).directory);
+  Platform platform{console, printer, files};
+  Application app(platform, *classified.profile);
+  app.InitHeadings();
+  app.ClearDataSet();
+  app.TakeContents(std::move(*contents));
+  app.PrintChoice();
+  return WriteOutput("", printer.Printed()) ? 0 : 1;
+}
+
+}  // namespace korveda::cli

@@ -1,0 +1,53 @@
+// The lock that keeps a second running copy of the program off a data file
+// and its backup. It is a kernel lock (an open-file-description lock, which
+// NFS carries to the server as an ordinary record lock) on a small empty file
+// beside the data file, ".JOB1.ACT.lock" for JOB1.ACT and JOB1.AXT: the lock
+// ends with the process that holds it, however that process ends, so it is
+// never left stale. The lock file itself stays; removing it while a copy
+// runs would let a second copy lock a new file of the same name. Within one
+// process the lock of a file is shared: the process is one copy.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/file_system.h"
+
+namespace korveda {
+
+/// The name of the lock file for a data file name.
+std::string LockFileName(std::string_view data_name);
+/// True for a name that LockFileName gives.
+bool IsLockFileName(std::string_view name);
+
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { Release(); }
+
+  /// Takes the lock of the data file `data_name` in the directory of `files`,
+  /// releasing any lock this object held. kAccessDenied while another open
+  /// lock file holds it (another copy of the program); kOk otherwise, also
+  /// when no lock can be had there (a directory that takes no new file, a
+  /// file system without locks): the file operation then goes on unguarded
+  /// and reports its own failure.
+  int Take(FileSystem& files, std::string_view data_name);
+  /// True while this object holds the lock of that data file in that directory.
+  bool Holds(const FileSystem& files, std::string_view data_name) const;
+  void Release();
+
+  /// An open lock file with its lock, shared by the holders in this process.
+  struct Held;
+
+ private:
+  std::shared_ptr<Held> held_;
+  std::string directory_;
+  std::string data_name_;
+};
+
+}  // namespace korveda

@@ -1,0 +1,101 @@
+// CSV fields one by one: what an export writes for each kind of text, and
+// that an import of that line gives the same bytes back, or refuses what no
+// data file can hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apps/suite_apps.h"
+#include "cli/export.h"
+#include "cli/import.h"
+
+namespace korveda::cli {
+namespace {
+
+TEST(Csv, FieldsAreQuotedWhereTheyMustBeAndComeBackUnchanged) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string csv;
+    bool importable;
+  };
+  const Case cases[] = {
+      {"plain", "Cement", "Cement", true},
+      {"empty", "", "", true},
+      {"placeholder", ".", ".", true},
+      {"blanks kept", "  lead trail  ", "  lead trail  ", true},
+      {"comma", "a,b", "\"a,b\"", true},
+      {"quotes doubled", "say \"hi\"", "\"say \"\"hi\"\"\"", true},
+      {"lone quote", "\"", "\"\"\"\"", true},
+      {"carriage return", "a\rb", "\"a\rb\"", true},
+      {"line feed", "a\nb", "\"a\nb\"", false},
+      {"UTF-8", "caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5", true},
+      {"stray bytes",
+       "\xff\xfe"
+       "x\xc3",
+       "\xff\xfe"
+       "x\xc3",
+       true},
+      {"stray byte and comma", "\xff,", "\"\xff,\"", true},
+  };
+  const AppProfile& profile = DecisionProfile();
+  for (const Case& c : cases) {
+    EXPECT_EQ(CsvField(c.text), c.csv) << c.what;
+    // The field in the Task column (43 characters) of a one-row import.
+    const std::string input = "Ref,Task or action to be completed,For,By,(Y/.),When\r\nR1," + c.csv + ",A,B,.,.\r\n";
+    ImportSettings settings;
+    settings.default_reference = "T";
+    FileContents contents;
+    std::string error;
+    const bool imported = ImportCsv(profile, input, settings, contents, error);
+    EXPECT_EQ(imported, c.importable) << c.what << ": " << error;
+    if (imported) {
+      ASSERT_EQ(contents.rows.size(), 1u) << c.what;
+      EXPECT_EQ(contents.rows[0].text[1], c.text) << c.what;
+    } else {
+      EXPECT_EQ(error,
+                "line 2, column 2 (Task or action to be completed): holds a line feed or byte 26, which a "
+                "data file cannot hold");
+    }
+  }
+}
+
+TEST(Csv, ImportTakesLineFeedsAloneAByteOrderMarkAndColumnsInAnyOrder) {
+  ImportSettings settings;
+  settings.default_reference = "AB";
+  settings.today = {2026, 12, 22};
+  FileContents contents;
+  std::string error;
+  ASSERT_TRUE(ImportCsv(BudgetProfile(),
+                        "\xEF\xBB\xBFRev,Val,Bud,Est,Order,Supplier,Goods,Reqn\n 4 ,3,2.5,1E3,PO1,Brick,Sand,R1\n",
+                        settings, contents, error))
+      << error;
+  ASSERT_EQ(contents.row_count, 1);
+  EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"R1", "Sand", "Brick", "PO1"}));
+  EXPECT_EQ(contents.rows[0].amount, (std::vector<double>{1000, 2.5, 3, 4}));
+  EXPECT_EQ(contents.file_ref, "AB");
+  EXPECT_EQ(contents.date, (Date{2026, 12, 22}));
+}
+
+TEST(Csv, ExportOfAScheduleNamesTheGridColumnsByTheirLetters) {
+  FileContents contents;
+  contents.row_count = 1;
+  Row row;
+  row.text = {"R1 ", "Dig", "AB", "50"};
+  row.cell.assign(36, ". ");
+  row.cell[0] = "X ";
+  row.cell[35] = "9,";
+  contents.rows = {row};
+  const std::string csv = ExportCsv(ScheduleProfile(), contents);
+  std::string header = "Ref,Programme description,By,%";
+  for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                             "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+    header += std::string(",") + letter;
+  std::string line = "R1 ,Dig,AB,50,X ";
+  for (int c = 2; c <= 35; ++c) line += ",. ";
+  line += ",\"9,\"";
+  EXPECT_EQ(csv, header + "\r\n" + line + "\r\n");
+}
+
+}  // namespace
+}  // namespace korveda::cli

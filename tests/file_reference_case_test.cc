@@ -1,0 +1,64 @@
+// A reference typed in other letters than its file's name: load, restore and
+// the backup use the one file that matches it ignoring case; a save writes
+// the name the table's reference gives, letter for letter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace korveda::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A DECISION file of one row whose first line is `reference`.
+std::string DecisionFile(const std::string& reference, const std::string& task) {
+  return CrLf({reference, "  1", "R1 ", task, "A", "B", ".", ".", "Depot", "7", "6", "2025"});
+}
+
+TEST(FileReferenceCase, LoadRestoreAndBackupFindTheFileWrittenInOtherLetters) {
+  Session s;
+  s.dir().Put("JOB1.ACT", DecisionFile("JOB1", "first"));
+  s.Run("D FLjob1<ret>");
+  EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
+  EXPECT_EQ(s.Trimmed(1).substr(0, 5), "Depot");
+  // The backup moves that file and names the backup in its letters.
+  s.Run(" y");
+  EXPECT_EQ(s.Trimmed(22), "Backing up data... Succesful");
+  EXPECT_EQ(s.dir().Names(), (Names{"JOB1.AXT"}));
+  s.Run(" FRJob1<ret>");
+  EXPECT_EQ(s.Trimmed(23), "Restoring data... Succesful");
+  s.Run(" n");
+  EXPECT_EQ(s.dir().Names(), (Names{"JOB1.AXT"}));
+  // A save writes the reference the file gave.
+  s.Run("FS ");
+  EXPECT_EQ(s.dir().Names(), (Names{"JOB1.ACT", "JOB1.AXT"}));
+  EXPECT_NE(s.dir().Get("JOB1.ACT").find("\r\nfirst"), std::string::npos);
+}
+
+TEST(FileReferenceCase, ABackupInOtherLettersIsTheOneReplaced) {
+  Session s;
+  s.dir().Put("JOB1.ACT", DecisionFile("JOB1", "new"));
+  s.dir().Put("job1.axt", DecisionFile("JOB1", "old"));
+  s.Run("D FLJOB1<ret> y ");
+  EXPECT_EQ(s.dir().Names(), (Names{"job1.axt"}));
+  EXPECT_EQ(s.dir().Get("job1.axt"), DecisionFile("JOB1", "new"));
+}
+
+TEST(FileReferenceCase, ASaveWritesTheExactNameAndTwoMatchesFindNothing) {
+  Session s;
+  s.dir().Put("JOB1.ACT", DecisionFile("job1", "kept"));
+  s.Run("D FLJOB1<ret> n");
+  s.Run("FS ");
+  // The table's reference is "job1": its own file, beside the one it came from.
+  EXPECT_EQ(s.dir().Names(), (Names{"JOB1.ACT", "job1.ACT"}));
+  EXPECT_EQ(s.dir().Get("JOB1.ACT"), DecisionFile("job1", "kept"));
+  // Job1 matches both of them ignoring case: neither is taken.
+  s.Run("FLJob1<ret>");
+  EXPECT_EQ(s.Trimmed(23), "Loading data... File not found");
+}
+
+}  // namespace
+}  // namespace korveda::testing
