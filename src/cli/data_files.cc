@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "console/utf8.h"
-#include "framework/application.h"
 #include "framework/file_system.h"
+#include "framework/io_result.h"
 #include "shell/suite.h"
 
 namespace korveda::cli {

@@ -10,7 +10,7 @@
 #include "cli/data_files.h"
 #include "cli/table.h"
 #include "console/utf8.h"
-#include "framework/application.h"
+#include "framework/io_result.h"
 
 namespace korveda::cli {
 

@@ -12,9 +12,13 @@
 namespace korveda {
 
 class Application;
+class Console;
+struct DataSet;
 struct Row;
 
 using Action = std::function<void(Application&)>;
+/// A panel beside the page: it reads the table and draws.
+using Panel = std::function<void(Console&, const DataSet&)>;
 
 /// One choice of a menu: the upper-case letter and what it does.
 struct MenuChoice {
@@ -102,12 +106,13 @@ struct AppProfile {
   Action print_menu;
   /// Draws the page of rows from TopRow.
   Action show_page;
-  /// The text of a row line after its number and blank, as on screen and paper.
-  std::function<std::string(Application&, int row)> row_text;
+  /// The text of a row line after its number and blank, as on screen and
+  /// paper; it may pad the row's fields in place, as the page does.
+  std::function<std::string(Row&, const DataSet&)> row_text;
   /// After the first page and after every main-menu action (BUDGET's totals).
-  Action after_redraw;
+  Panel after_redraw;
   /// Panels shown at start, after a successful load or restore and after New data.
-  Action show_panels;
+  Panel show_panels;
   /// The row's data-file lines beyond its text fields, and reading them back.
   std::function<void(const Row&, std::string& out)> write_row_extra;
   std::function<bool(class LineReader&, Row&)> read_row_extra;

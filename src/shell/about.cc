@@ -11,19 +11,19 @@ namespace korveda {
 
 namespace {
 
-constexpr ShellWindow kLowerScreen{1, 3, 80, 25};
+constexpr Area kLowerScreen{1, 3, 80, 25};
 /// 51 columns by 19 lines.
-constexpr ShellWindow kPageArea{15, 4, 65, 22};
+constexpr Area kPageArea{15, 4, 65, 22};
 /// 59 columns by 11 lines, below the registration page's address.
-constexpr ShellWindow kBenefitsWindow{12, 15, 70, 25};
+constexpr Area kBenefitsWindow{12, 15, 70, 25};
 
 using Lines = std::initializer_list<std::string_view>;
 
 // Title, underline and one empty line, in the PageArea of a cleared lower screen.
 void BeginPage(Console& console, std::string_view title, std::string_view underline) {
-  SetWindow(console, kLowerScreen);
+  console.SetWindow(kLowerScreen);
   console.ClearWindow();
-  SetWindow(console, kPageArea);
+  console.SetWindow(kPageArea);
   console.BrightText();
   console.WriteLine(title);
   console.NormalText();
@@ -57,14 +57,14 @@ void AwaitKey(Console& console) {
 }
 
 void EndTermsPage(Console& console) {
-  SetWindow(console, kLowerScreen);
+  console.SetWindow(kLowerScreen);
   console.ClearWindow();
 }
 
 }  // namespace
 
 void AboutMenu(Console& console) {
-  SetWindow(console, kSuiteMenuArea);
+  console.SetWindow(kSuiteMenuArea);
   console.ClearWindow();
   console.BrightText();
   console.WriteLine("ABOUT MENU");
@@ -187,7 +187,7 @@ void ShowRegistrationPage(Console& console) {
   console.WriteLine("    (there is no postal address:");
   console.WriteLine("    nothing need be posted or paid)");
 
-  SetWindow(console, kBenefitsWindow);
+  console.SetWindow(kBenefitsWindow);
   console.WriteLine("Registered or not, every user of KORVEDA has:");
   console.WriteLine();
   console.WriteLine("1. The whole suite, with nothing held back.");

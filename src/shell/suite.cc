@@ -8,8 +8,8 @@ namespace korveda {
 
 namespace {
 
-constexpr ShellWindow kNoticeLine{58, 25, 80, 25};
-constexpr ShellWindow kHelpArea{5, 1, 75, 22};
+constexpr Area kNoticeLine{58, 25, 80, 25};
+constexpr Area kTitleTextArea{5, 1, 75, 22};
 
 // At most 22 characters: a 23rd would fill the window's only line and scroll it away.
 constexpr const char* kNotice = "MIT licence - free";
@@ -25,18 +25,18 @@ const std::vector<const AppProfile*>& StandardProfiles() {
 }
 
 void ShowTitleScreen(Console& console) {
-  SetWindow(console, kFullScreen);
+  console.SetWindow(kFullScreen);
   // An application may hand back with bright text still on; the repaint must
   // not leave the blank screen in it.
   console.NormalText();
   console.ClearWindow();
 
-  SetWindow(console, kNoticeLine);
+  console.SetWindow(kNoticeLine);
   console.BrightText();
   console.WriteText(kNotice);
   console.NormalText();
 
-  SetWindow(console, kHelpArea);
+  console.SetWindow(kTitleTextArea);
   console.BrightText();
   console.WriteLine("KORVEDA   version 1.1");
   console.NormalText();
@@ -64,7 +64,7 @@ void ShowTitleScreen(Console& console) {
 }
 
 void ShowSuiteMenu(Console& console) {
-  SetWindow(console, kSuiteMenuArea);
+  console.SetWindow(kSuiteMenuArea);
   console.ClearWindow();
   console.BrightText();
   console.WriteLine("MAIN MENU");
@@ -75,7 +75,7 @@ void ShowSuiteMenu(Console& console) {
 }
 
 void ShowClosingMessage(Console& console, bool& quit_requested) {
-  SetWindow(console, kSuiteMenuArea);
+  console.SetWindow(kSuiteMenuArea);
   console.ClearWindow();
   console.WriteLine();
   console.WriteLine("Program completed...");
@@ -123,12 +123,12 @@ int RunSuite(Platform& platform) { return RunSuite(platform, StandardApplication
 
 int RunSuite(Platform& platform, const SuiteApplications& applications) {
   Console& console = platform.console;
-  SetWindow(console, kFullScreen);
+  console.SetWindow(kFullScreen);
   console.ClearWindow();
   ShowTitleScreen(console);
   bool quit_requested = false;
   SuiteMainMenu(platform, applications, quit_requested);
-  SetWindow(console, kFullScreen);
+  console.SetWindow(kFullScreen);
   console.ClearWindow();
   return 0;
 }

@@ -77,8 +77,7 @@ void UpdateMenu(Application& app) {
 }
 
 // The row line after its number, the same on screen and paper.
-std::string BudgetRowText(Application& app, int r) {
-  const Row& row = app.row(r);
+std::string BudgetRowText(Row& row, const DataSet&) {
   std::string line;
   for (const std::string& text : row.text) line += text + ' ';
   for (const Amount amount : row.amount) line += FormatAmount(amount, kRowAmountWidth) + ' ';

@@ -2,6 +2,7 @@
 // of 12 legend texts. The framework runs it from this profile; the grid page,
 // the updates and the print-outs are its own (display.cc, updates.cc, printing.cc).
 #include "apps/schedule/schedule.h"
+
 #include "apps/suite_apps.h"
 
 namespace korveda {
@@ -9,6 +10,8 @@ namespace korveda {
 namespace schedule {
 
 ScheduleState& State(Application& app) { return static_cast<ScheduleState&>(*app.data().state); }
+
+const ScheduleState& State(const DataSet& data) { return static_cast<const ScheduleState&>(*data.state); }
 
 namespace {
 

@@ -12,27 +12,15 @@ const FieldPrompt kActivityPrompt{"Description", 27, kActivity, {}};
 const FieldPrompt kByPrompt{"By", 2, kBy, {}};
 const FieldPrompt kPercentPrompt{"%", 3, kPercent, {}};
 
-std::string_view Heading(char mode) {
-  switch (mode) {
-    case 'd':
-      return "Delete data...";
-    case 'i':
-      return "Insert data...";
-    case 'c':
-      return "Copy From/To...";
-    default:
-      return "Change data...";
-  }
-}
+// The heading lines of the row and column prompts.
+constexpr std::string_view kChangeHeading = "Change data...";
+constexpr std::string_view kDeleteHeading = "Delete data...";
+constexpr std::string_view kInsertHeading = "Insert data...";
+constexpr std::string_view kCopyHeading = "Copy From/To...";
 
-void AskRowNumber(Application& app) {
-  app.AskRowNumber(Heading(State(app).prompt_mode));
+void AskRowNumber(Application& app, std::string_view heading) {
+  app.AskRowNumber(heading);
   app.SetWindow(kAfterPrompt);
-}
-
-void WriteColumnHeading(Application& app) {
-  // Copying works on rows only: the column prompt has no heading for it.
-  if (State(app).prompt_mode != 'c') app.console().WriteLine(Heading(State(app).prompt_mode));
 }
 
 /// The column number of an entry: A to Z, then 0 to 9; 0 for anything else.
@@ -45,28 +33,28 @@ int ColumnOf(const std::string& entry) {
   return 0;
 }
 
-void AskColumn(Application& app) {
+void AskColumn(Application& app, std::string_view heading) {
   Console& console = app.console();
   ScheduleState& state = State(app);
   app.SetWindow(kMenuArea);
   console.ClearWindow();
   app.data().update_date = console.TodayDate();
   app.MarkChanged();
-  WriteColumnHeading(app);
+  console.WriteLine(heading);
   for (;;) {
     console.WriteText("Enter Column: [ ]");
     console.MoveCursor(16, console.CursorRow());
     state.current_column = ColumnOf(console.ReadEntry(1));
     if (state.current_column != 0) break;
     console.ClearWindow();
-    WriteColumnHeading(app);
+    console.WriteLine(heading);
   }
   app.ShowUpdatedHeader();
   app.SetWindow(kAfterPrompt);
 }
 
 void ChangeField(Application& app, const FieldPrompt& prompt) {
-  AskRowNumber(app);
+  AskRowNumber(app, kChangeHeading);
   // The field prompt goes on the window's second line, screen row 23.
   app.SetWindow(kPromptArea);
   app.AskField(prompt);
@@ -78,8 +66,8 @@ Action Change(const FieldPrompt& prompt) {
 
 void EnterCode(Application& app) {
   Console& console = app.console();
-  AskRowNumber(app);
-  AskColumn(app);
+  AskRowNumber(app, kChangeHeading);
+  AskColumn(app, kChangeHeading);
   console.WriteLine();
   console.WriteText("Row no: ");
   console.WriteNumber(app.data().current_row);
@@ -107,7 +95,7 @@ void ChangeKeyTexts(Application& app) {
     console.MoveCursor(14, 3);
     app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(console.ReadEntry(width), width);
   }
-  ShowKeyPanel(app);
+  ShowKeyPanel(console, app.data());
 }
 
 Row PaddedCells(Row row) {
@@ -117,9 +105,7 @@ Row PaddedCells(Row row) {
 
 void InsertRow(Application& app) {
   DataSet& data = app.data();
-  State(app).prompt_mode = 'i';
-  AskRowNumber(app);
-  State(app).prompt_mode = 'e';
+  AskRowNumber(app, kInsertHeading);
   // A full table has no slot for the row pushed past its end: nothing moves.
   if (data.row_count >= kCapacity) return;
   ++data.row_count;
@@ -129,28 +115,23 @@ void InsertRow(Application& app) {
 
 void DeleteRow(Application& app) {
   DataSet& data = app.data();
-  State(app).prompt_mode = 'd';
-  AskRowNumber(app);
+  AskRowNumber(app, kDeleteHeading);
   for (int r = data.current_row; r <= data.row_count; ++r) {
     // Row 171 has no row after it: it is left a placeholder row.
     app.row(r) = r < kCapacity ? app.row(r + 1) : PlaceholderRow(app.profile());
   }
   --data.row_count;
-  State(app).prompt_mode = 'e';
 }
 
 void CopyRow(Application& app) {
-  State(app).prompt_mode = 'c';
-  AskRowNumber(app);
+  AskRowNumber(app, kCopyHeading);
   const int from = app.data().current_row;
-  AskRowNumber(app);
+  AskRowNumber(app, kCopyHeading);
   if (app.data().current_row != from) app.row(app.data().current_row) = app.row(from);
-  State(app).prompt_mode = 'e';
 }
 
 void InsertColumn(Application& app) {
-  State(app).prompt_mode = 'i';
-  AskColumn(app);
+  AskColumn(app, kInsertHeading);
   const int at = State(app).current_column;
   for (int r = 1; r <= app.data().row_count; ++r) {
     auto& cells = app.row(r).cell;
@@ -158,12 +139,10 @@ void InsertColumn(Application& app) {
       cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c - 2)], kCellWidth);
     cells[static_cast<std::size_t>(at - 1)] = kDottedCell;
   }
-  State(app).prompt_mode = 'e';
 }
 
 void DeleteColumn(Application& app) {
-  State(app).prompt_mode = 'd';
-  AskColumn(app);
+  AskColumn(app, kDeleteHeading);
   const int at = State(app).current_column;
   for (int r = 1; r <= app.data().row_count; ++r) {
     auto& cells = app.row(r).cell;
@@ -171,17 +150,18 @@ void DeleteColumn(Application& app) {
       cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c)], kCellWidth);
     cells[kColumns - 1] = kDottedCell;
   }
-  State(app).prompt_mode = 'e';
 }
 
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 
 void InsertMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}});
+  app.RunMenu(
+      {"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}});
 }
 
 void DeleteMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}});
+  app.RunMenu(
+      {"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}});
 }
 
 void OtherUpdateMenu(Application& app) {

@@ -1,0 +1,111 @@
+// Row updates: the row prompt, field prompts, whole rows, deleting a row and
+// changing the table's name.
+#include "console/utf8.h"
+#include "framework/application.h"
+
+namespace korveda {
+
+Action ChangeFieldAction(const FieldPrompt& prompt) {
+  return [&prompt](Application& app) { app.ChangeField(prompt); };
+}
+
+void Application::AskRowNumber() { AskRowNumber("Updating data..."); }
+
+void Application::AskRowNumber(std::string_view heading) {
+  SetWindow(kMenuArea);
+  console().ClearWindow();
+  console().WriteLine(heading);
+  data_.update_date = console().TodayDate();
+  MarkChanged();
+  long number = 0;
+  for (;;) {
+    console().WriteText("Enter Row no: [   ]");
+    console().MoveCursor(16, 2);
+    std::string entry = console().ReadEntry(3);
+    std::string_view digits = entry;
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    if (!ParseWholeNumber(digits, number)) number = 0;
+    if (number >= 1 && number <= profile_.capacity) break;
+    console().ClearWindow();
+    console().WriteLine(heading);
+  }
+  data_.current_row = static_cast<int>(number);
+  if (data_.current_row > data_.row_count) data_.row_count = data_.current_row;
+  ShowUpdatedHeader();
+  SetWindow(kPromptArea);
+}
+
+void Application::AskField(const FieldPrompt& prompt) {
+  const std::string opening = "Enter " + std::string(prompt.label) + ": [";
+  const std::string text = opening + std::string(static_cast<std::size_t>(prompt.entry_length), ' ') + "]";
+  const bool wraps = static_cast<int>(utf8::CharCount(text)) > console().WindowWidth();
+  console().MoveCursor(1, 1);
+  console().ClearToLineEnd();
+  console().WriteText(text);
+  if (wraps) console().WriteLine();
+  console().MoveCursor(static_cast<int>(utf8::CharCount(opening)) + 1, 1);
+  const std::string entry = console().ReadEntry(static_cast<std::size_t>(prompt.entry_length));
+  Row& slot = row(data_.current_row);
+  if (prompt.store) {
+    prompt.store(slot, entry);
+  } else {
+    slot.text[static_cast<std::size_t>(prompt.field)] =
+        utf8::Take(entry, static_cast<std::size_t>(profile_.text_widths[static_cast<std::size_t>(prompt.field)]));
+  }
+  if (wraps) {
+    console().MoveCursor(1, 2);
+    console().ClearToLineEnd();
+    console().MoveCursor(1, 3);
+    console().ClearToLineEnd();
+  }
+}
+
+void Application::ChangeField(const FieldPrompt& prompt) {
+  AskRowNumber();
+  AskField(prompt);
+}
+
+void Application::EnterRow(const std::vector<FieldPrompt>& prompts) {
+  AskRowNumber();
+  for (const FieldPrompt& prompt : prompts) AskField(prompt);
+}
+
+void Application::DeleteRow() {
+  AskRowNumber("Delete row of data");
+  for (int k = data_.current_row; k <= data_.row_count; ++k) {
+    // With the table full there is no slot above it to move down: the vacated slot gets placeholders.
+    row(k) = k + 1 <= profile_.capacity ? row(k + 1) : PlaceholderRow(profile_);
+  }
+  --data_.row_count;
+}
+
+void Application::ChangeName() {
+  SetWindow(kMenuArea);
+  console().ClearWindow();
+  console().WriteText("Updating data... ");
+  SetWindow(kNameWindow);
+  console().ClearWindow();
+  AskNames(1);
+}
+
+void Application::AskNames(int reference_line) {
+  console().WriteText("Enter File ref: [    ]");
+  console().MoveCursor(18, reference_line);
+  data_.file_ref = console().ReadEntry(4);
+  console().ClearWindow();
+  console().WriteText("Enter Description: [" + std::string(30, ' ') + "]");
+  console().MoveCursor(21, 1);
+  data_.description = console().ReadEntry(30);
+  MarkChanged();
+  ShowUpdatedHeader();
+  ShowFileRefHeader();
+}
+
+void Application::ChangeNameInMenuArea(std::string_view heading) {
+  SetWindow(kMenuArea);
+  console().ClearWindow();
+  console().WriteLine(heading);
+  AskNames(2);
+}
+
+}  // namespace korveda
