@@ -27,6 +27,12 @@ void RunApplication(Platform& platform, const AppProfile& profile);
 /// The menu action that changes one field through the row prompt and the field's prompt.
 Action ChangeFieldAction(const FieldPrompt& prompt);
 
+/// The application's menus as tables: its main menu (S)ort only where the
+/// profile sorts), its print menu and its sort menu.
+Menu MainMenu(const AppProfile& profile);
+const Menu& PrintMenu(const AppProfile& profile);
+Menu SortMenu(const SortProfile& sort);
+
 class Application {
  public:
   Application(Platform& platform, const AppProfile& profile);
@@ -45,8 +51,9 @@ class Application {
   void ShowUpdatedHeader();
   /// Writes "Press any key " in bright text at the cursor and waits for a key.
   void PressAnyKey();
-  /// Draws a menu in the MenuArea, reads one key and runs the matching choice.
-  void RunMenu(const Menu& menu);
+  /// Draws a menu in the MenuArea, reads one key and runs the matching
+  /// choice; returns the key in upper case.
+  char RunMenu(const Menu& menu);
   /// M)enu: back to the first page.
   void GoToFirstPage() { data_.top_row = profile_.first_top_row; }
 
@@ -111,12 +118,8 @@ class Application {
   void ShowFileRefHeader();
   void ShowHelpPage();
   void ShowAppMainMenu();
-  /// Draws a menu in the MenuArea: the bright title, the choice lines, and the
-  /// cursor waiting just after the title.
-  void ShowMenu(std::string_view title, const std::vector<std::string_view>& lines);
 
   // The File menu.
-  void FileMenu();
   void RestoreData();
   void OfferBackup();
   void NewData();
@@ -136,24 +139,31 @@ class Application {
 
   // Page, names, sorting, printing.
   void ShowPage();
-  void DisplayMenu();
   std::string RowText(int r);
-  /// The reference prompt on the given line of the current window, then the description on its line 1.
-  void AskNames(int reference_line);
-  void SortMenu();
+  /// The reference prompt at the cursor, then the description on line 1 of the current window.
+  void AskNames();
+  /// The sort on the given text field, or on none (-1) after a letter that names no column.
+  void SortBy(int field);
   void FormSortKeys(int field);
   void SortRows(bool ascending);
   /// The main menu's P)rint: the application's print menu, then the job handed on.
   void PrintChoice();
-  void PrintMenu();
   /// The spooler's description of the job in progress: "KORVEDA DECISION JOB1".
   PrintJob PrintJobDescription() const;
   /// Hands the print job on with "Printing data... " or the print menu on the
   /// terminal; when it could not be printed, "Printer not ready" and the reason.
   void FinishPrintJob();
 
+  friend Menu MainMenu(const AppProfile& profile);
+  friend const Menu& PrintMenu(const AppProfile& profile);
+  friend Menu SortMenu(const SortProfile& sort);
+  static const Menu kFileMenu;
+  static const Menu kDisplayMenu;
+  static const Menu kPrintMenu;
+
   Platform& platform_;
   const AppProfile& profile_;
+  const Menu main_menu_;
   DataSet data_;
   bool condensed_print_ = false;
   /// Held from a load, restore or save until the table is cleared, another

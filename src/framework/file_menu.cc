@@ -1,5 +1,6 @@
 // The File menu: load, restore, the backup that follows a load, save, clear,
 // and the save question on the way out.
+#include "console/prompt.h"
 #include "framework/application.h"
 #include "framework/data_file.h"
 #include "framework/io_result.h"
@@ -12,9 +13,7 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine(heading);
-  console().WriteText("Enter Filename: [    ]");
-  console().MoveCursor(18, 2);
-  data_.load_name = console().ReadEntry(4);
+  data_.load_name = Ask(console(), {"Filename", 4});
   console().WriteText(busy);
 
   int code = kPathNotFound;
@@ -107,15 +106,13 @@ Application::SaveOutcome Application::SaveStep(std::string_view question) {
   return SaveData() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-void Application::FileMenu() {
-  RunMenu({"FILE MENU",
-           {"L)oad      R)estore", "S)ave      M)enu", "C)lear"},
-           {{'L', [](Application& a) { a.LoadData(); }},
-            {'R', [](Application& a) { a.RestoreData(); }},
-            {'S', [](Application& a) { a.SaveData(); }},
-            {'C', [](Application& a) { a.NewData(); }},
-            {'M', [](Application& a) { a.GoToFirstPage(); }}}});
-}
+const Menu Application::kFileMenu{"FILE MENU",
+                                  {"L)oad      R)estore", "S)ave      M)enu", "C)lear"},
+                                  {{'L', [](Application& a) { a.LoadData(); }},
+                                   {'R', [](Application& a) { a.RestoreData(); }},
+                                   {'S', [](Application& a) { a.SaveData(); }},
+                                   {'C', [](Application& a) { a.NewData(); }},
+                                   {'M', [](Application& a) { a.GoToFirstPage(); }}}};
 
 void Application::NewData() {
   SetWindow(kMenuArea);

@@ -1,6 +1,5 @@
 // The run of one application: its screens in order, the main menu loop, and
 // the menus every screen of it is driven by.
-#include "console/utf8.h"
 #include "framework/application.h"
 
 namespace korveda {
@@ -10,7 +9,8 @@ void RunApplication(Platform& platform, const AppProfile& profile) {
   app.Run();
 }
 
-Application::Application(Platform& platform, const AppProfile& profile) : platform_(platform), profile_(profile) {
+Application::Application(Platform& platform, const AppProfile& profile)
+    : platform_(platform), profile_(profile), main_menu_(MainMenu(profile)) {
   data_.rows.assign(static_cast<std::size_t>(profile_.capacity) + 1, PlaceholderRow(profile_));
   data_.sort_keys.assign(static_cast<std::size_t>(profile_.capacity) + 1, std::string());
   if (profile_.make_state) data_.state = profile_.make_state();
@@ -39,36 +39,23 @@ void Application::Run() {
   }
 }
 
+Menu MainMenu(const AppProfile& profile) {
+  Menu menu{"MAIN MENU",
+            profile.main_menu_lines,
+            {Opens('F', Application::kFileMenu),
+             Opens('D', profile.display_menu ? *profile.display_menu : Application::kDisplayMenu),
+             Opens('U', *profile.update_menu),
+             {'P', [](Application& a) { a.PrintChoice(); }},
+             {'Q', [](Application& a) { a.QuitApplication(); }}}};
+  // An application without S)ort lists no S: the key does nothing there.
+  if (!profile.sort.lines.empty())
+    menu.choices.push_back({'S', [](Application& a) { a.RunMenu(SortMenu(a.profile().sort)); }});
+  return menu;
+}
+
 void Application::MainMenuLoop() {
   while (data_.running) {
-    ShowAppMainMenu();
-    const char key = UpperCase(console().ReadKeyStroke());
-    switch (key) {
-      case 'F':
-        FileMenu();
-        break;
-      case 'D':
-        if (profile_.display_menu) {
-          profile_.display_menu(*this);
-        } else {
-          DisplayMenu();
-        }
-        break;
-      case 'U':
-        profile_.update_menu(*this);
-        break;
-      case 'S':
-        if (!profile_.sort.lines.empty()) SortMenu();
-        break;
-      case 'P':
-        PrintChoice();
-        break;
-      case 'Q':
-        QuitApplication();
-        break;
-      default:
-        break;
-    }
+    RunMenu(main_menu_);
     Redraw();
   }
 }
@@ -85,17 +72,7 @@ void Application::KeepTopRowInRange() {
   if (data_.top_row > profile_.capacity) data_.top_row = profile_.first_top_row;
 }
 
-void Application::ShowAppMainMenu() { ShowMenu("MAIN MENU", profile_.main_menu_lines); }
-
-void Application::ShowMenu(std::string_view title, const std::vector<std::string_view>& lines) {
-  SetWindow(kMenuArea);
-  console().ClearWindow();
-  console().BrightText();
-  console().WriteLine(title);
-  console().NormalText();
-  for (std::string_view line : lines) console().WriteLine(line);
-  console().MoveCursor(static_cast<int>(utf8::CharCount(title)) + 2, 1);
-}
+void Application::ShowAppMainMenu() { DrawMenu(console(), kMenuArea, main_menu_.title, main_menu_.lines); }
 
 void Application::PressAnyKey() {
   console().BrightText();
@@ -104,15 +81,6 @@ void Application::PressAnyKey() {
   console().NormalText();
 }
 
-void Application::RunMenu(const Menu& menu) {
-  ShowMenu(menu.title, menu.lines);
-  const char key = UpperCase(console().ReadKeyStroke());
-  for (const MenuChoice& choice : menu.choices) {
-    if (choice.key == key) {
-      choice.action(*this);
-      return;
-    }
-  }
-}
+char Application::RunMenu(const Menu& menu) { return korveda::RunMenu(console(), kMenuArea, menu, *this); }
 
 }  // namespace korveda

@@ -52,13 +52,11 @@ void Application::ShowPage() {
   }
 }
 
-void Application::DisplayMenu() {
-  RunMenu({"DISPLAY MENU",
-           {"U)p", "D)own", "M)enu"},
-           {{'D', [](Application& a) { a.data().top_row += a.profile().page_rows; }},
-            {'U', [](Application& a) { a.data().top_row -= a.profile().page_rows; }},
-            {'M', [](Application& a) { a.GoToFirstPage(); }}}});
-  KeepTopRowInRange();
-}
+// The main loop wraps TopRow back into range before it redraws.
+const Menu Application::kDisplayMenu{"DISPLAY MENU",
+                                     {"U)p", "D)own", "M)enu"},
+                                     {{'D', [](Application& a) { a.data().top_row += a.profile().page_rows; }},
+                                      {'U', [](Application& a) { a.data().top_row -= a.profile().page_rows; }},
+                                      {'M', [](Application& a) { a.GoToFirstPage(); }}}};
 
 }  // namespace korveda

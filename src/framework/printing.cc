@@ -46,10 +46,13 @@ void Application::PrintTable(bool closing_form_feed) {
 
 void Application::PrintClosingFormFeed() { printer().Send("\f"); }
 
-void Application::PrintMenu() {
-  RunMenu({"PRINT MENU", {"T)his", "M)enu"}, {{'T', [](Application& a) { a.PrintTable(); }}, {'M', [](Application& a) {
-                                                                                                a.GoToFirstPage();
-                                                                                              }}}});
+const Menu Application::kPrintMenu{
+    "PRINT MENU",
+    {"T)his", "M)enu"},
+    {{'T', [](Application& a) { a.PrintTable(); }}, {'M', [](Application& a) { a.GoToFirstPage(); }}}};
+
+const Menu& PrintMenu(const AppProfile& profile) {
+  return profile.print_menu ? *profile.print_menu : Application::kPrintMenu;
 }
 
 PrintJob Application::PrintJobDescription() const {
@@ -69,11 +72,7 @@ void Application::PrintContents(FileContents&& contents) {
 }
 
 void Application::PrintChoice() {
-  if (profile_.print_menu) {
-    profile_.print_menu(*this);
-  } else {
-    PrintMenu();
-  }
+  if (RunMenu(PrintMenu(profile_)) != 'M' && profile_.print_end) profile_.print_end(*this);
   FinishPrintJob();
 }
 

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/menu.h"
+#include "console/prompt.h"
+
 namespace korveda {
 
 class Application;
@@ -20,25 +23,12 @@ using Action = std::function<void(Application&)>;
 /// A panel beside the page: it reads the table and draws.
 using Panel = std::function<void(Console&, const DataSet&)>;
 
-/// One choice of a menu: the upper-case letter and what it does.
-struct MenuChoice {
-  char key;
-  Action action;
-};
+/// An application's menus, drawn in the MenuArea.
+using Menu = MenuTable<Application>;
 
-/// A menu as data: a bright title, choice lines, one key, one action.
-/// The cursor waits just after the title.
-struct Menu {
-  std::string_view title;
-  std::vector<std::string_view> lines;
-  std::vector<MenuChoice> choices;
-};
-
-/// One entry prompt: "Enter " + label + ": [" + entry_length blanks + "]".
+/// One field's entry prompt and where its entry goes.
 struct FieldPrompt {
-  std::string_view label;
-  /// The characters the entry keeps, and the blanks between the brackets.
-  int entry_length;
+  Prompt prompt;
   /// The text field the entry goes to (when store is not set).
   int field;
   /// Stores the entry some other way (an amount, for instance).
@@ -101,9 +91,11 @@ struct AppProfile {
   int column_headings = 0;
 
   // Hooks. Only update_menu is required; the others default to the framework's.
-  Action update_menu;
-  Action display_menu;
-  Action print_menu;
+  const Menu* update_menu = nullptr;
+  const Menu* display_menu = nullptr;
+  const Menu* print_menu = nullptr;
+  /// After the print menu on every key but M)enu (the closing lines of a print-out).
+  Action print_end;
   /// Draws the page of rows from TopRow.
   Action show_page;
   /// The text of a row line after its number and blank, as on screen and

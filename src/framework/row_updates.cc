@@ -19,9 +19,7 @@ void Application::AskRowNumber(std::string_view heading) {
   MarkChanged();
   long number = 0;
   for (;;) {
-    console().WriteText("Enter Row no: [   ]");
-    console().MoveCursor(16, 2);
-    std::string entry = console().ReadEntry(3);
+    const std::string entry = Ask(console(), {"Row no", 3});
     std::string_view digits = entry;
     while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
     if (!ParseWholeNumber(digits, number)) number = 0;
@@ -36,15 +34,10 @@ void Application::AskRowNumber(std::string_view heading) {
 }
 
 void Application::AskField(const FieldPrompt& prompt) {
-  const std::string opening = "Enter " + std::string(prompt.label) + ": [";
-  const std::string text = opening + std::string(static_cast<std::size_t>(prompt.entry_length), ' ') + "]";
-  const bool wraps = static_cast<int>(utf8::CharCount(text)) > console().WindowWidth();
+  const bool wraps = static_cast<int>(utf8::CharCount(prompt.prompt.Text())) > console().WindowWidth();
   console().MoveCursor(1, 1);
   console().ClearToLineEnd();
-  console().WriteText(text);
-  if (wraps) console().WriteLine();
-  console().MoveCursor(static_cast<int>(utf8::CharCount(opening)) + 1, 1);
-  const std::string entry = console().ReadEntry(static_cast<std::size_t>(prompt.entry_length));
+  const std::string entry = Ask(console(), prompt.prompt);
   Row& slot = row(data_.current_row);
   if (prompt.store) {
     prompt.store(slot, entry);
@@ -52,6 +45,7 @@ void Application::AskField(const FieldPrompt& prompt) {
     slot.text[static_cast<std::size_t>(prompt.field)] =
         utf8::Take(entry, static_cast<std::size_t>(profile_.text_widths[static_cast<std::size_t>(prompt.field)]));
   }
+  // The wrapped part of a long prompt goes with it.
   if (wraps) {
     console().MoveCursor(1, 2);
     console().ClearToLineEnd();
@@ -85,17 +79,13 @@ void Application::ChangeName() {
   console().WriteText("Updating data... ");
   SetWindow(kNameWindow);
   console().ClearWindow();
-  AskNames(1);
+  AskNames();
 }
 
-void Application::AskNames(int reference_line) {
-  console().WriteText("Enter File ref: [    ]");
-  console().MoveCursor(18, reference_line);
-  data_.file_ref = console().ReadEntry(4);
+void Application::AskNames() {
+  data_.file_ref = Ask(console(), {"File ref", 4});
   console().ClearWindow();
-  console().WriteText("Enter Description: [" + std::string(30, ' ') + "]");
-  console().MoveCursor(21, 1);
-  data_.description = console().ReadEntry(30);
+  data_.description = Ask(console(), {"Description", 30});
   MarkChanged();
   ShowUpdatedHeader();
   ShowFileRefHeader();
@@ -105,7 +95,7 @@ void Application::ChangeNameInMenuArea(std::string_view heading) {
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine(heading);
-  AskNames(2);
+  AskNames();
 }
 
 }  // namespace korveda

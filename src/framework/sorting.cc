@@ -4,25 +4,23 @@
 
 namespace korveda {
 
-void Application::SortMenu() {
-  const SortProfile& sort = profile_.sort;
-  ShowMenu("SORT MENU", sort.lines);
-  const char key = UpperCase(console().ReadKeyStroke());
-  if (key == 'M') {
-    GoToFirstPage();
-    return;
-  }
-  int field = -1;
+Menu SortMenu(const SortProfile& sort) {
+  Menu menu{"SORT MENU", sort.lines, {{'M', [](Application& a) { a.GoToFirstPage(); }}}};
   for (const SortColumn& column : sort.columns)
-    if (column.key == key) field = column.field;
+    menu.choices.push_back({column.key, [field = column.field](Application& a) { a.SortBy(field); }});
+  // A letter that names no column still asks the direction, and sorts nothing.
+  menu.otherwise = [](Application& a) { a.SortBy(-1); };
+  return menu;
+}
+
+void Application::SortBy(int field) {
   if (field >= 0) FormSortKeys(field);
   console().BrightText();
   console().ClearWindow();
-  console().WriteText(sort.direction_prompt);
+  console().WriteText(profile_.sort.direction_prompt);
   console().NormalText();
   const bool ascending = UpperCase(console().ReadKeyStroke()) == 'U';
   console().WriteText("Sorting data... ");
-  // A letter that names no column formed no keys: no row moves.
   if (field >= 0) SortRows(ascending);
 }
 

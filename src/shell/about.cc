@@ -63,36 +63,21 @@ void EndTermsPage(Console& console) {
 
 }  // namespace
 
-void AboutMenu(Console& console) {
-  console.SetWindow(kSuiteMenuArea);
-  console.ClearWindow();
-  console.BrightText();
-  console.WriteLine("ABOUT MENU");
-  console.NormalText();
-  console.WriteLine("A)pplications     C)opyright");
-  console.WriteLine("S)hareware        W)arranty");
-  console.WriteLine("R)egistration     M)enu");
-  console.MoveCursor(12, 1);  // just after "ABOUT MENU "
-  switch (UpperCase(console.ReadKeyStroke())) {
-    case 'A':
-      ShowApplicationsPage(console);
-      break;
-    case 'C':
-      ShowCopyrightPage(console);
-      break;
-    case 'S':
-      ShowSharewarePage(console);
-      break;
-    case 'W':
-      ShowWarrantyPage(console);
-      break;
-    case 'R':
-      ShowRegistrationPage(console);
-      break;
-    default:  // M)enu and every other key
-      break;
-  }
+const MenuTable<Console>& AboutMenuTable() {
+  // M)enu and every other key close the menu at once.
+  static const MenuTable<Console> menu{
+      "ABOUT MENU",
+      {"A)pplications     C)opyright", "S)hareware        W)arranty", "R)egistration     M)enu"},
+      {{'A', ShowApplicationsPage},
+       {'C', ShowCopyrightPage},
+       {'S', ShowSharewarePage},
+       {'W', ShowWarrantyPage},
+       {'R', ShowRegistrationPage},
+       {'M', [](Console&) {}}}};
+  return menu;
 }
+
+void AboutMenu(Console& console) { RunMenu(console, kSuiteMenuArea, AboutMenuTable(), console); }
 
 void ShowApplicationsPage(Console& console) {
   BeginPage(console, "APPLICATIONS:", "~~~~~~~~~~~~ ");

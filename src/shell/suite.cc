@@ -63,16 +63,26 @@ void ShowTitleScreen(Console& console) {
   console.WriteText("application you first type the data then press the [Enter] key.");
 }
 
-void ShowSuiteMenu(Console& console) {
-  console.SetWindow(kSuiteMenuArea);
-  console.ClearWindow();
-  console.BrightText();
-  console.WriteLine("MAIN MENU");
-  console.NormalText();
-  console.WriteLine("A)bout        R)egister");
-  console.WriteLine("B)udget       D)ecision");
-  console.WriteLine("S)chedule     Q)uit");
+namespace {
+
+constexpr std::string_view kSuiteMenuTitle = "MAIN MENU";
+const std::vector<std::string_view> kSuiteMenuLines{"A)bout        R)egister", "B)udget       D)ecision",
+                                                    "S)chedule     Q)uit"};
+
+}  // namespace
+
+MenuTable<Platform> SuiteMenuTable(const SuiteApplications& applications, bool& quit_requested) {
+  return {kSuiteMenuTitle,
+          kSuiteMenuLines,
+          {{'B', applications.run_budget},
+           {'S', applications.run_schedule},
+           {'R', applications.run_register},
+           {'D', applications.run_decision},
+           {'Q', [&quit_requested](Platform& p) { ShowClosingMessage(p.console, quit_requested); }},
+           {'A', [](Platform& p) { AboutMenu(p.console); }}}};
 }
+
+void ShowSuiteMenu(Console& console) { DrawMenu(console, kSuiteMenuArea, kSuiteMenuTitle, kSuiteMenuLines); }
 
 void ShowClosingMessage(Console& console, bool& quit_requested) {
   console.SetWindow(kSuiteMenuArea);
@@ -87,31 +97,9 @@ void ShowClosingMessage(Console& console, bool& quit_requested) {
 
 void SuiteMainMenu(Platform& platform, const SuiteApplications& applications, bool& quit_requested) {
   Console& console = platform.console;
+  const MenuTable<Platform> menu = SuiteMenuTable(applications, quit_requested);
   for (;;) {
-    ShowSuiteMenu(console);
-    console.MoveCursor(11, 1);  // just after "MAIN MENU "
-    switch (UpperCase(console.ReadKeyStroke())) {
-      case 'B':
-        applications.run_budget(platform);
-        break;
-      case 'S':
-        applications.run_schedule(platform);
-        break;
-      case 'R':
-        applications.run_register(platform);
-        break;
-      case 'D':
-        applications.run_decision(platform);
-        break;
-      case 'Q':
-        ShowClosingMessage(console, quit_requested);
-        break;
-      case 'A':
-        AboutMenu(console);
-        break;
-      default:
-        break;
-    }
+    RunMenu(console, kSuiteMenuArea, menu, platform);
     // Whatever ran, it handed back a screen of its own: repaint all of it.
     ShowTitleScreen(console);
     ShowSuiteMenu(console);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "console/menu.h"
 #include "framework/platform.h"
 #include "framework/profile.h"
 
@@ -27,6 +28,10 @@ const std::vector<const AppProfile*>& StandardProfiles();
 int RunSuite(Platform& platform);
 /// The same with other applications behind B, S, R and D.
 int RunSuite(Platform& platform, const SuiteApplications& applications);
+
+/// The suite main menu: each application, A)bout and Q)uit; Q)uit's closing
+/// message sets quit_requested.
+MenuTable<Platform> SuiteMenuTable(const SuiteApplications& applications, bool& quit_requested);
 
 /// The parts RunSuite is made of.
 void ShowTitleScreen(Console& console);

@@ -57,16 +57,4 @@ void PrintTotals(Application& app) {
   app.PrintClosingFormFeed();
 }
 
-void BudgetPrintMenu(Application& app) {
-  bool menu_chosen = false;
-  app.RunMenu({"PRINT MENU",
-               {"T)his", "M)enu"},
-               {{'T', [](Application& a) { a.PrintTable(false); }}, {'M', [&menu_chosen](Application& a) {
-                                                                       menu_chosen = true;
-                                                                       a.GoToFirstPage();
-                                                                     }}}});
-  // The totals block ends every print-out and is printed alone on any other key.
-  if (!menu_chosen) PrintTotals(app);
-}
-
 }  // namespace korveda

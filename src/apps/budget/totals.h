@@ -28,7 +28,4 @@ void ShowTotals(Console& console, const DataSet& data);
 /// Prints the totals block, on a new page when the last one has no room for it.
 void PrintTotals(Application& app);
 
-/// T)his prints the table and the totals, M)enu nothing, any other key the totals alone.
-void BudgetPrintMenu(Application& app);
-
 }  // namespace korveda

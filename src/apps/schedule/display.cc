@@ -96,16 +96,14 @@ void ToggleGrid(Application& app) {
   app.MarkChanged();
 }
 
-void DisplayMenu(Application& app) {
-  // The main loop wraps TopRow back into 4 to 160 before it redraws.
-  app.RunMenu({"DISPLAY MENU",
-               {"L)eft     R)ight", "U)p       G)rid", "D)own     M)enu"},
-               {{'L', [](Application& a) { State(a).shown_half = Half::Left; }},
-                {'R', [](Application& a) { State(a).shown_half = Half::Right; }},
-                {'D', [](Application& a) { a.data().top_row += kScrollRows; }},
-                {'U', [](Application& a) { a.data().top_row -= kScrollRows; }},
-                {'M', [](Application& a) { a.GoToFirstPage(); }},
-                {'G', ToggleGrid}}});
-}
+// The main loop wraps TopRow back into 4 to 160 before it redraws.
+const Menu kDisplayMenu{"DISPLAY MENU",
+                        {"L)eft     R)ight", "U)p       G)rid", "D)own     M)enu"},
+                        {{'L', [](Application& a) { State(a).shown_half = Half::Left; }},
+                         {'R', [](Application& a) { State(a).shown_half = Half::Right; }},
+                         {'D', [](Application& a) { a.data().top_row += kScrollRows; }},
+                         {'U', [](Application& a) { a.data().top_row -= kScrollRows; }},
+                         {'M', [](Application& a) { a.GoToFirstPage(); }},
+                         {'G', ToggleGrid}}};
 
 }  // namespace korveda::schedule

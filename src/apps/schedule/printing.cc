@@ -42,18 +42,11 @@ void PrintSchedule(Application& app, PrintMode mode) {
 
 }  // namespace
 
-void PrintMenu(Application& app) {
-  bool back_to_menu = false;
-  app.RunMenu({"PRINT MENU",
-               {"T)his", "F)ull", "M)enu"},
-               {{'T', [](Application& a) { PrintSchedule(a, PrintMode::This); }},
-                {'F', [](Application& a) { PrintSchedule(a, PrintMode::Full); }},
-                {'M', [&back_to_menu](Application& a) {
-                   a.GoToFirstPage();
-                   back_to_menu = true;
-                 }}}});
-  // Every key but M ends the page, also one that printed nothing.
-  if (!back_to_menu) app.PrintClosingFormFeed();
-}
+// Every key but M ends the page, also one that printed nothing (the profile's print_end).
+const Menu kPrintMenu{"PRINT MENU",
+                      {"T)his", "F)ull", "M)enu"},
+                      {{'T', [](Application& a) { PrintSchedule(a, PrintMode::This); }},
+                       {'F', [](Application& a) { PrintSchedule(a, PrintMode::Full); }},
+                       {'M', [](Application& a) { a.GoToFirstPage(); }}}};
 
 }  // namespace korveda::schedule

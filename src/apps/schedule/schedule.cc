@@ -41,9 +41,10 @@ AppProfile MakeProfile() {
                   "    % Complete  - refers to the amount of work completed"};
   p.backup_question = "Backup data (y/n)?";
   p.extra = {12, 11, ".          "};
-  p.update_menu = UpdateMenu;
-  p.display_menu = DisplayMenu;
-  p.print_menu = PrintMenu;
+  p.update_menu = &kUpdateMenu;
+  p.display_menu = &kDisplayMenu;
+  p.print_menu = &kPrintMenu;
+  p.print_end = [](Application& app) { app.PrintClosingFormFeed(); };
   p.show_page = ShowPage;
   p.show_panels = ShowKeyPanel;
   p.make_state = [] { return std::make_unique<ScheduleState>(); };

@@ -51,9 +51,9 @@ std::string KeyLine(const DataSet& data, int i);
 // Hooks of the profile.
 void ShowPage(Application& app);
 void ShowKeyPanel(Console& console, const DataSet& data);
-void DisplayMenu(Application& app);
 void ToggleGrid(Application& app);
-void UpdateMenu(Application& app);
-void PrintMenu(Application& app);
+extern const Menu kDisplayMenu;
+extern const Menu kUpdateMenu;
+extern const Menu kPrintMenu;
 
 }  // namespace korveda::schedule

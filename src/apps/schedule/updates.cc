@@ -42,9 +42,7 @@ void AskColumn(Application& app, std::string_view heading) {
   app.MarkChanged();
   console.WriteLine(heading);
   for (;;) {
-    console.WriteText("Enter Column: [ ]");
-    console.MoveCursor(16, console.CursorRow());
-    state.current_column = ColumnOf(console.ReadEntry(1));
+    state.current_column = ColumnOf(Ask(console, {"Column", 1}));
     if (state.current_column != 0) break;
     console.ClearWindow();
     console.WriteLine(heading);
@@ -72,9 +70,7 @@ void EnterCode(Application& app) {
   console.WriteText("Row no: ");
   console.WriteNumber(app.data().current_row);
   console.WriteLine();
-  console.WriteText("Enter Code: [  ]");
-  console.MoveCursor(14, 3);
-  const std::string code = console.ReadEntry(kCellWidth);
+  const std::string code = Ask(console, {"Code", kCellWidth});
   app.row(app.data().current_row).cell[static_cast<std::size_t>(State(app).current_column - 1)] = code;
 }
 
@@ -91,9 +87,7 @@ void ChangeKeyTexts(Application& app) {
     console.WriteText("Key no: ");
     console.WriteNumber(i);
     console.WriteLine();
-    console.WriteText("Enter text: [           ]");
-    console.MoveCursor(14, 3);
-    app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(console.ReadEntry(width), width);
+    app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(Ask(console, {"text", width}), width);
   }
   ShowKeyPanel(console, app.data());
 }
@@ -154,43 +148,33 @@ void DeleteColumn(Application& app) {
 
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 
-void InsertMenu(Application& app) {
-  app.RunMenu(
-      {"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}});
-}
+const Menu kInsertMenu{
+    "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}};
 
-void DeleteMenu(Application& app) {
-  app.RunMenu(
-      {"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}});
-}
+const Menu kDeleteMenu{
+    "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}};
 
-void OtherUpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
-               {{'I', InsertMenu},
-                {'N', [](Application& a) { a.ChangeNameInMenuArea("Change data"); }},
-                {'D', DeleteMenu},
-                {'K', ChangeKeyTexts},
-                {'C', CopyRow},
-                {'M', kFirstPage}}});
-}
+const Menu kOtherUpdateMenu{"UPDATE MENU",
+                            {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
+                            {Opens('I', kInsertMenu),
+                             {'N', [](Application& a) { a.ChangeNameInMenuArea("Change data"); }},
+                             Opens('D', kDeleteMenu),
+                             {'K', ChangeKeyTexts},
+                             {'C', CopyRow},
+                             {'M', kFirstPage}}};
 
-void RowFieldMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
-               {{'R', Change(kReferencePrompt)},
-                {'D', Change(kActivityPrompt)},
-                {'B', Change(kByPrompt)},
-                {'C', Change(kPercentPrompt)},
-                {'M', kFirstPage}}});
-}
+const Menu kRowFieldMenu{"UPDATE MENU",
+                         {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
+                         {{'R', Change(kReferencePrompt)},
+                          {'D', Change(kActivityPrompt)},
+                          {'B', Change(kByPrompt)},
+                          {'C', Change(kPercentPrompt)},
+                          {'M', kFirstPage}}};
 
 }  // namespace
 
-void UpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"H)eadings     M)enu", "S)chedule", "O)ther"},
-               {{'H', RowFieldMenu}, {'S', EnterCode}, {'O', OtherUpdateMenu}, {'M', kFirstPage}}});
-}
+const Menu kUpdateMenu{"UPDATE MENU",
+                       {"H)eadings     M)enu", "S)chedule", "O)ther"},
+                       {Opens('H', kRowFieldMenu), {'S', EnterCode}, Opens('O', kOtherUpdateMenu), {'M', kFirstPage}}};
 
 }  // namespace korveda::schedule
