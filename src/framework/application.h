@@ -139,6 +139,8 @@ class Application {
 
   // Page, names, sorting, printing.
   void ShowPage();
+  /// One line of the page: the bright row number, then the row's text.
+  void ShowRow(int r);
   std::string RowText(int r);
   /// The reference prompt at the cursor, then the description on line 1 of the current window.
   void AskNames();

@@ -24,31 +24,33 @@ std::string Application::RowText(int r) {
   return line;
 }
 
+void Application::ShowRow(int r) {
+  PadRow(r);
+  // A row widened by a very large figure is cut at the edge, not wrapped
+  // onto the next row's line.
+  console().CutAtEdge();
+  console().BrightText();
+  console().WriteText(RowNumber(r));
+  console().NormalText();
+  console().WriteText(RowText(r));
+  console().WriteLine();
+}
+
 void Application::ShowPage() {
-  if (profile_.show_page) {
-    profile_.show_page(*this);
-    return;
-  }
   SetWindow(kWorkArea);
   console().ClearWindow();
   console().WriteText("    ");
   console().BrightText();
   for (const std::string& heading : data_.headings) console().WriteText(heading);
+  if (profile_.heading_tail) console().WriteText(profile_.heading_tail(data_));
   console().NormalText();
   console().WriteLine();
   console().WriteLine();
+  for (int r = 1; r <= profile_.fixed_rows; ++r) ShowRow(r);
   for (int line = 0; line < profile_.page_rows; ++line) {
     const int r = data_.top_row + line;
     if (r < 1 || r > profile_.capacity) break;
-    PadRow(r);
-    // A row widened by a very large figure is cut at the edge, not wrapped
-    // onto the next row's line.
-    console().CutAtEdge();
-    console().BrightText();
-    console().WriteText(RowNumber(r));
-    console().NormalText();
-    console().WriteText(RowText(r));
-    console().WriteLine();
+    ShowRow(r);
   }
 }
 

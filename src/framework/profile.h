@@ -11,6 +11,7 @@
 
 #include "console/menu.h"
 #include "console/prompt.h"
+#include "framework/areas.h"
 
 namespace korveda {
 
@@ -89,6 +90,13 @@ struct AppProfile {
   std::string_view print_updated_label = "Updated... ";
   /// Number of headings that make up the column heading line.
   int column_headings = 0;
+  /// Rows 1 to fixed_rows stand on the page above the rows paged from TopRow.
+  int fixed_rows = 0;
+  /// The heading lines of the row prompt when a field changes and when a row is deleted.
+  std::string_view change_heading = "Updating data...";
+  std::string_view delete_heading = "Delete row of data";
+  /// The window the row prompt leaves current once it has its number.
+  Area row_prompt_window = kPromptArea;
 
   // Hooks. Only update_menu is required; the others default to the framework's.
   const Menu* update_menu = nullptr;
@@ -96,11 +104,11 @@ struct AppProfile {
   const Menu* print_menu = nullptr;
   /// After the print menu on every key but M)enu (the closing lines of a print-out).
   Action print_end;
-  /// Draws the page of rows from TopRow.
-  Action show_page;
   /// The text of a row line after its number and blank, as on screen and
   /// paper; it may pad the row's fields in place, as the page does.
   std::function<std::string(Row&, const DataSet&)> row_text;
+  /// Bright text after the column headings (SCHEDULE's grid letters).
+  std::function<std::string(const DataSet&)> heading_tail;
   /// After the first page and after every main-menu action (BUDGET's totals).
   Panel after_redraw;
   /// Panels shown at start, after a successful load or restore and after New data.

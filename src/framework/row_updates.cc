@@ -9,7 +9,7 @@ Action ChangeFieldAction(const FieldPrompt& prompt) {
   return [&prompt](Application& app) { app.ChangeField(prompt); };
 }
 
-void Application::AskRowNumber() { AskRowNumber("Updating data..."); }
+void Application::AskRowNumber() { AskRowNumber(profile_.change_heading); }
 
 void Application::AskRowNumber(std::string_view heading) {
   SetWindow(kMenuArea);
@@ -30,7 +30,7 @@ void Application::AskRowNumber(std::string_view heading) {
   data_.current_row = static_cast<int>(number);
   if (data_.current_row > data_.row_count) data_.row_count = data_.current_row;
   ShowUpdatedHeader();
-  SetWindow(kPromptArea);
+  SetWindow(profile_.row_prompt_window);
 }
 
 void Application::AskField(const FieldPrompt& prompt) {
@@ -56,6 +56,8 @@ void Application::AskField(const FieldPrompt& prompt) {
 
 void Application::ChangeField(const FieldPrompt& prompt) {
   AskRowNumber();
+  // The field prompt goes on screen row 23, whichever window the row prompt left.
+  SetWindow(kPromptArea);
   AskField(prompt);
 }
 
@@ -65,7 +67,7 @@ void Application::EnterRow(const std::vector<FieldPrompt>& prompts) {
 }
 
 void Application::DeleteRow() {
-  AskRowNumber("Delete row of data");
+  AskRowNumber(profile_.delete_heading);
   for (int k = data_.current_row; k <= data_.row_count; ++k) {
     // With the table full there is no slot above it to move down: the vacated slot gets placeholders.
     row(k) = k + 1 <= profile_.capacity ? row(k + 1) : PlaceholderRow(profile_);

@@ -10,10 +10,9 @@ char ColumnLabel(int column) {
 
 int FirstShownColumn(const DataSet& data) { return State(data).shown_half == Half::Right ? kHalfColumns + 1 : 1; }
 
-std::string FieldsText(Application& app, int r) {
-  app.PadRow(r);
+std::string FieldsText(const Row& row) {
   std::string text;
-  for (const std::string& field : app.row(r).text) text += field + " ";
+  for (const std::string& field : row.text) text += field + " ";
   return text;
 }
 
@@ -34,41 +33,20 @@ std::string KeyLine(const DataSet& data, int i) {
   return at(i) + " " + at(i + 4) + " " + at(i + 8);
 }
 
-namespace {
-
-void ShowRow(Application& app, int r) {
-  Console& console = app.console();
-  console.BrightText();
-  console.WriteText(Application::RowNumber(r));
-  console.NormalText();
-  console.WriteText(FieldsText(app, r));
-  const int first = FirstShownColumn(app.data());
-  console.WriteText(CellsText(app.row(r), first, first + kHalfColumns - 1));
-  console.WriteLine();
-}
-
-}  // namespace
-
-void ShowPage(Application& app) {
-  Console& console = app.console();
-  app.SetWindow(kWorkArea);
-  console.ClearWindow();
-  console.WriteText("    ");
-  console.BrightText();
-  for (const std::string& heading : app.data().headings) console.WriteText(heading);
+std::string GridLetters(const DataSet& data) {
   // Each letter stands over the first character of its column's cells.
-  const int first = FirstShownColumn(app.data());
+  const int first = FirstShownColumn(data);
   std::string letters;
   for (int c = first; c < first + kHalfColumns; ++c) {
     if (c > first) letters += ' ';
     letters += ColumnLabel(c);
   }
-  console.WriteLine(letters);
-  console.NormalText();
-  console.WriteLine();
-  for (int r = 1; r <= kFixedRows; ++r) ShowRow(app, r);
-  const int top = app.data().top_row;
-  for (int r = top; r < top + kScrollRows && r <= kCapacity; ++r) ShowRow(app, r);
+  return letters;
+}
+
+std::string RowText(Row& row, const DataSet& data) {
+  const int first = FirstShownColumn(data);
+  return FieldsText(row) + CellsText(row, first, first + kHalfColumns - 1);
 }
 
 void ShowKeyPanel(Console& console, const DataSet& data) {

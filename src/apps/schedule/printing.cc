@@ -30,7 +30,8 @@ void PrintSchedule(Application& app, PrintMode mode) {
   data.current_row = 1;
   do {
     const int r = data.current_row;
-    app.PrintLine(Application::RowNumber(r) + FieldsText(app, r) + CellsText(app.row(r), first, last));
+    app.PadRow(r);
+    app.PrintLine(Application::RowNumber(r) + FieldsText(app.row(r)) + CellsText(app.row(r), first, last));
     ++data.current_row;
   } while (data.current_row <= data.row_count && data.current_row <= kCapacity);
   app.PrintLine();

@@ -45,7 +45,13 @@ AppProfile MakeProfile() {
   p.display_menu = &kDisplayMenu;
   p.print_menu = &kPrintMenu;
   p.print_end = [](Application& app) { app.PrintClosingFormFeed(); };
-  p.show_page = ShowPage;
+  p.fixed_rows = kFixedRows;
+  p.heading_tail = GridLetters;
+  p.row_text = RowText;
+  p.change_heading = "Change data...";
+  p.delete_heading = "Delete data...";
+  // The row prompt's further prompts (column, code) go on from screen row 22.
+  p.row_prompt_window = kAfterPrompt;
   p.show_panels = ShowKeyPanel;
   p.make_state = [] { return std::make_unique<ScheduleState>(); };
   return p;

@@ -41,15 +41,18 @@ char ColumnLabel(int column);
 /// The first grid column of the shown half (1 or 19).
 int FirstShownColumn(const DataSet& data);
 
-/// The four fields of row r, each padded in place and followed by a blank.
-std::string FieldsText(Application& app, int r);
+/// The four fields of a padded row, each followed by a blank.
+std::string FieldsText(const Row& row);
 /// Cells first to last of the row, each padded in place to two characters.
 std::string CellsText(Row& row, int first, int last);
 /// Key line i (1 to 4): key texts i, i + 4 and i + 8.
 std::string KeyLine(const DataSet& data, int i);
 
 // Hooks of the profile.
-void ShowPage(Application& app);
+/// The column letters of the shown half, after the headings.
+std::string GridLetters(const DataSet& data);
+/// The fields and the shown half of the grid.
+std::string RowText(Row& row, const DataSet& data);
 void ShowKeyPanel(Console& console, const DataSet& data);
 void ToggleGrid(Application& app);
 extern const Menu kDisplayMenu;

@@ -12,16 +12,10 @@ const FieldPrompt kActivityPrompt{"Description", 27, kActivity, {}};
 const FieldPrompt kByPrompt{"By", 2, kBy, {}};
 const FieldPrompt kPercentPrompt{"%", 3, kPercent, {}};
 
-// The heading lines of the row and column prompts.
-constexpr std::string_view kChangeHeading = "Change data...";
-constexpr std::string_view kDeleteHeading = "Delete data...";
+// The heading lines of the prompts that insert and copy; those that change and
+// delete are the profile's.
 constexpr std::string_view kInsertHeading = "Insert data...";
 constexpr std::string_view kCopyHeading = "Copy From/To...";
-
-void AskRowNumber(Application& app, std::string_view heading) {
-  app.AskRowNumber(heading);
-  app.SetWindow(kAfterPrompt);
-}
 
 /// The column number of an entry: A to Z, then 0 to 9; 0 for anything else.
 int ColumnOf(const std::string& entry) {
@@ -51,21 +45,10 @@ void AskColumn(Application& app, std::string_view heading) {
   app.SetWindow(kAfterPrompt);
 }
 
-void ChangeField(Application& app, const FieldPrompt& prompt) {
-  AskRowNumber(app, kChangeHeading);
-  // The field prompt goes on the window's second line, screen row 23.
-  app.SetWindow(kPromptArea);
-  app.AskField(prompt);
-}
-
-Action Change(const FieldPrompt& prompt) {
-  return [&prompt](Application& app) { ChangeField(app, prompt); };
-}
-
 void EnterCode(Application& app) {
   Console& console = app.console();
-  AskRowNumber(app, kChangeHeading);
-  AskColumn(app, kChangeHeading);
+  app.AskRowNumber();
+  AskColumn(app, app.profile().change_heading);
   console.WriteLine();
   console.WriteText("Row no: ");
   console.WriteNumber(app.data().current_row);
@@ -99,7 +82,7 @@ Row PaddedCells(Row row) {
 
 void InsertRow(Application& app) {
   DataSet& data = app.data();
-  AskRowNumber(app, kInsertHeading);
+  app.AskRowNumber(kInsertHeading);
   // A full table has no slot for the row pushed past its end: nothing moves.
   if (data.row_count >= kCapacity) return;
   ++data.row_count;
@@ -107,20 +90,10 @@ void InsertRow(Application& app) {
   app.row(data.current_row) = PlaceholderRow(app.profile());
 }
 
-void DeleteRow(Application& app) {
-  DataSet& data = app.data();
-  AskRowNumber(app, kDeleteHeading);
-  for (int r = data.current_row; r <= data.row_count; ++r) {
-    // Row 171 has no row after it: it is left a placeholder row.
-    app.row(r) = r < kCapacity ? app.row(r + 1) : PlaceholderRow(app.profile());
-  }
-  --data.row_count;
-}
-
 void CopyRow(Application& app) {
-  AskRowNumber(app, kCopyHeading);
+  app.AskRowNumber(kCopyHeading);
   const int from = app.data().current_row;
-  AskRowNumber(app, kCopyHeading);
+  app.AskRowNumber(kCopyHeading);
   if (app.data().current_row != from) app.row(app.data().current_row) = app.row(from);
 }
 
@@ -136,7 +109,7 @@ void InsertColumn(Application& app) {
 }
 
 void DeleteColumn(Application& app) {
-  AskColumn(app, kDeleteHeading);
+  AskColumn(app, app.profile().delete_heading);
   const int at = State(app).current_column;
   for (int r = 1; r <= app.data().row_count; ++r) {
     auto& cells = app.row(r).cell;
@@ -151,8 +124,9 @@ const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 const Menu kInsertMenu{
     "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}};
 
-const Menu kDeleteMenu{
-    "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}};
+const Menu kDeleteMenu{"UPDATE MENU",
+                       {"C)olumn", "R)ow", "M)enu"},
+                       {{'C', DeleteColumn}, {'R', [](Application& a) { a.DeleteRow(); }}, {'M', kFirstPage}}};
 
 const Menu kOtherUpdateMenu{"UPDATE MENU",
                             {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
@@ -165,10 +139,10 @@ const Menu kOtherUpdateMenu{"UPDATE MENU",
 
 const Menu kRowFieldMenu{"UPDATE MENU",
                          {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
-                         {{'R', Change(kReferencePrompt)},
-                          {'D', Change(kActivityPrompt)},
-                          {'B', Change(kByPrompt)},
-                          {'C', Change(kPercentPrompt)},
+                         {{'R', ChangeFieldAction(kReferencePrompt)},
+                          {'D', ChangeFieldAction(kActivityPrompt)},
+                          {'B', ChangeFieldAction(kByPrompt)},
+                          {'C', ChangeFieldAction(kPercentPrompt)},
                           {'M', kFirstPage}}};
 
 }  // namespace
