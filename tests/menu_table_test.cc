@@ -50,7 +50,8 @@ std::string Joined(const std::vector<std::string>& problems) {
 }
 
 TEST(MenuTables, EveryApplicationMenuShowsExactlyItsChoices) {
-  for (const AppProfile* profile : StandardProfiles()) {
+  for (const SuiteApp& app : kSuiteApps) {
+    const AppProfile* profile = &app.profile();
     SCOPED_TRACE(std::string(profile->title));
     std::vector<std::string> problems;
     std::multiset<std::string> titles;
@@ -67,7 +68,8 @@ TEST(MenuTables, EveryApplicationMenuShowsExactlyItsChoices) {
 }
 
 TEST(MenuTables, TheMainMenuHasSortExactlyWhereTheProfileSorts) {
-  for (const AppProfile* profile : StandardProfiles()) {
+  for (const SuiteApp& app : kSuiteApps) {
+    const AppProfile* profile = &app.profile();
     SCOPED_TRACE(std::string(profile->title));
     const Menu menu = MainMenu(*profile);
     bool has_sort = false;

@@ -1,6 +1,7 @@
 #include "shell/suite.h"
 
 #include "apps/suite_apps.h"
+#include "framework/application.h"
 #include "shell/about.h"
 #include "shell/shell_windows.h"
 
@@ -16,12 +17,8 @@ constexpr const char* kNotice = "MIT licence - free";
 
 }  // namespace
 
-SuiteApplications StandardApplications() { return {RunBudget, RunSchedule, RunRegister, RunDecision}; }
-
-const std::vector<const AppProfile*>& StandardProfiles() {
-  static const std::vector<const AppProfile*> profiles{&BudgetProfile(), &ScheduleProfile(), &RegisterProfile(),
-                                                       &DecisionProfile()};
-  return profiles;
+SuiteApplications StandardApplications() {
+  return [](Platform& platform, const SuiteApp& app) { RunApplication(platform, app.profile()); };
 }
 
 void ShowTitleScreen(Console& console) {
@@ -72,14 +69,13 @@ const std::vector<std::string_view> kSuiteMenuLines{"A)bout        R)egister", "
 }  // namespace
 
 MenuTable<Platform> SuiteMenuTable(const SuiteApplications& applications, bool& quit_requested) {
-  return {kSuiteMenuTitle,
-          kSuiteMenuLines,
-          {{'B', applications.run_budget},
-           {'S', applications.run_schedule},
-           {'R', applications.run_register},
-           {'D', applications.run_decision},
-           {'Q', [&quit_requested](Platform& p) { ShowClosingMessage(p.console, quit_requested); }},
-           {'A', [](Platform& p) { AboutMenu(p.console); }}}};
+  MenuTable<Platform> menu{kSuiteMenuTitle,
+                           kSuiteMenuLines,
+                           {{'Q', [&quit_requested](Platform& p) { ShowClosingMessage(p.console, quit_requested); }},
+                            {'A', [](Platform& p) { AboutMenu(p.console); }}}};
+  for (const SuiteApp& app : kSuiteApps)
+    menu.choices.push_back({app.key, [applications, &app](Platform& p) { applications(p, app); }});
+  return menu;
 }
 
 void ShowSuiteMenu(Console& console) { DrawMenu(console, kSuiteMenuArea, kSuiteMenuTitle, kSuiteMenuLines); }

@@ -156,6 +156,4 @@ const AppProfile& BudgetProfile() {
   return profile;
 }
 
-void RunBudget(Platform& platform) { RunApplication(platform, BudgetProfile()); }
-
 }  // namespace korveda

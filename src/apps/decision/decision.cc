@@ -74,6 +74,4 @@ const AppProfile& DecisionProfile() {
   return profile;
 }
 
-void RunDecision(Platform& platform) { RunApplication(platform, DecisionProfile()); }
-
 }  // namespace korveda

@@ -88,6 +88,4 @@ const AppProfile& RegisterProfile() {
   return profile;
 }
 
-void RunRegister(Platform& platform) { RunApplication(platform, RegisterProfile()); }
-
 }  // namespace korveda

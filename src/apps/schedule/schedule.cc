@@ -66,6 +66,4 @@ const AppProfile& ScheduleProfile() {
   return profile;
 }
 
-void RunSchedule(Platform& platform) { RunApplication(platform, ScheduleProfile()); }
-
 }  // namespace korveda
