@@ -1,12 +1,17 @@
 // What a key costs: the bytes the real program sends to an 80x25 terminal for
-// each measured action, beside the cells the action really changed and the
-// bytes of a full repaint; CPU time per key, start-up time and peak memory.
+// each measured action, beside the cells the action really changed, on
+// xterm-256color, vt100 and screen; CPU time per key, start-up time and peak
+// memory. All of it beside the same program on its former curses terminal
+// layer and beside Debian's sc spreadsheet, a curses program of the same
+// kind, in one run.
 //
-//   korveda_bench [--binary PATH] [--mixed-keys N] [--mixed-runs N] [--startup-runs N]
-//                 [--settle-ms N] [--quiet-ms N] [--details]
+//   korveda_bench [--binary PATH] [--curses PATH] [--sc PATH] [--mixed-keys N] [--mixed-runs N]
+//                 [--startup-runs N] [--settle-ms N] [--quiet-ms N] [--details]
+//
+// --curses "" or --sc "" leaves that comparison out.
 #include <dirent.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,8 +34,14 @@
 namespace korveda::bench {
 namespace {
 
+#ifndef KORVEDA_CURSES_BINARY
+#define KORVEDA_CURSES_BINARY ""
+#endif
+
 struct Options {
   std::string binary = KORVEDA_BINARY;
+  std::string curses = KORVEDA_CURSES_BINARY;
+  std::string sc = "/usr/bin/sc";
   std::size_t mixed_keys = 10000;
   int mixed_runs = 3;
   int startup_runs = 20;
@@ -72,6 +84,8 @@ struct BinaryRun {
   std::string startup_bytes;
   double startup_seconds = 0;
   std::vector<std::size_t> key_bytes;
+  /// Cells the key changed on the terminal model (for a program without a model of its own).
+  std::vector<int> key_cells;
   std::size_t pieces = 0;  // after start-up
   std::size_t compared = 0;
   std::size_t mismatches = 0;
@@ -87,20 +101,31 @@ struct BinaryRun {
 double Seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; }
 double CpuSeconds(const rusage& ru) { return Seconds(ru.ru_utime) + Seconds(ru.ru_stime); }
 
-// Runs the real program on the keys, one at a time, each sent only when the
-// program waits for it. With screens, the terminal's screen is checked
-// against the model's after every key.
-BinaryRun RunBinary(const Options& options, const std::string& directory, const std::vector<Key>& keys,
-                    const std::vector<Screen>* screens) {
+struct Program {
+  std::string name;
+  std::string binary;
+  std::vector<std::string> arguments = {};
+};
+
+// Runs a program on the keys (as the bytes a terminal sends), one at a time,
+// each sent only when the program waits for it. With screens, the terminal's
+// screen is checked against the model's after every key.
+BinaryRun RunKeys(const Options& options, const Program& program, const std::string& term, const std::string& directory,
+                  const std::vector<std::string>& keys, const std::vector<Screen>* screens) {
   BinaryRun run;
-  PtySession session({options.binary, directory, options.settle_ms, options.quiet_ms, 5000, options.tools + ":"});
+  PtyOptions pty{program.binary, directory, options.settle_ms, options.quiet_ms, 5000, options.tools + ":"};
+  pty.term = term;
+  pty.arguments = program.arguments;
+  PtySession session(pty);
   if (!session.Start()) {
     run.error = session.error();
     return run;
   }
   VtScreen terminal;
   auto check = [&](std::size_t wait, std::string_view bytes) {
+    const VtScreen before = terminal;
     terminal.Feed(bytes);
+    if (wait > 0) run.key_cells.push_back(terminal.Differences(before));
     if (!screens || wait >= screens->size() || session.exited()) return;
     ++run.compared;
     const std::string difference = terminal.Compare((*screens)[wait]);
@@ -127,10 +152,10 @@ BinaryRun RunBinary(const Options& options, const std::string& directory, const 
       run.error = "the program ended before key " + std::to_string(i);
       break;
     }
-    session.Send(TerminalBytes(keys[i]));
+    session.Send(keys[i]);
     std::string bytes;
     if (!session.WaitIdle(bytes)) {
-      run.error = "key " + std::to_string(i) + " (" + keys[i].ToScript() + "): " + session.error();
+      run.error = "key " + std::to_string(i) + ": " + session.error();
       break;
     }
     run.key_bytes.push_back(bytes.size());
@@ -147,6 +172,13 @@ BinaryRun RunBinary(const Options& options, const std::string& directory, const 
   run.ok = run.error.empty() && ended && run.key_bytes.size() == keys.size();
   if (run.error.empty() && !ended) run.error = session.error();
   return run;
+}
+
+std::vector<std::string> KeyBytes(const std::vector<Key>& keys) {
+  std::vector<std::string> bytes;
+  bytes.reserve(keys.size());
+  for (const Key& key : keys) bytes.push_back(TerminalBytes(key));
+  return bytes;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -174,6 +206,10 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--binary") {
       options.binary = value();
+    } else if (arg == "--curses") {
+      options.curses = value();
+    } else if (arg == "--sc") {
+      options.sc = value();
     } else if (arg == "--mixed-keys") {
       options.mixed_keys = std::stoul(value());
     } else if (arg == "--mixed-runs") {
@@ -204,6 +240,79 @@ void WriteFakeSpooler(const std::string& directory) {
   chmod(path.c_str(), 0755);
 }
 
+bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+// What one program costs over and above starting and quitting: CPU per key
+// of a mixed script (the fastest of a few runs: other work on the machine
+// only ever adds time), start-up, peak memory.
+struct Costs {
+  bool ok = false;
+  std::string error;
+  double cpu_ms = 0, user_ms = 0, system_ms = 0;
+  double bytes_per_key = 0, pieces_per_key = 0;
+  double startup_ms = 0, slowest_startup_ms = 0;
+  double peak_mib = 0;  // with its fullest data
+  double base_mib = 0;  // start and quit
+  std::size_t keys = 0;
+};
+
+Costs MeasureCosts(const Options& options, const Program& program, const std::function<void(const std::string&)>& data,
+                   const std::vector<std::string>& quit, const std::vector<std::string>& full_session,
+                   const std::vector<std::string>& mixed) {
+  Costs costs;
+  std::vector<double> startups, base_user, base_system, base_rss;
+  for (int i = 0; i < options.startup_runs; ++i) {
+    ScratchDir dir;
+    data(dir.path());
+    const BinaryRun run = RunKeys(options, program, "xterm-256color", dir.path(), quit, nullptr);
+    if (!run.ok) {
+      costs.error = "start-up run " + std::to_string(i + 1) + ": " + run.error;
+      return costs;
+    }
+    startups.push_back(run.startup_seconds);
+    base_user.push_back(Seconds(run.usage.ru_utime));
+    base_system.push_back(Seconds(run.usage.ru_stime));
+    base_rss.push_back(static_cast<double>(run.peak_kib));
+  }
+  {
+    ScratchDir dir;
+    data(dir.path());
+    const BinaryRun run = RunKeys(options, program, "xterm-256color", dir.path(), full_session, nullptr);
+    if (!run.ok) {
+      costs.error = "full-data run: " + run.error;
+      return costs;
+    }
+    costs.peak_mib = static_cast<double>(run.peak_kib) / 1024.0;
+  }
+  BinaryRun best;
+  for (int i = 0; i < options.mixed_runs; ++i) {
+    ScratchDir dir;
+    data(dir.path());
+    BinaryRun run = RunKeys(options, program, "xterm-256color", dir.path(), mixed, nullptr);
+    if (!run.ok) {
+      costs.error = "mixed run " + std::to_string(i + 1) + ": " + run.error;
+      return costs;
+    }
+    if (i == 0 || CpuSeconds(run.usage) < CpuSeconds(best.usage)) best = std::move(run);
+  }
+  const double keys = static_cast<double>(mixed.size());
+  costs.keys = mixed.size();
+  costs.user_ms = (Seconds(best.usage.ru_utime) - Median(base_user)) / keys * 1000.0;
+  costs.system_ms = (Seconds(best.usage.ru_stime) - Median(base_system)) / keys * 1000.0;
+  costs.cpu_ms = costs.user_ms + costs.system_ms;
+  std::size_t bytes = 0;
+  for (const std::size_t b : best.key_bytes) bytes += b;
+  costs.bytes_per_key = static_cast<double>(bytes) / keys;
+  costs.pieces_per_key = static_cast<double>(best.pieces) / keys;
+  costs.startup_ms = Median(startups) * 1000.0;
+  costs.slowest_startup_ms = *std::max_element(startups.begin(), startups.end()) * 1000.0;
+  costs.base_mib = Median(base_rss) / 1024.0;
+  costs.ok = true;
+  return costs;
+}
+
+const char* const kTerms[] = {"xterm-256color", "vt100", "screen"};
+
 int Main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   ScratchDir tools;
@@ -212,98 +321,144 @@ int Main(int argc, char** argv) {
   const std::vector<AppBench> apps = BenchApps();
   int failures = 0;
 
-  std::printf("Key cost of %s on a pseudo-terminal of 80x25, TERM=xterm-256color\n", options.binary.c_str());
+  std::vector<Program> programs = {{"new", options.binary}};
+  if (Executable(options.curses)) programs.push_back({"curses", options.curses});
+  const bool with_sc = Executable(options.sc);
+
+  std::printf("Key cost of %s on a pseudo-terminal of 80x25", options.binary.c_str());
+  if (programs.size() > 1) std::printf(", beside its former curses terminal layer (%s)", options.curses.c_str());
+  if (with_sc) std::printf(" and %s", options.sc.c_str());
+  std::printf("\n");
+  if (programs.size() == 1) std::printf("(no curses build to compare with: korveda_curses needs libncurses-dev)\n");
+  if (!with_sc) std::printf("(no sc to compare with: apt-get install sc)\n");
 #ifdef KORVEDA_BENCH_SANITIZED
   std::printf("WARNING: built with the sanitizers: CPU, start-up and memory figures are not the program's.\n");
 #endif
   std::printf("\n");
 
-  // ---------------------------------------------------------------- bytes per action
+  // ---------------------------------------------------------------- bytes per action, every terminal type
   ScratchDir model_dir;
   WriteDataFiles(model_dir.path(), apps);
   const Recording model = RecordModel(model_dir.path(), MeasuredSteps(apps));
-  ScratchDir binary_dir;
-  WriteDataFiles(binary_dir.path(), apps);
-  const BinaryRun measured = RunBinary(options, binary_dir.path(), model.keys, &model.screens);
-  if (!measured.ok) {
-    std::printf("The measured run failed: %s\n", measured.error.c_str());
-    ++failures;
+  const std::vector<std::string> model_keys = KeyBytes(model.keys);
+  // runs[program][term]
+  std::vector<std::vector<BinaryRun>> runs(programs.size());
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    for (const char* term : kTerms) {
+      ScratchDir dir;
+      WriteDataFiles(dir.path(), apps);
+      BinaryRun run = RunKeys(options, programs[p], term, dir.path(), model_keys, &model.screens);
+      std::printf("%s on %s: %s; terminal screen equal to the program's after %zu of %zu waits%s.\n",
+                  programs[p].name.c_str(), term, run.ok ? "ran" : ("FAILED: " + run.error).c_str(),
+                  run.compared - run.mismatches, run.compared, run.watching ? "" : " (waits found by silence alone)");
+      for (const std::string& note : run.notes) std::printf("  differs %s\n", note.c_str());
+      for (const std::string& sequence : run.unknown_sequences)
+        std::printf("  sequence not understood: %s\n", sequence.c_str());
+      if (!run.ok || run.mismatches > 0) ++failures;
+      runs[p].push_back(std::move(run));
+    }
   }
+  auto bytes_of = [&](std::size_t p, std::size_t t, const Mark& mark) {
+    std::size_t bytes = 0;
+    for (std::size_t k = mark.first; k < mark.end; ++k)
+      if (k < runs[p][t].key_bytes.size()) bytes += runs[p][t].key_bytes[k];
+    return bytes;
+  };
 
-  std::printf(
-      "| action | keys | changed cells | runs | bytes sent | bytes per cell | target bytes | full repaint | sent / "
-      "full | met |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
-  int missed = 0;
+  std::printf("\nBytes per action (b/c: bytes per changed cell):\n\n| action | keys | changed cells |");
+  for (const char* term : kTerms)
+    for (const Program& program : programs) std::printf(" %s %s bytes | b/c |", program.name.c_str(), term);
+  std::printf("\n|---|---:|---:|");
+  for (std::size_t i = 0; i < std::size(kTerms) * programs.size(); ++i) std::printf("---:|---:|");
+  std::printf("\n");
+  // The targets: the worst case of each kind over every application.
+  double page_move[std::size(kTerms)] = {};
+  double decision_page_move = 0;
+  std::size_t menu_bytes = 0, file_display_bytes = 0, echo_bytes = 0, echo_keys = 0, no_op_bytes = 0;
   for (const Mark& mark : model.marks) {
     if (mark.label.empty()) continue;
     Change change;
-    std::size_t bytes = 0, full = 0;
     for (std::size_t k = mark.first; k < mark.end; ++k) {
       const Change step = Difference(model.screens[k], model.screens[k + 1]);
       change.cells += step.cells;
       change.runs += step.runs;
-      full += FullRepaintBytes(model.screens[k + 1]);
-      if (k < measured.key_bytes.size()) bytes += measured.key_bytes[k];
     }
-    const std::size_t target = static_cast<std::size_t>(change.cells + 12 * change.runs);
-    std::string met = bytes <= target ? "yes" : "no: +" + std::to_string(bytes - target);
-    if (mark.page_move) met += bytes * 5 <= full ? ", <= 1/5 full" : ", > 1/5 full";
-    if (bytes > target || (mark.page_move && bytes * 5 > full)) ++missed;
-    std::printf("| %s | %zu | %d | %d | %zu | %s | %zu | %zu | %s | %s |\n", mark.label.c_str(), mark.end - mark.first,
-                change.cells, change.runs, bytes, Ratio(static_cast<double>(bytes), change.cells).c_str(), target,
-                full, Ratio(static_cast<double>(bytes), static_cast<double>(full)).c_str(), met.c_str());
+    std::printf("| %s | %zu | %d |", mark.label.c_str(), mark.end - mark.first, change.cells);
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        const std::size_t bytes = bytes_of(p, t, mark);
+        std::printf(" %zu | %s |", bytes, Ratio(static_cast<double>(bytes), change.cells).c_str());
+        if (p != 0) continue;
+        const double per_cell = change.cells > 0 ? static_cast<double>(bytes) / change.cells : 0;
+        if (mark.label.find("on the full table") != std::string::npos ||
+            mark.label.find("across the wrap, full table") != std::string::npos) {
+          page_move[t] = std::max(page_move[t], per_cell);
+          if (t == 0 && mark.label.rfind("DECISION", 0) == 0)
+            decision_page_move = std::max(decision_page_move, per_cell);
+        }
+        if (t != 0) continue;
+        if (mark.label.find(" opened, left with ") != std::string::npos && mark.end - mark.first == 2) {
+          menu_bytes = std::max(menu_bytes, bytes);
+          if (mark.label.find("F)ile") != std::string::npos || mark.label.find("D)isplay") != std::string::npos)
+            file_display_bytes = std::max(file_display_bytes, bytes);
+        }
+        if (mark.label.find("characters echoed") != std::string::npos) {
+          echo_bytes += bytes;
+          echo_keys += mark.end - mark.first;
+        }
+        if (mark.label.find("unlisted key") != std::string::npos && mark.end - mark.first == 1)
+          no_op_bytes = std::max(no_op_bytes, bytes);
+      }
+    }
+    std::printf("\n");
   }
-  std::printf("\n");
-  std::printf("Title screen at start-up: %zu bytes, full repaint %zu.\n", measured.startup_bytes.size(),
-              model.screens.empty() ? 0 : FullRepaintBytes(model.screens[0]));
-  std::printf("Terminal screen equal to the program's after %zu of %zu waits%s.\n",
-              measured.compared - measured.mismatches, measured.compared,
-              measured.watching ? "" : " (waits found by silence alone)");
-  for (const std::string& note : measured.notes) std::printf("  differs %s\n", note.c_str());
-  for (const std::string& sequence : measured.unknown_sequences)
-    std::printf("  sequence not understood: %s\n", sequence.c_str());
-  if (measured.mismatches > 0) ++failures;
+  std::printf("\nTitle screen at start-up:");
+  for (std::size_t p = 0; p < programs.size(); ++p)
+    std::printf(" %s %zu bytes;", programs[p].name.c_str(), runs[p][0].startup_bytes.size());
+  std::printf(" full repaint %zu.\n", model.screens.empty() ? 0 : FullRepaintBytes(model.screens[0]));
   if (options.details) {
-    std::printf("\nPer key: index, key, changed cells, runs, bytes\n");
+    std::printf("\nPer key: index, key, changed cells, bytes (new, xterm-256color)\n");
     for (std::size_t k = 0; k < model.keys.size() && k + 1 < model.screens.size(); ++k) {
       const Change step = Difference(model.screens[k], model.screens[k + 1]);
-      std::printf("  %4zu %-6s %5d %4d %6zu\n", k, model.keys[k].ToScript().c_str(), step.cells, step.runs,
-                  k < measured.key_bytes.size() ? measured.key_bytes[k] : 0);
+      std::printf("  %4zu %-6s %5d %6zu\n", k, model.keys[k].ToScript().c_str(), step.cells,
+                  k < runs[0][0].key_bytes.size() ? runs[0][0].key_bytes[k] : 0);
     }
   }
 
-  // ---------------------------------------------------------------- start-up and its cost
-  std::vector<double> startups, base_cpu, base_user, base_system, base_rss;
-  for (int i = 0; i < options.startup_runs; ++i) {
+  // ---------------------------------------------------------------- the peer's bytes
+  if (with_sc) {
+    const Program sc{"sc", options.sc, {"FULL.sc"}};
     ScratchDir dir;
-    const Recording quit = RecordModel(dir.path(), StartAndQuit(), false);
-    const BinaryRun run = RunBinary(options, dir.path(), quit.keys, nullptr);
-    if (!run.ok) {
-      std::printf("Start-up run %d failed: %s\n", i + 1, run.error.c_str());
-      ++failures;
-      continue;
+    WritePeerSheet(dir.path());
+    std::vector<std::string> keys;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (const PeerAction& action : PeerActions()) {
+      spans.emplace_back(keys.size(), keys.size() + action.keys.size());
+      keys.insert(keys.end(), action.keys.begin(), action.keys.end());
     }
-    startups.push_back(run.startup_seconds);
-    base_cpu.push_back(CpuSeconds(run.usage));
-    base_user.push_back(Seconds(run.usage.ru_utime));
-    base_system.push_back(Seconds(run.usage.ru_stime));
-    base_rss.push_back(static_cast<double>(run.peak_kib));
+    for (const std::string& key : PeerQuit()) keys.push_back(key);
+    const BinaryRun run = RunKeys(options, sc, "xterm-256color", dir.path(), keys, nullptr);
+    std::printf("\nsc on xterm-256color (changed cells as its terminal model saw them): %s\n\n",
+                run.ok ? "ran" : ("FAILED: " + run.error).c_str());
+    if (!run.ok) ++failures;
+    std::printf("| sc action | keys | changed cells | bytes | b/c |\n|---|---:|---:|---:|---:|\n");
+    const std::vector<PeerAction> actions = PeerActions();
+    for (std::size_t a = 0; a < actions.size() && run.ok; ++a) {
+      std::size_t bytes = 0;
+      int cells = 0;
+      for (std::size_t k = spans[a].first; k < spans[a].second; ++k) {
+        bytes += run.key_bytes[k];
+        cells += run.key_cells[k];
+      }
+      std::printf("| %s | %zu | %d | %zu | %s |\n", actions[a].label.c_str(), spans[a].second - spans[a].first, cells,
+                  bytes, Ratio(static_cast<double>(bytes), cells).c_str());
+    }
+    for (const std::string& sequence : run.unknown_sequences)
+      std::printf("  sequence not understood: %s\n", sequence.c_str());
+    std::printf("Start-up screen: %zu bytes.\n", run.startup_bytes.size());
   }
 
-  // ---------------------------------------------------------------- memory with full tables
-  ScratchDir full_dir;
-  WriteDataFiles(full_dir.path(), apps);
-  const Recording full_keys = RecordModel(full_dir.path(), FullTableSession(apps), false);
-  ScratchDir full_binary_dir;
-  WriteDataFiles(full_binary_dir.path(), apps);
-  const BinaryRun full_run = RunBinary(options, full_binary_dir.path(), full_keys.keys, nullptr);
-  if (!full_run.ok) {
-    std::printf("The full-table run failed: %s\n", full_run.error.c_str());
-    ++failures;
-  }
-
-  // ---------------------------------------------------------------- CPU per key
+  // ---------------------------------------------------------------- CPU, start-up, memory
   ScratchDir mixed_dir;
   WriteDataFiles(mixed_dir.path(), apps);
   const std::vector<Key> mixed = RecordModel(mixed_dir.path(), MixedSteps(apps, options.mixed_keys), false).keys;
@@ -313,63 +468,83 @@ int Main(int argc, char** argv) {
     WriteDataFiles(dir.path(), apps);
     in_process = std::min(in_process, ModelCpuSeconds(dir.path(), mixed));
   }
-  // The fastest of a few runs: other work on the machine only ever adds time.
-  BinaryRun mixed_run;
-  for (int i = 0; i < options.mixed_runs; ++i) {
-    ScratchDir dir;
-    WriteDataFiles(dir.path(), apps);
-    BinaryRun run = RunBinary(options, dir.path(), mixed, nullptr);
-    if (!run.ok) {
-      std::printf("Mixed run %d failed: %s\n", i + 1, run.error.c_str());
-      ++failures;
-      mixed_run = std::move(run);
-      break;
-    }
-    if (i == 0 || CpuSeconds(run.usage) < CpuSeconds(mixed_run.usage)) mixed_run = std::move(run);
+  ScratchDir full_dir;
+  WriteDataFiles(full_dir.path(), apps);
+  const std::vector<std::string> full_session =
+      KeyBytes(RecordModel(full_dir.path(), FullTableSession(apps), false).keys);
+  ScratchDir quit_dir;
+  const std::vector<std::string> quit = KeyBytes(RecordModel(quit_dir.path(), StartAndQuit(), false).keys);
+  const std::vector<std::string> mixed_bytes = KeyBytes(mixed);
+  auto suite_data = [&](const std::string& directory) { WriteDataFiles(directory, apps); };
+  std::vector<Costs> costs;
+  for (const Program& program : programs)
+    costs.push_back(MeasureCosts(options, program, suite_data, quit, full_session, mixed_bytes));
+  Costs sc_costs;
+  if (with_sc) {
+    std::vector<std::string> sc_quit = {"q"};
+    std::vector<std::string> sc_full = PeerMixedKeys(100);
+    for (const std::string& key : PeerQuit()) sc_full.push_back(key);
+    std::vector<std::string> sc_mixed = PeerMixedKeys(options.mixed_keys);
+    for (const std::string& key : PeerQuit()) sc_mixed.push_back(key);
+    sc_costs = MeasureCosts(
+        options, {"sc", options.sc, {"FULL.sc"}}, [](const std::string& directory) { WritePeerSheet(directory); },
+        sc_quit, sc_full, sc_mixed);
   }
 
-  const double keys = static_cast<double>(mixed.size());
-  auto figure = [](const std::string& what, const std::string& measured, const std::string& target, int met) {
-    std::printf("| %s | %s | %s | %s |\n", what.c_str(), measured.c_str(), target.c_str(),
-                met < 0 ? "" : (met ? "yes" : "no"));
+  std::printf("\n| figure | new |%s%s\n|---|---:|%s%s\n", programs.size() > 1 ? " curses |" : "",
+              with_sc ? " sc |" : "", programs.size() > 1 ? "---:|" : "", with_sc ? "---:|" : "");
+  auto row = [&](const std::string& what, const std::function<std::string(const Costs&)>& show) {
+    std::printf("| %s |", what.c_str());
+    for (const Costs& c : costs) std::printf(" %s |", c.ok ? show(c).c_str() : ("failed: " + c.error).c_str());
+    if (with_sc) std::printf(" %s |", sc_costs.ok ? show(sc_costs).c_str() : ("failed: " + sc_costs.error).c_str());
+    std::printf("\n");
   };
-  std::printf("\n| figure | measured | target | met |\n|---|---:|---:|---|\n");
-  const std::string n = std::to_string(mixed.size());
-  const double in_process_ms = in_process / keys * 1000.0;
-  figure("CPU per key, in-process, " + n + " keys of a mixed script", Fixed(in_process_ms, 4) + " ms", "< 0.1 ms",
-         in_process_ms < 0.1);
-  if (mixed_run.ok && !base_cpu.empty()) {
-    const double user_ms = (Seconds(mixed_run.usage.ru_utime) - Median(base_user)) / keys * 1000.0;
-    const double system_ms = (Seconds(mixed_run.usage.ru_stime) - Median(base_system)) / keys * 1000.0;
-    figure("CPU per key, real program: user+sys of " + n + " keys less a start and quit, fastest of " +
-               std::to_string(options.mixed_runs) + (options.mixed_runs == 1 ? " run" : " runs"),
-           Fixed(user_ms + system_ms, 4) + " ms", "< 0.1 ms", user_ms + system_ms < 0.1);
-    figure("of which user / system", Fixed(user_ms, 4) + " / " + Fixed(system_ms, 4) + " ms", "", -1);
-    std::size_t mixed_bytes = 0;
-    for (const std::size_t b : mixed_run.key_bytes) mixed_bytes += b;
-    figure("bytes sent per key of the mixed script", Fixed(static_cast<double>(mixed_bytes) / keys, 1), "", -1);
-    figure("pieces the output of a key arrives in (reads of the terminal side)",
-           Fixed(static_cast<double>(mixed_run.pieces) / keys, 2), "", -1);
-  } else {
-    figure("CPU per key, real program", "run failed", "< 0.1 ms", 0);
+  row("keys of the mixed script", [](const Costs& c) { return std::to_string(c.keys); });
+  row("CPU per key, user+sys less a start and quit, fastest of " + std::to_string(options.mixed_runs),
+      [](const Costs& c) { return Fixed(c.cpu_ms, 4) + " ms"; });
+  row("of which user / system", [](const Costs& c) { return Fixed(c.user_ms, 4) + " / " + Fixed(c.system_ms, 4); });
+  row("bytes sent per key", [](const Costs& c) { return Fixed(c.bytes_per_key, 1); });
+  row("pieces a key's output arrives in", [](const Costs& c) { return Fixed(c.pieces_per_key, 2); });
+  row("start-up to the first screen, median of " + std::to_string(options.startup_runs) + " (slowest)",
+      [](const Costs& c) { return Fixed(c.startup_ms, 2) + " ms (" + Fixed(c.slowest_startup_ms, 2) + ")"; });
+  row("peak memory, fullest data (four full tables; sc: its full sheet)",
+      [](const Costs& c) { return Fixed(c.peak_mib, 2) + " MiB"; });
+  row("peak memory, start and quit", [](const Costs& c) { return Fixed(c.base_mib, 2) + " MiB"; });
+  for (const Costs& c : costs)
+    if (!c.ok) ++failures;
+  if (with_sc && !sc_costs.ok) ++failures;
+  std::printf("\nCPU per key in-process (the suite without any terminal): %s ms.\n",
+              Fixed(in_process / static_cast<double>(mixed.size()) * 1000.0, 4).c_str());
+
+  // ---------------------------------------------------------------- targets
+  std::printf("\n| target | measured | goal | met |\n|---|---:|---:|---|\n");
+  int missed = 0;
+  auto target = [&](const std::string& what, const std::string& measured, const std::string& goal, bool met) {
+    std::printf("| %s | %s | %s | %s |\n", what.c_str(), measured.c_str(), goal.c_str(), met ? "yes" : "no");
+    if (!met) ++missed;
+  };
+  target("page move on the full table, DECISION, xterm-256color, bytes per changed cell", Fixed(decision_page_move, 2),
+         "<= 1.4", decision_page_move <= 1.4);
+  target("page move on a full table, worst application, xterm-256color, bytes per changed cell", Fixed(page_move[0], 2),
+         "<= 1.4", page_move[0] <= 1.4);
+  target("the same on vt100", Fixed(page_move[1], 2), "<= 1.5", page_move[1] <= 1.5);
+  target("the same on screen", Fixed(page_move[2], 2), "<= 1.5", page_move[2] <= 1.5);
+  target("F)ile or D)isplay menu opened and left, worst application, bytes", std::to_string(file_display_bytes),
+         "<= 150", file_display_bytes <= 150);
+  target("any menu opened and left, worst of all, bytes", std::to_string(menu_bytes), "<= 150", menu_bytes <= 150);
+  target("typed character, bytes per character echoed",
+         Ratio(static_cast<double>(echo_bytes), static_cast<double>(echo_keys)), "1", echo_bytes == echo_keys);
+  target("key that changes nothing, bytes", std::to_string(no_op_bytes), "0", no_op_bytes == 0);
+  if (with_sc && sc_costs.ok && costs[0].ok) {
+    target("CPU per key against sc's", Ratio(costs[0].cpu_ms, sc_costs.cpu_ms), "<= 0.6",
+           costs[0].cpu_ms <= 0.6 * sc_costs.cpu_ms);
+    target("start-up against sc's", Ratio(costs[0].startup_ms, sc_costs.startup_ms), "< 1",
+           costs[0].startup_ms < sc_costs.startup_ms);
   }
-  if (!startups.empty()) {
-    const double median_ms = Median(startups) * 1000.0;
-    const double slowest_ms = *std::max_element(startups.begin(), startups.end()) * 1000.0;
-    figure("start-up to the first full screen, median of " + std::to_string(startups.size()) + " runs (slowest)",
-           Fixed(median_ms, 2) + " ms (" + Fixed(slowest_ms, 2) + ")", "< 20 ms", median_ms < 20);
-  } else {
-    figure("start-up to the first full screen", "runs failed", "< 20 ms", 0);
-  }
-  if (full_run.ok) {
-    const double rss_mib = static_cast<double>(full_run.peak_kib) / 1024.0;
-    figure("peak resident memory, a full table in every application", Fixed(rss_mib, 2) + " MiB", "< 8 MiB",
-           rss_mib < 8);
-  } else {
-    figure("peak resident memory, a full table in every application", "run failed", "< 8 MiB", 0);
-  }
-  if (!base_rss.empty()) figure("peak resident memory, start and quit", Fixed(Median(base_rss) / 1024.0, 2) + " MiB", "", -1);
-  std::printf("\n%d of the actions above miss a byte target.\n", missed);
+  if (costs[0].ok)
+    target("peak memory with four full tables", Fixed(costs[0].peak_mib, 2) + " MiB", "< 4.3 MiB",
+           costs[0].peak_mib < 4.3);
+  std::printf("\n%d of the targets above missed.\n", missed);
   return failures == 0 ? 0 : 1;
 }
 

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -88,7 +88,7 @@ bool PtySession::Start() {
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> env_strings = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  std::vector<std::string> env_strings = {"TERM=" + options_.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   const char* path = std::getenv("PATH");
   env_strings.push_back("PATH=" + options_.path_prefix + (path ? path : "/usr/bin:/bin"));
   if (const char* home = std::getenv("HOME")) env_strings.push_back(std::string("HOME=") + home);
@@ -96,7 +96,10 @@ bool PtySession::Start() {
   for (std::string& text : env_strings) env.push_back(text.data());
   env.push_back(nullptr);
   std::string binary = options_.binary;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> arguments = options_.arguments;
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   // posix_spawn rather than fork: a forked copy of this process would add its
   // own pages to the child's peak memory and its page tables to the start-up time.
@@ -112,7 +115,7 @@ bool PtySession::Start() {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   started_ = Now();
   last_byte_ = started_;
-  const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv, env.data());
+  const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
@@ -183,6 +186,10 @@ bool PtySession::ProcessWaits() {
   char* end = nullptr;
   const long number = std::strtol(call.c_str(), &end, 10);
   if (end == call.c_str() || !IsKeyWaitCall(number)) return false;
+  // A program with a child still running (the print spooler) waits for it, not for a key.
+  const std::string children =
+      ReadProcFile("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children", ok);
+  if (ok && children.find_first_not_of(' ') != std::string::npos) return false;
   if (switches_at_send_ >= 0) {
     const long switches = VoluntarySwitches();
     if (switches < 0) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korveda::bench {
 
@@ -22,6 +23,10 @@ struct PtyOptions {
   int key_timeout_ms = 5000;
   /// Put in front of PATH (ends with ':' when set).
   std::string path_prefix = {};
+  /// The terminal type the program is told.
+  std::string term = "xterm-256color";
+  /// Arguments after the program's name.
+  std::vector<std::string> arguments = {};
 };
 
 class PtySession {

@@ -142,7 +142,8 @@ std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
     steps.push_back({Label(app, "D)isplay U)p"), "DU", Until::Nothing, "", true});
     steps.push_back({Label(app, "D)isplay U)p across the wrap"), "DU", Until::Nothing, "", true});
     steps.push_back({Label(app, "D)isplay D)own across the wrap"), "DD", Until::Nothing, "", true});
-    for (const auto& [label, keys] : app.page_moves) steps.push_back({Label(app, label), keys, Until::Nothing, "", true});
+    for (const auto& [label, keys] : app.page_moves)
+      steps.push_back({Label(app, label), keys, Until::Nothing, "", true});
     steps.push_back({Label(app, "main menu, unlisted key"), kUnlistedKey, Until::Nothing, "", true});
     for (const char menu : app.menus) {
       const std::string leave = LeaveKey(app, menu);
@@ -151,7 +152,7 @@ std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
                        std::string(1, menu) + leave, Until::AppMainMenu, kUnlistedKey, true});
     }
     steps.push_back({"", app.field_open});
-    steps.push_back({Label(app, "field entry: 18 characters echoed"), kFieldText});
+    steps.push_back({Label(app, "field entry: 20 characters echoed"), kFieldText});
     steps.push_back({Label(app, "field entry: Enter, row and menu redrawn"), "<ret>", Until::AppMainMenu, "<ret>"});
     steps.push_back({Label(app, "load of a full table"), Load(kFullRef)});
     steps.push_back({Label(app, "D)isplay D)own on the full table"), "DD"});
@@ -203,5 +204,46 @@ std::vector<Step> MixedSteps(const std::vector<AppBench>& apps, std::size_t keys
 }
 
 std::vector<Step> StartAndQuit() { return {{"", "Q "}}; }
+
+std::string WritePeerSheet(const std::string& directory) {
+  std::string sheet;
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      const std::string cell = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
+      if (column % 2 == 0) {
+        sheet += "label " + cell + " = \"" + kWords[static_cast<std::size_t>(row + column) % kWordCount] + " " +
+                 std::to_string(row) + "\"\n";
+      } else {
+        sheet += "let " + cell + " = " + std::to_string((row * 7919 + column * 104729) % 99999) + "\n";
+      }
+    }
+  }
+  const std::string path = directory + "/FULL.sc";
+  Put(path, sheet);
+  return path;
+}
+
+std::vector<PeerAction> PeerActions() {
+  std::vector<std::string> typed;
+  for (const char c : std::string(kFieldText)) typed.emplace_back(1, c);
+  return {{"page move down (J)", {"J"}},
+          {"page move up (K)", {"K"}},
+          {"range menu opened (r), left with ^G", {"r", "\x07"}},
+          {"cell entry opened (<)", {"<"}},
+          {"cell entry: 20 characters echoed", typed},
+          {"cell entry: Enter, cell and status redrawn", {"\r"}}};
+}
+
+std::vector<std::string> PeerMixedKeys(std::size_t keys) {
+  std::vector<std::string> mixed;
+  const std::vector<PeerAction> actions = PeerActions();
+  while (mixed.size() < keys) {
+    for (const PeerAction& action : actions) mixed.insert(mixed.end(), action.keys.begin(), action.keys.end());
+    for (const char* move : {"J", "J", "K", "K", "j", "l", "k", "h"}) mixed.emplace_back(move);
+  }
+  return mixed;
+}
+
+std::vector<std::string> PeerQuit() { return {"q", "n"}; }
 
 }  // namespace korveda::bench

@@ -29,8 +29,8 @@ struct AppBench {
 /// DECISION, BUDGET, SCHEDULE and REGISTER.
 std::vector<AppBench> BenchApps();
 
-/// The 18 characters typed into the field.
-inline constexpr const char* kFieldText = "Check the drawings";
+/// The 20 characters typed into the field.
+inline constexpr const char* kFieldText = "Check the drawings 2";
 /// A key that no menu lists.
 inline constexpr const char* kUnlistedKey = "z";
 /// Data file references.
@@ -53,5 +53,20 @@ std::vector<Step> MixedSteps(const std::vector<AppBench>& apps, std::size_t keys
 
 /// The title screen, then Q)uit and the key of the closing message.
 std::vector<Step> StartAndQuit();
+
+/// What the peer spreadsheet (Debian's sc) is given: a sheet as full as a
+/// page of ours and the same kinds of action, each key as the bytes typed.
+struct PeerAction {
+  std::string label;
+  std::vector<std::string> keys;
+};
+/// Writes a sheet of 200 rows and 8 columns of labels and numbers; returns its path.
+std::string WritePeerSheet(const std::string& directory);
+/// Half-page moves down and up, the range menu opened and left, a 20-character entry.
+std::vector<PeerAction> PeerActions();
+/// The same actions over and over until at least `keys` keys.
+std::vector<std::string> PeerMixedKeys(std::size_t keys);
+/// The keys that end the peer after a changed sheet (quit, do not save).
+std::vector<std::string> PeerQuit();
 
 }  // namespace korveda::bench

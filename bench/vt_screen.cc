@@ -115,7 +115,8 @@ void VtScreen::Print(const std::string& ch) {
   }
   auto& line = cells_[static_cast<std::size_t>(row_)];
   if (insert_mode_) {
-    for (int c = kLastColumn; c > column_; --c) line[static_cast<std::size_t>(c)] = line[static_cast<std::size_t>(c - 1)];
+    for (int c = kLastColumn; c > column_; --c)
+      line[static_cast<std::size_t>(c)] = line[static_cast<std::size_t>(c - 1)];
   }
   line[static_cast<std::size_t>(column_)] = VtCell{ch, BrightNow()};
   last_printed_ = ch;
@@ -229,8 +230,8 @@ void VtScreen::Escape(char final) {
 int VtScreen::Param(std::size_t index, int fallback) const {
   // sequence_ is ESC [ [private] params [intermediates] final.
   std::size_t pos = 2;
-  while (pos < sequence_.size() && (sequence_[pos] == '?' || sequence_[pos] == '>' || sequence_[pos] == '<' ||
-                                    sequence_[pos] == '=')) {
+  while (pos < sequence_.size() &&
+         (sequence_[pos] == '?' || sequence_[pos] == '>' || sequence_[pos] == '<' || sequence_[pos] == '=')) {
     ++pos;
   }
   std::size_t current = 0;
@@ -466,6 +467,18 @@ std::string VtScreen::Line(int row) const {
   std::string out;
   for (const VtCell& cell : cells_[static_cast<std::size_t>(row - 1)]) out += cell.ch;
   return out;
+}
+
+int VtScreen::Differences(const VtScreen& other) const {
+  int count = 0;
+  for (std::size_t r = 0; r < cells_.size(); ++r) {
+    for (std::size_t c = 0; c < cells_[r].size(); ++c) {
+      const VtCell& a = cells_[r][c];
+      const VtCell& b = other.cells_[r][c];
+      if (a.ch != b.ch || (a.ch != " " && a.bright != b.bright)) ++count;
+    }
+  }
+  return count;
 }
 
 std::string VtScreen::Compare(const Screen& screen) const {

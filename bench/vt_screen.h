@@ -26,6 +26,9 @@ class VtScreen {
   /// Screen row 1-25 as text.
   std::string Line(int row) const;
 
+  /// Cells whose character, or brightness on a character that is not blank, differ from `other`'s.
+  int Differences(const VtScreen& other) const;
+
   /// Escape sequences that were not understood, as they came (at most a few).
   const std::vector<std::string>& unknown() const { return unknown_; }
 

@@ -7,8 +7,8 @@
 #include "cli/command_line.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/curses_terminal.h"
 #include "console/spool_printer.h"
+#include "console/terminal.h"
 #include "framework/file_system.h"
 #include "framework/platform.h"
 #include "shell/suite.h"
@@ -19,7 +19,7 @@ namespace {
 // throws; the notes for standard error are handed out to be written after.
 int RunOnTerminal(std::vector<std::string>& notes) {
   korveda::SystemClock clock;
-  korveda::CursesTerminal terminal;
+  korveda::Terminal terminal;
   korveda::Console console(terminal, clock);
   korveda::SpoolPrinter printer;
   korveda::FileSystem files(".");

@@ -16,6 +16,7 @@
 #include "apps/suite_apps.h"
 #include "console/utf8.h"
 #include "framework/data_file.h"
+#include "framework/file_lock.h"
 #include "harness.h"
 #include "real_program.h"
 
@@ -417,6 +418,18 @@ TEST(CommandLine, ImportReplacesAnExistingDataFileOnlyWithForceAndKeepsTheOldOne
   const Result refused_case = Korveda(dir, "import other.json --to jb1.reg");
   EXPECT_EQ(refused_case.code, 1);
   EXPECT_FALSE(dir.Has("jb1.reg"));
+
+  {
+    // While another copy holds the table, not even --force replaces it.
+    FileSystem files(dir.path());
+    FileLock held;
+    ASSERT_EQ(held.Take(files, "JB1.REG"), kOk);
+    const Result locked = Korveda(dir, "import other.json --to JB1.REG --force");
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_NE(locked.err.find("File access denied"), std::string::npos) << locked.err;
+    EXPECT_EQ(dir.Get("JB1.REG"), old_file);
+    EXPECT_EQ(dir.Get("JB1.RXG"), "the old backup");
+  }
 
   const Result forced = Korveda(dir, "import other.json --to JB1.REG --force");
   ASSERT_EQ(forced.code, 0) << forced.err;

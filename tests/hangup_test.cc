@@ -115,37 +115,30 @@ TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
   ASSERT_GT(program.pid, 0);
   const int master = program.master;
   const pid_t child = program.pid;
-  // Reads what the program sends until it has been quiet for a while.
-  std::string shown;
+  // What the program sends is read until it has been quiet for a while; the
+  // text must be on the terminal's screen once something new came.
+  PtyScreen shown(master);
   auto settle = [&](const std::string& expect) {
     return WaitUntil([&] {
-      struct pollfd p {
-        master, POLLIN, 0
-      };
-      char buffer[4096];
-      while (poll(&p, 1, 300) > 0) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        shown.append(buffer, static_cast<std::size_t>(n));
-      }
-      return shown.find(expect) != std::string::npos;
+      shown.Drain(300);
+      return !shown.bytes().empty() && shown.Shows(expect);
     });
   };
   auto type = [&](const std::string& keys) {
-    shown.clear();
-    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    shown.Clear();
+    ASSERT_TRUE(shown.Send(keys));
   };
-  ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown;
+  ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown.Text();
   type("d");
-  ASSERT_TRUE(settle("Press any key")) << shown;
+  ASSERT_TRUE(settle("Press any key")) << shown.Text();
   type("x");
-  ASSERT_TRUE(settle("MAIN MENU")) << shown;
+  ASSERT_TRUE(settle("MAIN MENU")) << shown.Text();
   type("ua");
-  ASSERT_TRUE(settle("Enter Row no")) << shown;
+  ASSERT_TRUE(settle("Enter Row no")) << shown.Text();
   type("3\r");
-  ASSERT_TRUE(settle("Enter Reference")) << shown;
+  ASSERT_TRUE(settle("Enter Reference")) << shown.Text();
   type("P3\rLost connection task\rAB\rCD\r");
-  ASSERT_TRUE(settle("Lost connection task")) << shown;
+  ASSERT_TRUE(settle("Lost connection task")) << shown.Text();
   close(master);
 
   int status = 0;

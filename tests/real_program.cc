@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -151,15 +155,60 @@ std::optional<int> Pane::ExitCode() {
 
 std::string Pane::Show(const std::string& format) { return Chomp(Run("display -p -t k " + Quote(format))); }
 
-PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
-  PtyProgram program;
+void PtyScreen::Drain(int quiet_ms) {
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
+  char buffer[4096];
+  while (poll(&p, 1, quiet_ms) > 0) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes_.append(buffer, static_cast<std::size_t>(n));
+    terminal_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+bool PtyScreen::Shows(std::string_view text) const {
+  for (int row = 1; row <= 25; ++row)
+    if (terminal_.Line(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool PtyScreen::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        Drain();
+        return Shows(text);
+      },
+      timeout);
+}
+
+bool PtyScreen::Send(std::string_view bytes) {
+  return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string PtyScreen::Text() const {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += terminal_.Line(row) + "\n";
+  return text;
+}
+
+namespace {
+
+// A new pseudo-terminal of 80x25; -1 when none could be made.
+int OpenPty(std::string& slave) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) return program;
+  if (master < 0) return -1;
   if (grantpt(master) != 0 || unlockpt(master) != 0) {
     close(master);
-    return program;
+    return -1;
   }
-  const std::string slave = ptsname(master);
+  slave = ptsname(master);
+  return master;
+}
+
+// In a child: the program on the terminal `fd`, in `dir`.
+[[noreturn]] void ExecProgram(int fd, const std::string& dir) {
   struct winsize size {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -168,20 +217,73 @@ PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
   char term[] = "TERM=xterm";
   char locale[] = "LC_ALL=C.UTF-8";
   char* envp[] = {term, locale, nullptr};
+  if (chdir(dir.c_str()) != 0) _exit(98);
+  ioctl(fd, TIOCSWINSZ, &size);
+  dup2(fd, 0);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  execve(argv[0], argv, envp);
+  _exit(99);
+}
+
+}  // namespace
+
+PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
+  PtyProgram program;
+  std::string slave;
+  const int master = OpenPty(slave);
+  if (master < 0) return program;
   const pid_t child = fork();
   if (child == 0) {
     setsid();
     const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0 || chdir(dir.c_str()) != 0) _exit(98);
-    ioctl(fd, TIOCSWINSZ, &size);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execve(argv[0], argv, envp);
-    _exit(99);
+    if (fd < 0) _exit(98);
+    ExecProgram(fd, dir);
   }
   program.master = master;
   program.pid = child;
+  return program;
+}
+
+PtyProgram StartAsForegroundJob(const std::string& dir) {
+  PtyProgram program;
+  std::string slave;
+  const int master = OpenPty(slave);
+  if (master < 0) return program;
+  int report[2];
+  if (pipe(report) != 0) {
+    close(master);
+    return program;
+  }
+  const pid_t keeper = fork();
+  if (keeper == 0) {
+    // The session's leader, as a shell with job control would be: the
+    // program's group has a parent in the session and may be stopped.
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+    if (fd < 0) _exit(98);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(fd, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      ExecProgram(fd, dir);
+    }
+    setpgid(job, job);
+    [[maybe_unused]] const ssize_t n = write(report[1], &job, sizeof job);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  close(report[1]);
+  pid_t job = -1;
+  if (keeper < 0 || read(report[0], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) job = -1;
+  close(report[0]);
+  program.master = master;
+  program.pid = job;
+  program.keeper = keeper;
   return program;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/vt_screen.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -33,6 +34,31 @@ const std::string& TmuxPath();
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 /// The process that runs the program's binary with `dir` as its working directory.
 std::optional<pid_t> FindProgram(const std::string& dir);
+
+/// The program's side of a terminal of the test's own: what it sends is read
+/// into a terminal model (the bytes alone may reach a line in pieces, a run
+/// of blanks skipped by a move) and kept as bytes since the last Clear.
+class PtyScreen {
+ public:
+  explicit PtyScreen(int master) : master_(master) {}
+  /// Reads what has come, until nothing more comes for `quiet_ms`.
+  void Drain(int quiet_ms = 50);
+  /// True when a line of the screen holds the text.
+  bool Shows(std::string_view text) const;
+  /// Drains until a line holds the text.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// Writes the bytes as typed keys; false when they could not all be written.
+  bool Send(std::string_view bytes);
+  void Clear() { bytes_.clear(); }
+  const std::string& bytes() const { return bytes_; }
+  /// All 25 lines, for a failure message.
+  std::string Text() const;
+
+ private:
+  int master_;
+  std::string bytes_;
+  bench::VtScreen terminal_;
+};
 
 /// A tmux server of its own running the program at 80x25 in a directory for
 /// its files, and a second directory for the pane's script and what it
@@ -75,12 +101,20 @@ class Pane {
 struct PtyProgram {
   int master = -1;
   pid_t pid = -1;
+  /// The process to reap when it is not the program itself; -1 when it is.
+  pid_t keeper = -1;
 };
 
 /// Runs the program in `dir` on a new 80x25 pseudo-terminal that is not its
 /// controlling terminal, so that closing the terminal sends it no hang-up.
 /// master is -1 when the terminal could not be made.
 PtyProgram StartWithoutControllingTerminal(const std::string& dir);
+
+/// Runs the program in `dir` as the foreground job on a new 80x25
+/// pseudo-terminal that is its controlling terminal, under a parent that
+/// leads the session as a shell with job control would: a stop signal stops
+/// it. `keeper` ends with the program's exit code.
+PtyProgram StartAsForegroundJob(const std::string& dir);
 
 /// Types DECISION's U)pdate A)dd of row 2 (R2, "Rescued task", MN, OP) from
 /// its main menu, into any pane with Keys (send-keys) and Type (literal text).

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "real_program.h"
 #include "harness.h"
+#include "real_program.h"
 
 namespace korveda {
 namespace {
@@ -91,7 +92,7 @@ exec sleep 600
 
   std::string Tmux(const std::string& args) {
     return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(dir_.path() + "/tmux.conf") +
-                   " " + args);
+                 " " + args);
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
   std::string Show(const std::string& format) { return Chomp(Tmux("display -p -t k " + Quote(format))); }
@@ -310,6 +311,36 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
   }
 }
 
+TEST_F(TerminalTest, ACrashSignalGivesTheTerminalBackBeforeTheProgramDies) {
+  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS}) {
+    SCOPED_TRACE(signal);
+    // The sanitizers' own reports of a crash are not what is tested here.
+    Pane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigbus=0:detect_leaks=0");
+    ASSERT_TRUE(pane.WaitForMainMenu());
+    const pid_t program = pane.Program();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, signal), 0);
+    EXPECT_EQ(pane.ExitCode(5s), 128 + signal);
+    pane.ExpectTerminalGivenBack();
+  }
+}
+
+TEST_F(TerminalTest, ATerminalTypeThatCannotPlaceTheCursorOrIsUnknownIsRefused) {
+  struct Case {
+    const char* type;
+    const char* message;
+  };
+  for (const Case& c : {Case{"dumb", "korveda: the terminal cannot place the cursor (TERM is not set right)"},
+                        Case{"no-such-terminal", "korveda: cannot use the terminal type \"no-such-terminal\""}}) {
+    SCOPED_TRACE(c.type);
+    Pane pane(std::string("LC_ALL=C.UTF-8 TERM=") + c.type);
+    EXPECT_EQ(pane.ExitCode(kScreenTimeout), 1);
+    const Lines screen = pane.Screen();
+    EXPECT_NE(std::find(screen.begin(), screen.end(), c.message), screen.end()) << ::testing::PrintToString(screen);
+    pane.ExpectTerminalGivenBack();
+  }
+}
+
 TEST_F(TerminalTest, ClosingTheTerminalEndsTheProgram) {
   // Without the leak check of a sanitizer build: it stops the exiting process
   // with ptrace, and the SIGCONT the kernel sends along with a hang-up cancels
@@ -335,22 +366,9 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   const int master = program.master;
   const pid_t child = program.pid;
 
-  std::string shown;
-  const bool drawn = WaitUntil(
-      [&] {
-        struct pollfd p {
-          master, POLLIN, 0
-        };
-        char buffer[4096];
-        while (poll(&p, 1, 0) > 0) {
-          const ssize_t n = read(master, buffer, sizeof buffer);
-          if (n <= 0) break;
-          shown.append(buffer, static_cast<std::size_t>(n));
-        }
-        return shown.find("S)chedule     Q)uit") != std::string::npos;
-      },
-      kScreenTimeout);
-  EXPECT_TRUE(drawn) << shown;
+  PtyScreen shown(master);
+  const bool drawn = shown.WaitFor("S)chedule     Q)uit", kScreenTimeout);
+  EXPECT_TRUE(drawn) << shown.Text();
   close(master);
 
   int status = 0;
@@ -362,6 +380,80 @@ TEST(TerminalEndOfInput, AClosedTerminalWithoutAHangUpEndsTheProgram) {
   ASSERT_TRUE(ended) << "still running after its terminal closed";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Keys byte by byte: a character whose bytes come in separate reads is one
+// character, and an Escape with nothing after it answers once the Escape
+// delay is over.
+TEST(TerminalInput, ACharacterSplitAcrossReadsIsOneAndALoneEscapeAnswersAfterTheDelay) {
+  ScratchDir dir;
+  const PtyProgram program = StartWithoutControllingTerminal(dir.path());
+  ASSERT_GE(program.master, 0);
+  ASSERT_GT(program.pid, 0);
+  PtyScreen pty(program.master);
+  ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+  ASSERT_TRUE(pty.Send("d"));
+  ASSERT_TRUE(pty.WaitFor("Press any key")) << pty.Text();
+  ASSERT_TRUE(pty.Send("x"));
+  ASSERT_TRUE(pty.WaitFor("F)ile")) << pty.Text();
+  ASSERT_TRUE(pty.Send("fl"));
+  ASSERT_TRUE(pty.WaitFor("Enter Filename: [    ]")) << pty.Text();
+  ASSERT_TRUE(pty.Send("G\xc3"));
+  std::this_thread::sleep_for(5ms);  // read apart, well within the Escape delay
+  ASSERT_TRUE(pty.Send("\xb6"));
+  EXPECT_TRUE(pty.WaitFor("Enter Filename: [G\xc3\xb6  ]")) << pty.Text();
+  ASSERT_TRUE(pty.Send("\x1b"));
+  EXPECT_TRUE(pty.WaitFor("Enter Filename: [    ]")) << "a lone Escape did not clear the entry: " << pty.Text();
+  kill(program.pid, SIGTERM);
+  int status = 0;
+  waitpid(program.pid, &status, 0);
+  close(program.master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
+// Ctrl-Z under a shell with job control: the terminal is given back as it
+// was before the process stops, and on its return it is taken again and the
+// whole screen drawn afresh.
+TEST(TerminalStop, AStopGivesTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
+  ScratchDir dir;
+  const PtyProgram program = StartAsForegroundJob(dir.path());
+  ASSERT_GE(program.master, 0);
+  ASSERT_GT(program.pid, 0);
+  PtyScreen pty(program.master);
+  ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+  auto line_editing = [&] {
+    struct termios settings {};
+    EXPECT_EQ(tcgetattr(program.master, &settings), 0);
+    return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_iflag & ICRNL) &&
+           (settings.c_oflag & ONLCR);
+  };
+  EXPECT_FALSE(line_editing());
+
+  pty.Clear();
+  ASSERT_EQ(kill(program.pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(program.pid) == 'T'; }, 5s)) << "not stopped";
+  pty.Drain();
+  EXPECT_NE(pty.bytes().find("\x1b[?1049l"), std::string::npos) << "the full-screen page was not left";
+  EXPECT_TRUE(line_editing());
+
+  pty.Clear();
+  ASSERT_EQ(kill(program.pid, SIGCONT), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    pty.Drain();
+    return pty.bytes().find("S)chedule") != std::string::npos;
+  })) << pty.Text();
+  EXPECT_EQ(pty.bytes().find("\x1b[?1049h"), 0u) << "the full-screen page was not taken again first";
+  EXPECT_NE(pty.bytes().find("\x1b[H\x1b[2J"), std::string::npos) << "the screen was not drawn afresh";
+  EXPECT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+  EXPECT_FALSE(line_editing());
+
+  ASSERT_TRUE(pty.Send("q"));
+  EXPECT_TRUE(pty.WaitFor("Program completed...")) << pty.Text();
+  ASSERT_TRUE(pty.Send("\r"));
+  int status = 0;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(program.keeper, &status, WNOHANG) == program.keeper; }));
+  close(program.master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Whether a line of the pane starts with the text.

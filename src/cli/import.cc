@@ -10,6 +10,7 @@
 #include "cli/data_files.h"
 #include "cli/table.h"
 #include "console/utf8.h"
+#include "framework/file_lock.h"
 #include "framework/io_result.h"
 
 namespace korveda::cli {
@@ -540,6 +541,13 @@ int RunImport(const Options& options) {
   }
 
   FileSystem files(target.directory);
+  // A running copy that holds the table would otherwise save over the import, or the import over its work.
+  FileLock lock;
+  if (lock.Take(files, target.name) != kOk) {
+    Complain(options.to + ": " + std::string(IoResultText(kAccessDenied)) +
+             " (another copy of the program holds it); nothing written");
+    return 1;
+  }
   std::optional<std::string> existing;
   if (files.Exists(target.name)) {
     existing = target.name;

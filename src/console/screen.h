@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace korveda {
@@ -18,9 +19,16 @@ struct Cell {
 
 class Screen {
  public:
-  /// column 1-80, row 1-25.
-  Cell& At(int column, int row) { return cells_[row - 1][column - 1]; }
+  /// column 1-80, row 1-25. A cell reached for writing marks its row as changed.
+  Cell& At(int column, int row) {
+    versions_[row - 1] = ++last_version_;
+    return cells_[row - 1][column - 1];
+  }
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+
+  /// Changes whenever the row may have been written to: two screens whose row
+  /// has the same version have the same row, so a terminal can skip it.
+  std::uint64_t RowVersion(int row) const { return versions_[row - 1]; }
 
   /// Screen row 1-25 as text of 80 characters.
   std::string Line(int row) const;
@@ -35,6 +43,15 @@ class Screen {
 
  private:
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  // Versions count per thread, as no screen is shared between threads.
+  static inline thread_local std::uint64_t last_version_ = 0;
+  std::array<std::uint64_t, kScreenRows> versions_ = Fresh();
+  // A new screen's rows differ from every row seen so far.
+  static std::array<std::uint64_t, kScreenRows> Fresh() {
+    std::array<std::uint64_t, kScreenRows> versions{};
+    for (std::uint64_t& version : versions) version = ++last_version_;
+    return versions;
+  }
 };
 
 }  // namespace korveda

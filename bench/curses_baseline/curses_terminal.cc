@@ -1,4 +1,4 @@
-#include "console/curses_terminal.h"
+#include "bench/curses_baseline/curses_terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>

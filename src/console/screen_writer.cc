@@ -1,0 +1,521 @@
+#include "console/screen_writer.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "console/utf8.h"
+
+namespace korveda {
+
+namespace {
+
+constexpr int kLastColumn = kScreenColumns - 1;
+constexpr int kLastRow = kScreenRows - 1;
+// Longer than any move: a way the terminal does not offer.
+constexpr std::size_t kNoWay = 1u << 20;
+// Gaps longer than this are never cheaper to rewrite than to skip.
+constexpr int kLongestRewrite = 16;
+
+bool IsBlank(Glyph cell) { return cell == Glyph::Blank(); }
+
+void AppendGlyph(std::string& out, Glyph cell) {
+  if (cell.IsPlainAscii()) {
+    out += cell.First();
+  } else {
+    out += CellGlyph(cell.Text());
+  }
+}
+
+std::size_t GlyphLength(Glyph cell) { return cell.IsPlainAscii() ? 1 : CellGlyph(cell.Text()).size(); }
+
+// One piece of a move: a string sent `times` times.
+struct Piece {
+  const std::string* text = nullptr;
+  int times = 0;
+  std::size_t Cost() const {
+    if (times == 0) return 0;
+    return text == nullptr || text->empty() ? kNoWay : text->size() * static_cast<std::size_t>(times);
+  }
+  void AppendTo(std::string& out) const {
+    for (int i = 0; i < times; ++i) out += *text;
+  }
+};
+
+Piece Cheaper(Piece a, Piece b) { return b.Cost() < a.Cost() ? b : a; }
+
+// Repeating a single step is only worth costing for short distances.
+constexpr int kMostRepeats = 8;
+
+class Writer {
+ public:
+  Writer(const TerminalStrings& strings, std::string& out, int row, int column)
+      : s_(strings), caps_(strings.caps()), out_(out), row_(row), column_(column) {}
+
+  void Rows(const PackedScreen& shown, const PackedScreen& next) {
+    for (int row = 0; row < kScreenRows; ++row) Row(shown, next, row);
+  }
+
+  void Finish(const PackedScreen& next) {
+    SetBright(false);
+    MoveOrRewrite(next, next.cursor_row - 1, next.cursor_column - 1);
+    SetBright(false);  // a rewritten bright cell on the way
+  }
+
+ private:
+  void Row(const PackedScreen& shown, const PackedScreen& next, int row) {
+    if (shown.SameRow(next, row + 1)) return;
+    bool changed[kScreenColumns];
+    int first = -1;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      changed[c] = shown.At(c + 1, row + 1) != next.At(c + 1, row + 1);
+      if (changed[c] && first < 0) first = c;
+    }
+    // From `tail` on, the next line is blank: erasing to its end may do.
+    int tail = kScreenColumns;
+    while (tail > 0 && IsBlank(next.At(tail, row + 1))) --tail;
+
+    int c = first;
+    while (c < kScreenColumns) {
+      if (!changed[c]) {
+        ++c;
+        continue;
+      }
+      if (c >= tail && !caps_.clear_to_line_end.empty() && EraseToEndIsCheaper(next, row, c, changed)) {
+        MoveTo(row, c);
+        SetBright(false);
+        out_ += caps_.clear_to_line_end;
+        return;
+      }
+      // A run of blanks: erased in place where that is shorter than writing them.
+      int blanks = 0;
+      while (c + blanks < kScreenColumns && changed[c + blanks] && IsBlank(next.At(c + blanks + 1, row + 1))) ++blanks;
+      if (blanks > 1 && EraseIsCheaper(c, blanks, changed)) {
+        MoveOrRewrite(next, row, c);
+        SetBright(false);
+        out_ += s_.Erase(blanks);
+        c += blanks;
+        continue;
+      }
+      MoveOrRewrite(next, row, c);
+      Put(next, row, c);
+      ++c;
+    }
+  }
+
+  // Compares erasing `blanks` cells at `c` in place with writing them: the
+  // cursor then stays at `c`, and the next change on the row is further off.
+  bool EraseIsCheaper(int c, int blanks, const bool* changed) const {
+    const std::string& erase = s_.Erase(blanks);
+    if (erase.empty() || static_cast<int>(erase.size()) >= blanks) return false;
+    int next = c + blanks;
+    while (next < kScreenColumns && !changed[next]) ++next;
+    if (next >= kScreenColumns) return true;  // the next move leaves the row: from anywhere on it alike
+    return erase.size() + Horizontal(c, next).Cost() <
+           static_cast<std::size_t>(blanks) + Horizontal(c + blanks, next).Cost();
+  }
+
+  // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
+  bool EraseToEndIsCheaper(const PackedScreen& next, int row, int c, const bool* changed) const {
+    std::string scratch;
+    Writer trial(s_, scratch, row_, column_);
+    trial.column_known_ = column_known_;
+    trial.bright_ = bright_;
+    for (int k = c; k < kScreenColumns; ++k) {
+      if (!changed[k]) continue;
+      trial.MoveOrRewrite(next, row, k);
+      trial.Put(next, row, k);
+    }
+    std::string erase;
+    Writer other(s_, erase, row_, column_);
+    other.column_known_ = column_known_;
+    other.bright_ = bright_;
+    other.MoveTo(row, c);
+    other.SetBright(false);
+    erase += caps_.clear_to_line_end;
+    // Writing leaves the cursor further on, which the next move may need less of: a tie goes to writing.
+    return erase.size() < scratch.size();
+  }
+
+  void SetBright(bool on) {
+    if (on == bright_) return;
+    out_ += on ? s_.bright_on() : s_.bright_off();
+    bright_ = on;
+  }
+
+  std::size_t SwitchCost(bool from, bool to) const {
+    if (from == to) return 0;
+    return to ? s_.bright_on().size() : s_.bright_off().size();
+  }
+
+  // Writes the cell at (row, column), where the cursor is.
+  void Put(const PackedScreen& next, int row, int column) {
+    Glyph cell = next.At(column + 1, row + 1);
+    if (!IsBlank(cell)) SetBright(cell.bright());
+    if (row == kLastRow && column == kLastColumn && caps_.auto_margins && !caps_.late_wrap) {
+      PutLastCell(next);
+      return;
+    }
+    AppendGlyph(out_, cell);
+    if (column < kLastColumn) {
+      column_ = column + 1;
+    } else if (!caps_.auto_margins) {
+      column_ = kLastColumn;
+    } else if (caps_.late_wrap) {
+      // Waits at the margin: only a carriage return or an address is sure to go on from here.
+      column_known_ = false;
+    } else {
+      row_ = row + 1;
+      column_ = 0;
+    }
+  }
+
+  // The bottom-right cell of a terminal that would scroll after it: with the
+  // margins off for it, or written one cell early and pushed into place.
+  void PutLastCell(const PackedScreen& next) {
+    Glyph cell = next.At(kScreenColumns, kScreenRows);
+    if (!caps_.margins_off.empty() && !caps_.margins_on.empty()) {
+      out_ += caps_.margins_off;
+      AppendGlyph(out_, cell);
+      out_ += caps_.margins_on;
+      column_ = kLastColumn;
+      return;
+    }
+    const std::string insert = !caps_.insert_char.empty() ? caps_.insert_char : ExpandCap(caps_.insert_chars, 1);
+    Glyph before = next.At(kLastColumn, kScreenRows);
+    if (insert.empty() || caps_.cursor_left.empty()) return;  // left as it was: nothing can draw it
+    MoveTo(kLastRow, kLastColumn - 1);
+    AppendGlyph(out_, cell);
+    out_ += caps_.cursor_left;
+    out_ += insert;
+    if (!IsBlank(before)) SetBright(before.bright());
+    AppendGlyph(out_, before);
+    column_ = kLastColumn;
+  }
+
+  // What reaching the cell's brightness costs from `bright`; a blank takes any.
+  std::size_t ReachCost(bool bright, Glyph target) const {
+    return IsBlank(target) ? 0 : SwitchCost(bright, target.bright());
+  }
+
+  // What writing the row's cells [from, to) again costs, starting in `bright`,
+  // which is left as the last of them leaves it.
+  std::size_t RewriteCost(const PackedScreen& next, int row, int from, int to, bool& bright) const {
+    std::size_t cost = 0;
+    for (int c = from; c < to; ++c) {
+      Glyph cell = next.At(c + 1, row + 1);
+      if (!IsBlank(cell)) {
+        cost += SwitchCost(bright, cell.bright());
+        bright = cell.bright();
+      }
+      cost += GlyphLength(cell);
+    }
+    return cost;
+  }
+
+  void Rewrite(const PackedScreen& next, int row, int from, int to) {
+    for (int c = from; c < to; ++c) {
+      Glyph cell = next.At(c + 1, row + 1);
+      if (!IsBlank(cell)) SetBright(cell.bright());
+      AppendGlyph(out_, cell);
+    }
+    column_ = to;
+  }
+
+  // Gets the cursor to (row, column): by a move, or by writing again the
+  // cells before it on its row, from the cursor or from the row's start,
+  // when that is shorter. Those cells must show on the terminal as in `next`.
+  void MoveOrRewrite(const PackedScreen& next, int row, int column) {
+    if (row == row_ && column == column_ && column_known_) return;
+    const Glyph target = next.At(column + 1, row + 1);
+    const Way move = BestWay(row, column);
+    std::size_t best = move.Cost() + ReachCost(bright_, target);
+    enum class Choice { Move, FromCursor, FromStart } choice = Choice::Move;
+    if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
+      bool bright = bright_;
+      const std::size_t cost = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
+      if (cost <= best) {
+        best = cost;
+        choice = Choice::FromCursor;
+      }
+    }
+    Piece vertical;
+    if (column > 0 && column <= kLongestRewrite && !caps_.carriage_return.empty()) {
+      bool bright = bright_;
+      vertical = Vertical(row_, row);
+      const std::size_t cost = caps_.carriage_return.size() + vertical.Cost() +
+                               RewriteCost(next, row, 0, column, bright) + ReachCost(bright, target);
+      if (cost < best) choice = Choice::FromStart;
+    }
+    switch (choice) {
+      case Choice::Move:
+        Apply(move, row, column);
+        break;
+      case Choice::FromCursor:
+        Rewrite(next, row, column_, column);
+        break;
+      case Choice::FromStart:
+        out_ += caps_.carriage_return;
+        vertical.AppendTo(out_);
+        row_ = row;
+        column_known_ = true;
+        Rewrite(next, row, 0, column);
+        break;
+    }
+  }
+
+  // The cheapest ways, vertical and horizontal, from where the cursor is.
+  struct Way {
+    Piece carriage_return, vertical, horizontal;
+    std::size_t Cost() const { return carriage_return.Cost() + vertical.Cost() + horizontal.Cost(); }
+  };
+
+  Piece Horizontal(int from, int to) const {
+    if (from == to) return {};
+    Piece best{&s_.Column(to), 1};
+    if (to > from) {
+      const int n = to - from;
+      best = Cheaper(best, {&s_.Right(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_right, n});
+    } else {
+      const int n = from - to;
+      best = Cheaper(best, {&s_.Left(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_left, n});
+    }
+    return best;
+  }
+
+  Piece Vertical(int from, int to) const {
+    if (from == to) return {};
+    Piece best{&s_.Row(to), 1};
+    if (to > from) {
+      const int n = to - from;
+      best = Cheaper(best, {&s_.Down(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_down, n});
+    } else {
+      const int n = from - to;
+      best = Cheaper(best, {&s_.Up(n), 1});
+      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_up, n});
+    }
+    return best;
+  }
+
+  Way BestWay(int row, int column) const {
+    Way best;
+    const std::string& address =
+        row == 0 && column == 0 && !caps_.cursor_home.empty() ? caps_.cursor_home : s_.Address(row, column);
+    best.horizontal = {&address, 1};
+    const Piece vertical = Vertical(row_, row);
+    if (column_known_) {
+      Way relative{{}, vertical, Horizontal(column_, column)};
+      if (relative.Cost() < best.Cost()) best = relative;
+    }
+    if (column_ != 0 || !column_known_) {
+      Way from_start{{&caps_.carriage_return, 1}, vertical, Horizontal(0, column)};
+      if (from_start.Cost() < best.Cost()) best = from_start;
+    }
+    return best;
+  }
+
+  void MoveTo(int row, int column) {
+    if (row == row_ && column == column_ && column_known_) return;
+    Apply(BestWay(row, column), row, column);
+  }
+
+  void Apply(const Way& way, int row, int column) {
+    way.carriage_return.AppendTo(out_);
+    way.vertical.AppendTo(out_);
+    way.horizontal.AppendTo(out_);
+    row_ = row;
+    column_ = column;
+    column_known_ = true;
+  }
+
+  const TerminalStrings& s_;
+  const TerminalCaps& caps_;
+  std::string& out_;
+  int row_, column_;
+  bool column_known_ = true;
+  bool bright_ = false;
+};
+
+int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      if (shown.At(column, row) != next.At(column, row)) ++count;
+  return count;
+}
+
+// Draws on a terminal just cleared, in normal text, with the cursor at the top left.
+std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings) {
+  static const PackedScreen blank;
+  std::string out = strings.caps().clear_screen;
+  Writer writer(strings, out, 0, 0);
+  writer.Rows(blank, next);
+  writer.Finish(next);
+  return out;
+}
+
+}  // namespace
+
+std::string CellGlyph(const std::string& ch) {
+  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) >= 32 && static_cast<unsigned char>(ch[0]) < 127) return ch;
+  if (ch.empty()) return " ";
+  const char32_t code = utf8::Decode(ch);
+  if (code < 32 || code == 127 || code > 0x10FFFF || (code == 0xFFFD && ch != utf8::Encode(0xFFFD))) return "?";
+  const auto wide = static_cast<wchar_t>(code);
+  if (wcwidth(wide) != 1) return "?";
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return ch;
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(bytes, wide, &state);
+  return length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
+}
+
+TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
+  if (caps_.bold == "\x1b[1m") {
+    // Any terminal that takes ESC[1m for bold takes ESC[m for normal: the
+    // shortest pair, and no character set chosen again with it.
+    bright_on_ = "\x1b[1m";
+    bright_off_ = "\x1b[m";
+  } else {
+    bright_on_ = caps_.bold;
+    bright_off_ = caps_.attributes_off;
+  }
+  address_.resize(kScreenRows * kScreenColumns);
+  address_done_.resize(address_.size());
+  for (auto* cache : {&column_, &right_, &left_, &erase_}) cache->resize(kScreenColumns + 1);
+  for (auto* done : {&column_done_, &right_done_, &left_done_, &erase_done_}) done->resize(kScreenColumns + 1);
+  for (auto* cache : {&row_, &down_, &up_}) cache->resize(kScreenRows + 1);
+  for (auto* done : {&row_done_, &down_done_, &up_done_}) done->resize(kScreenRows + 1);
+}
+
+const std::string& TerminalStrings::Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
+                                           const std::string& format, int first, int second) const {
+  static const std::string none;
+  if (index >= cache.size()) return none;
+  if (!done[index]) {
+    cache[index] = ExpandCap(format, first, second);
+    done[index] = true;
+  }
+  return cache[index];
+}
+
+const std::string& TerminalStrings::Address(int row, int column) const {
+  return Cached(address_, address_done_, static_cast<std::size_t>(row * kScreenColumns + column), caps_.cursor_address,
+                row, column);
+}
+const std::string& TerminalStrings::Column(int column) const {
+  return Cached(column_, column_done_, static_cast<std::size_t>(column), caps_.column_address, column);
+}
+const std::string& TerminalStrings::Row(int row) const {
+  return Cached(row_, row_done_, static_cast<std::size_t>(row), caps_.row_address, row);
+}
+const std::string& TerminalStrings::Right(int count) const {
+  return Cached(right_, right_done_, static_cast<std::size_t>(count), caps_.right_by, count);
+}
+const std::string& TerminalStrings::Left(int count) const {
+  return Cached(left_, left_done_, static_cast<std::size_t>(count), caps_.left_by, count);
+}
+const std::string& TerminalStrings::Down(int count) const {
+  return Cached(down_, down_done_, static_cast<std::size_t>(count), caps_.down_by, count);
+}
+const std::string& TerminalStrings::Up(int count) const {
+  return Cached(up_, up_done_, static_cast<std::size_t>(count), caps_.up_by, count);
+}
+const std::string& TerminalStrings::Erase(int count) const {
+  return Cached(erase_, erase_done_, static_cast<std::size_t>(count), caps_.erase_chars, count);
+}
+
+std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings) {
+  std::string out;
+  Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1);
+  writer.Rows(shown, next);
+  writer.Finish(next);
+  // Most of the screen new (a help page): clearing first may be shorter.
+  if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800) {
+    std::string cleared = AfterClear(next, strings);
+    if (cleared.size() < out.size()) return cleared;
+  }
+  return out;
+}
+
+std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings) {
+  return ScreenUpdate(PackedScreen(shown), PackedScreen(next), strings);
+}
+
+std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings) {
+  const TerminalCaps& caps = strings.caps();
+  if (!caps.clear_screen.empty()) return caps.attributes_off + AfterClear(next, strings);
+  // No way to clear: every cell is written, from an address at the top left.
+  const PackedScreen unknown = PackedScreen::Unknown();
+  std::string out = caps.attributes_off + strings.Address(0, 0);
+  Writer writer(strings, out, 0, 0);
+  writer.Rows(unknown, next);
+  writer.Finish(next);
+  return out;
+}
+
+std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
+  return ScreenRedraw(PackedScreen(next), strings);
+}
+
+Glyph Glyph::Of(const Cell& cell) {
+  const std::string& ch = cell.ch;
+  std::uint64_t bits = 0;
+  std::size_t length = ch.size();
+  if (length == 0) return Blank();
+  if (length > 4) return Glyph((1ull << 32) | '?');  // no one character is longer
+  for (std::size_t i = 0; i < length; ++i)
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(ch[i])) << (8 * i);
+  bits |= static_cast<std::uint64_t>(length) << 32;
+  Glyph glyph(bits);
+  // A blank looks the same in bright and in normal text.
+  if (cell.bright && !(glyph == Blank())) glyph.bits_ |= kBright;
+  return glyph;
+}
+
+std::string Glyph::Text() const {
+  std::string text;
+  const std::size_t length = (bits_ >> 32) & 0xFF;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>((bits_ >> (8 * i)) & 0xFF);
+  return text;
+}
+
+PackedScreen::PackedScreen() { cells_.fill(Glyph::Blank()); }
+
+PackedScreen::PackedScreen(const Screen& screen) : cursor_column(screen.cursor_column), cursor_row(screen.cursor_row) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
+}
+
+void PackedScreen::Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (versions[static_cast<std::size_t>(row - 1)] == screen.RowVersion(row)) continue;
+    versions[static_cast<std::size_t>(row - 1)] = screen.RowVersion(row);
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
+  }
+  cursor_column = screen.cursor_column;
+  cursor_row = screen.cursor_row;
+}
+
+PackedScreen PackedScreen::Unknown() {
+  PackedScreen screen;
+  screen.cells_.fill(Glyph::Unknown());
+  return screen;
+}
+
+bool PackedScreen::SameRow(const PackedScreen& other, int row) const {
+  const std::size_t start = Index(1, row);
+  return std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start),
+                    cells_.begin() + static_cast<std::ptrdiff_t>(start + kScreenColumns),
+                    other.cells_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+}  // namespace korveda

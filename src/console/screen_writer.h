@@ -1,0 +1,124 @@
+// The bytes that bring a terminal from the screen it shows to the next one:
+// only the cells that changed, each run reached by the cheapest move the
+// terminal offers, bright text switched by the shortest pair it has. A pure
+// function of the two screens and the terminal's strings, so every byte can
+// be tested without a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/terminal_caps.h"
+
+namespace korveda {
+
+/// The terminal's strings as the writer uses them: moves expanded once and
+/// kept, so that costing a move is a look-up.
+class TerminalStrings {
+ public:
+  explicit TerminalStrings(TerminalCaps caps);
+
+  const TerminalCaps& caps() const { return caps_; }
+  /// Bright on and off: ESC[1m and ESC[m on a terminal whose bold is ESC[1m,
+  /// otherwise its bold and its sgr0.
+  const std::string& bright_on() const { return bright_on_; }
+  const std::string& bright_off() const { return bright_off_; }
+
+  /// Expanded moves, 0-based; empty when the terminal has no such string.
+  const std::string& Address(int row, int column) const;
+  const std::string& Column(int column) const;
+  const std::string& Row(int row) const;
+  const std::string& Right(int count) const;
+  const std::string& Left(int count) const;
+  const std::string& Down(int count) const;
+  const std::string& Up(int count) const;
+  const std::string& Erase(int count) const;
+
+ private:
+  const std::string& Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
+                            const std::string& format, int first, int second = 0) const;
+
+  TerminalCaps caps_;
+  std::string bright_on_, bright_off_;
+  // Filled on first use: most of the 2,000 addresses are never needed.
+  mutable std::vector<std::string> address_, column_, row_, right_, left_, down_, up_, erase_;
+  mutable std::vector<char> address_done_, column_done_, row_done_, right_done_, left_done_, down_done_, up_done_,
+      erase_done_;
+};
+
+/// One cell as the terminal shows it, in one number: the character's bytes
+/// (at most four), their count, and brightness where it shows (not on a
+/// blank). Two cells look the same exactly when their glyphs are equal.
+class Glyph {
+ public:
+  /// A blank.
+  constexpr Glyph() : bits_((1ull << 32) | ' ') {}
+  static Glyph Of(const Cell& cell);
+  static constexpr Glyph Blank() { return Glyph((1ull << 32) | ' '); }
+  /// Equal to no cell: what a terminal of unknown content shows.
+  static constexpr Glyph Unknown() { return Glyph(~0ull); }
+
+  bool bright() const { return (bits_ & kBright) != 0; }
+  bool IsPlainAscii() const {
+    const std::uint64_t text = bits_ & ~kBright;
+    return (text >> 32) == 1 && (text & 0xFF) >= 32 && (text & 0xFF) < 127;
+  }
+  char First() const { return static_cast<char>(bits_ & 0xFF); }
+  /// The character's bytes.
+  std::string Text() const;
+  bool operator==(const Glyph&) const = default;
+
+ private:
+  static constexpr std::uint64_t kBright = 1ull << 40;
+  explicit constexpr Glyph(std::uint64_t bits) : bits_(bits) {}
+  std::uint64_t bits_;
+};
+
+/// A screen of glyphs: what the terminal layer keeps of the screen it sent,
+/// compared with the next a row at a time.
+class PackedScreen {
+ public:
+  /// Blank, the cursor at the top left.
+  PackedScreen();
+  explicit PackedScreen(const Screen& screen);
+  /// Every cell unknown.
+  static PackedScreen Unknown();
+
+  /// Takes the screen's rows whose version is not the one noted in
+  /// `versions` (a row at a time, as a terminal keeps it between keys), and notes theirs.
+  void Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions);
+
+  /// column 1-80, row 1-25.
+  Glyph At(int column, int row) const { return cells_[Index(column, row)]; }
+  bool SameRow(const PackedScreen& other, int row) const;
+
+  int cursor_column = 1;
+  int cursor_row = 1;
+
+ private:
+  static std::size_t Index(int column, int row) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+  }
+  std::array<Glyph, kScreenRows * kScreenColumns> cells_;
+};
+
+/// The bytes that turn `shown` (on the terminal, its cursor where shown's is,
+/// normal text) into `next`, leaving the cursor at next's and normal text on.
+/// Nothing when nothing visible changed and the cursor stays.
+std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings);
+std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings);
+
+/// The bytes that draw `next` on a terminal whose content is not known: it is
+/// cleared first. Normal text and the character set are chosen on the way.
+std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings);
+std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings);
+
+/// The bytes a cell is shown by: its character when it takes exactly one
+/// column in the locale, '?' otherwise (a control character, a wide
+/// character, a stray byte), so that nothing after it on the line shifts.
+std::string CellGlyph(const std::string& ch);
+
+}  // namespace korveda

@@ -1,0 +1,306 @@
+#include "console/terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/end_signal.h"
+#include "console/key_decoder.h"
+#include "console/screen_writer.h"
+#include "console/terminal_caps.h"
+#include "console/tty.h"
+
+namespace korveda {
+
+namespace {
+
+constexpr const char* kEnlargeRequest = "Please enlarge the terminal to 80x25";
+// How long the bytes after an ESC may take to arrive and still count as one key.
+constexpr int kEscapeDelayMs = 25;
+
+// The terminal is shown as UTF-8, as the data is, whatever the locale says:
+// the user's locale when it is UTF-8, else its UTF-8 form, else C.UTF-8.
+void UseUtf8Characters() {
+  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the user's locale: number formatting stays plain.
+  std::setlocale(LC_NUMERIC, "C");
+  auto is_utf8 = [] {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  };
+  if (is_utf8()) return;
+  std::vector<std::string> candidates;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string name = value;
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name != "C" && name != "POSIX") candidates.push_back(name + ".UTF-8");
+    break;
+  }
+  candidates.insert(candidates.end(), {"C.UTF-8", "C.utf8", "en_US.UTF-8"});
+  for (const std::string& name : candidates)
+    if (std::setlocale(LC_CTYPE, name.c_str()) && is_utf8()) return;
+}
+
+// ESCDELAY when it is a whole number of milliseconds from 1 to 1000.
+int EscapeDelay() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 4) return kEscapeDelayMs;
+  int value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return kEscapeDelayMs;
+    value = value * 10 + (*c - '0');
+  }
+  return value >= 1 && value <= 1000 ? value : kEscapeDelayMs;
+}
+
+// The bytes of a key capability, empty when the terminal has none.
+const std::string& KeyCap(const TerminalCaps& caps, const std::string& name) {
+  static const std::string none;
+  for (const auto& [cap, bytes] : caps.keys)
+    if (cap == name) return bytes;
+  return none;
+}
+
+// The keys the terminal description knows, by the names the decoder gives
+// the xterm forms of the same keys.
+std::vector<KeyString> TerminalKeys(const TerminalCaps& caps) {
+  struct Known {
+    std::string capability;
+    Key key;
+  };
+  std::vector<Known> known = {
+      {"kcuu1", Key::Function("up")},    {"kcud1", Key::Function("down")},
+      {"kcub1", Key::Function("left")},  {"kcuf1", Key::Function("right")},
+      {"khome", Key::Function("home")},  {"kend", Key::Function("end")},
+      {"kpp", Key::Function("pgup")},    {"knp", Key::Function("pgdn")},
+      {"kich1", Key::Function("ins")},   {"kdch1", Key::Function("del")},
+      {"kcbt", Key::Function("btab")},   {"kri", Key::Function("s-up")},
+      {"kind", Key::Function("s-down")}, {"kbeg", Key::Function("beg")},
+      {"ka1", Key::Function("a1")},      {"ka3", Key::Function("a3")},
+      {"kb2", Key::Function("b2")},      {"kc1", Key::Function("c1")},
+      {"kc3", Key::Function("c3")},      {"kel", Key::Function("c-end")},
+      {"kbs", Key::Backspace()},         {"kent", Key::Enter()},
+  };
+  for (int n = 0; n <= 63; ++n) known.push_back({"kf" + std::to_string(n), Key::Function("f" + std::to_string(n))});
+  static constexpr const char* kModified[][2] = {{"kUP", "up"},    {"kDN", "down"}, {"kLFT", "left"}, {"kRIT", "right"},
+                                                 {"kHOM", "home"}, {"kEND", "end"}, {"kNXT", "pgdn"}, {"kPRV", "pgup"},
+                                                 {"kDC", "del"},   {"kIC", "ins"}};
+  // The xterm modifier numbers 3 to 7 as the decoder names them.
+  static constexpr const char* kPrefixes[] = {"a-", "s-a-", "c-", "s-c-", "a-c-"};
+  for (const auto& [capability, name] : kModified) {
+    known.push_back({capability, Key::Function(std::string("s-") + name)});
+    for (int modifier = 3; modifier <= 7; ++modifier)
+      known.push_back(
+          {capability + std::to_string(modifier), Key::Function(std::string(kPrefixes[modifier - 3]) + name)});
+  }
+  std::vector<KeyString> keys;
+  for (const Known& k : known) {
+    const std::string& bytes = KeyCap(caps, k.capability);
+    // Only sequences: a key string of one plain byte would take that byte
+    // from typed text (Backspace is one either way).
+    if (bytes.empty() || (k.key.kind != KeyKind::Backspace && (bytes.size() < 2 || bytes[0] != '\x1b'))) continue;
+    keys.push_back({bytes, k.key});
+  }
+  return keys;
+}
+
+// Bracketed paste: the terminal description's own strings where it has them;
+// otherwise the xterm ones on terminals that follow xterm (they report mouse
+// events, or their name says xterm, screen or tmux); none on any other.
+struct PasteStrings {
+  std::string on, off, start, end;
+};
+
+PasteStrings BracketedPaste(const TerminalCaps& caps) {
+  PasteStrings paste{caps.paste_on, caps.paste_off, caps.paste_start, caps.paste_end};
+  if (!paste.on.empty() && !paste.off.empty()) {
+    if (paste.start.empty()) paste.start = "\x1b[200~";
+    if (paste.end.empty()) paste.end = "\x1b[201~";
+    return paste;
+  }
+  const char* type = std::getenv("TERM");
+  const std::string name = type ? type : "";
+  const bool xterm_like = !KeyCap(caps, "kmous").empty() || name.find("xterm") != std::string::npos ||
+                          name.find("screen") != std::string::npos || name.find("tmux") != std::string::npos;
+  if (!xterm_like) return {};
+  return {"\x1b[?2004h", "\x1b[?2004l", "\x1b[200~", "\x1b[201~"};
+}
+
+KeyDecoderSetup DecoderSetup(const TerminalCaps& caps, const PasteStrings& paste) {
+  KeyDecoderSetup setup;
+  setup.keys = TerminalKeys(caps);
+  if (!paste.start.empty()) setup.paste_start = paste.start;
+  if (!paste.end.empty()) setup.paste_end = paste.end;
+  return setup;
+}
+
+TtyModeStrings ModeStrings(const TerminalStrings& strings, const PasteStrings& paste) {
+  const TerminalCaps& caps = strings.caps();
+  TtyModeStrings mode;
+  mode.enter = caps.enter_full_screen + caps.keypad_on + caps.cursor_normal + paste.on;
+  // The cursor goes to the bottom line first, where a terminal without a
+  // separate full-screen page lets the shell go on.
+  mode.leave = paste.off + strings.Address(kScreenRows - 1, 0) + caps.keypad_off + caps.leave_full_screen;
+  mode.reset = caps.attributes_off + caps.cursor_normal;
+  return mode;
+}
+
+// The terminal type's strings; a terminal that cannot place the cursor is refused.
+TerminalCaps UsableCaps(int fd) {
+  TerminalCaps caps = LoadTerminalCaps(std::getenv("TERM"), fd);
+  if (caps.cursor_address.empty())
+    throw std::runtime_error("the terminal cannot place the cursor (TERM is not set right)");
+  return caps;
+}
+
+}  // namespace
+
+struct Terminal::State {
+  // The terminal is found first, its type's strings read next: either may
+  // refuse, before anything is sent.
+  State()
+      : strings(UsableCaps(tty.fd())),
+        paste(BracketedPaste(strings.caps())),
+        decoder(DecoderSetup(strings.caps(), paste)) {}
+
+  Tty tty;
+  TerminalStrings strings;
+  PasteStrings paste;
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  int escape_delay_ms = kEscapeDelayMs;
+  bool active = false;
+  bool too_small = false;
+  // What the terminal shows now, so that only changed cells are sent, and
+  // the screen last given with the versions of its rows.
+  PackedScreen shown;
+  PackedScreen next;
+  std::array<std::uint64_t, kScreenRows> versions{};
+  bool shown_valid = false;
+
+  void CheckSize() {
+    const Tty::Size size = tty.WindowSize();
+    too_small = size.columns > 0 && (size.columns < kScreenColumns || size.rows < kScreenRows);
+  }
+
+  void Draw(const Screen& screen) {
+    // Only the rows written to since the last key are read again.
+    next.Refresh(screen, versions);
+    const std::string bytes = shown_valid ? ScreenUpdate(shown, next, strings) : ScreenRedraw(next, strings);
+    if (bytes.empty()) return;
+    tty.Write(bytes);
+    shown = next;
+    shown_valid = true;
+  }
+
+  void ShowEnlargeRequest() {
+    const int columns = tty.WindowSize().columns;
+    const std::string request = kEnlargeRequest;
+    const int length = static_cast<int>(request.size());
+    std::string bytes = strings.caps().attributes_off + strings.caps().clear_screen;
+    bytes += columns > 0 && columns < length ? request.substr(0, static_cast<std::size_t>(columns)) : request;
+    if (columns > 0 && columns <= length) bytes += strings.Address(0, columns - 1);
+    tty.Write(bytes);
+    shown_valid = false;
+  }
+};
+
+Terminal::Terminal() {
+  UseUtf8Characters();
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.escape_delay_ms = EscapeDelay();
+  s.tty.Enter(ModeStrings(s.strings, s.paste));
+  s.active = true;
+  s.CheckSize();
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::Restore() {
+  State& s = *state_;
+  if (!s.active) return;
+  s.active = false;
+  s.tty.Leave();
+}
+
+void Terminal::Show(const Screen& screen) {
+  State& s = *state_;
+  if (s.active && !s.too_small) s.Draw(screen);
+}
+
+Key Terminal::WaitKey(const Screen& screen) {
+  State& s = *state_;
+  if (!s.active) throw InputEnded{};
+  bool drawn = false;
+  for (;;) {
+    if (PendingEndSignal() != 0) throw InputEnded{PendingEndSignal()};
+    if (Tty::TakeResumed()) {
+      s.shown_valid = false;
+      drawn = false;
+    }
+    if (Tty::TakeResized()) {
+      s.CheckSize();
+      s.shown_valid = false;
+      drawn = false;
+    }
+    // Keys typed while the screen cannot be seen are dropped.
+    if (s.too_small) s.keys.clear();
+    if (!s.keys.empty()) {
+      // Keys already typed are answered before the screen is sent: it goes
+      // out once, when the program next has to wait.
+      Key key = std::move(s.keys.front());
+      s.keys.pop_front();
+      return key;
+    }
+    if (!drawn) {
+      if (s.too_small) {
+        s.ShowEnlargeRequest();
+      } else {
+        s.Draw(screen);
+      }
+      drawn = true;
+    }
+
+    const int wake = SignalWakeFd();
+    struct pollfd fds[2] = {{s.tty.fd(), POLLIN, 0}, {wake, POLLIN, 0}};
+    const int timeout = s.decoder.Holding() ? s.escape_delay_ms : -1;
+    const int ready = poll(fds, wake >= 0 ? 2 : 1, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw InputEnded{};
+    }
+    if (wake >= 0 && (fds[1].revents & POLLIN)) DrainSignalWake();
+    if (ready == 0) {
+      for (Key& key : s.decoder.Flush()) s.keys.push_back(std::move(key));
+      continue;
+    }
+    if (fds[0].revents & POLLNVAL) throw InputEnded{};
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char bytes[4096];
+      const ssize_t n = read(s.tty.fd(), bytes, sizeof bytes);
+      if (n > 0) {
+        for (Key& key : s.decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(n))))
+          s.keys.push_back(std::move(key));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of input, or a terminal that hung up: no key can come.
+        throw InputEnded{};
+      }
+    }
+  }
+}
+
+}  // namespace korveda

@@ -1,0 +1,309 @@
+// The screen writer's bytes, for the terminal types' own terminfo strings:
+// exact bytes for the common updates, and a terminal model that must end up
+// showing the program's screen after any sequence of updates.
+#include "console/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <clocale>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+
+#include "bench/vt_screen.h"
+#include "console/terminal_caps.h"
+
+namespace korveda {
+namespace {
+
+const TerminalStrings& Strings(const std::string& type) {
+  static std::map<std::string, TerminalStrings> loaded;
+  auto found = loaded.find(type);
+  if (found == loaded.end()) found = loaded.emplace(type, TerminalStrings(LoadTerminalCaps(type.c_str(), -1))).first;
+  return found->second;
+}
+
+// Text put on a screen at 1-based column and row.
+void Put(Screen& screen, int column, int row, const std::string& text, bool bright = false) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Cell& cell = screen.At(column + static_cast<int>(i), row);
+    cell.ch = std::string(1, text[i]);
+    cell.bright = bright;
+  }
+}
+
+Screen At(int column, int row) {
+  Screen screen;
+  screen.cursor_column = column;
+  screen.cursor_row = row;
+  return screen;
+}
+
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (static_cast<unsigned char>(c) < 32) {
+      out += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+struct UpdateCase {
+  const char* what;
+  const char* type;
+  Screen shown;
+  Screen next;
+  std::string bytes;
+};
+
+std::vector<UpdateCase> UpdateCases() {
+  std::vector<UpdateCase> cases;
+  {
+    // A key that changes nothing.
+    Screen s = At(14, 20);
+    Put(s, 5, 21, "MAIN MENU", true);
+    cases.push_back({"no change", "xterm-256color", s, s, ""});
+  }
+  {
+    // A typed character is echoed where the cursor waits.
+    Screen before = At(18, 23);
+    Put(before, 1, 23, "Enter Filename: [    ]");
+    Screen after = before;
+    Put(after, 18, 23, "a");
+    after.cursor_column = 19;
+    cases.push_back({"typed character", "xterm-256color", before, after, "a"});
+  }
+  {
+    Screen before = At(10, 5);
+    Screen after = before;
+    Put(after, 40, 12, "x");
+    cases.push_back({"one cell, cursor back", "xterm-256color", before, after, "\x1b[12;40Hx\x1b[5;10H"});
+  }
+  {
+    Screen before = At(1, 1);
+    Screen after = At(3, 1);
+    Put(after, 1, 1, "AB", true);
+    cases.push_back({"bright run", "xterm-256color", before, after, "\x1b[1mAB\x1b[m"});
+    cases.push_back({"bright run on screen", "screen", before, after, "\x1b[1mAB\x1b[m"});
+  }
+  {
+    // Rows below: line feeds, then the shortest step along the row.
+    Screen before = At(1, 5);
+    Screen after = At(4, 7);
+    Put(after, 1, 5, "x");
+    Put(after, 3, 7, "y");
+    cases.push_back({"line feeds to a row below", "xterm-256color", before, after, "x\n\n\x1b[Cy"});
+    Screen row_start = At(1, 5);
+    Put(row_start, 1, 5, "Hello");
+    Screen below = row_start;
+    Put(below, 1, 6, "World");
+    below.cursor_column = 6;
+    below.cursor_row = 6;
+    row_start.cursor_column = 6;
+    cases.push_back({"carriage return and line feed", "xterm-256color", row_start, below, "\r\nWorld"});
+  }
+  {
+    // A typed blank changes no cell: the cursor steps on by writing the blank again.
+    Screen before = At(18, 23);
+    Put(before, 1, 23, "Enter Filename: [    ]");
+    Screen after = before;
+    after.cursor_column = 19;
+    cases.push_back({"typed blank", "xterm-256color", before, after, " "});
+  }
+  {
+    // The next row from its start, its first unchanged cell written again.
+    Screen before = At(1, 1);
+    Put(before, 2, 6, "16 pump");
+    Put(before, 2, 7, "17 gate");
+    Screen after = before;
+    Put(after, 2, 6, "31 roof");
+    Put(after, 2, 7, "32 duct");
+    after.cursor_column = 9;
+    after.cursor_row = 7;
+    cases.push_back({"next row from its start", "xterm-256color", before, after, "\x1b[6;2H31 roof\r\n 32 duct"});
+  }
+  {
+    // Blanks between parts of a row that stay: erased in place.
+    Screen before = At(1, 1);
+    Put(before, 1, 22, "U)pdate");
+    Put(before, 51, 22, "Total");
+    Screen after = At(1, 1);
+    Put(after, 51, 22, "Total");
+    cases.push_back({"blanks erased in place", "xterm-256color", before, after, "\x1b[22d\x1b[7X\x1b[H"});
+    cases.push_back({"blanks written where erasing is missing", "vt100", before, after, "\x1b[21B       \x1b[H"});
+  }
+  {
+    // Along the row: a column address where there is one, a relative move where not.
+    Screen before = At(10, 10);
+    Screen after = before;
+    Put(after, 40, 10, "z");
+    after.cursor_column = 41;
+    cases.push_back({"along the row", "xterm-256color", before, after, "\x1b[40Gz"});
+    cases.push_back({"along the row, vt100 without hpa", "vt100", before, after, "\x1b[30Cz"});
+  }
+  {
+    // A short unchanged gap is cheaper to write again than to skip.
+    Screen before = At(1, 3);
+    Put(before, 1, 3, "abcdef");
+    Screen after = before;
+    Put(after, 2, 3, "X");
+    Put(after, 4, 3, "Y");
+    after.cursor_column = 5;
+    cases.push_back({"short gap rewritten", "xterm-256color", before, after, "aXcY"});
+  }
+  {
+    // A line emptied from the cursor on.
+    Screen before = At(1, 4);
+    Put(before, 1, 4, "Hello world, and more");
+    Screen after = At(1, 4);
+    cases.push_back({"erase to the line's end", "xterm-256color", before, after, "\x1b[K"});
+  }
+  {
+    // The last column leaves the cursor waiting at the margin: a carriage
+    // return, never a relative step, goes on from there.
+    Screen before = At(1, 1);
+    Screen after = At(2, 4);
+    Put(after, 80, 3, "e");
+    Put(after, 1, 4, "n");
+    cases.push_back({"after the last column", "xterm-256color", before, after, "\x1b[3;80He\r\nn"});
+  }
+  {
+    // The bottom-right cell on a terminal that would scroll after it: written
+    // one cell early and pushed into place by an insertion.
+    Screen before = At(1, 1);
+    Screen after = At(1, 1);
+    Put(after, 79, 25, "yz");
+    cases.push_back({"bottom-right on ansi", "ansi", before, after, "\x1b[25;79Hy\x1b[Dz\x1b[D\x1b[1@y\x1b[H"});
+    cases.push_back({"bottom-right on xterm", "xterm-256color", before, after, "\x1b[25;79Hyz\x1b[H"});
+  }
+  return cases;
+}
+
+class ScreenWriter : public ::testing::Test {
+ protected:
+  void SetUp() override { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_F(ScreenWriter, SendsTheFewestBytesForEachKindOfChange) {
+  for (const UpdateCase& c : UpdateCases()) {
+    SCOPED_TRACE(std::string(c.what) + " on " + c.type);
+    EXPECT_EQ(Visible(ScreenUpdate(c.shown, c.next, Strings(c.type))), Visible(c.bytes));
+  }
+}
+
+TEST_F(ScreenWriter, AFullPageIsClearedOnceAndDrawnLineByLine) {
+  Screen page = At(6, 2);
+  Put(page, 1, 1, "Hello");
+  Put(page, 1, 2, "World");
+  Put(page, 3, 4, "MENU", true);
+  page.cursor_column = 6;
+  page.cursor_row = 2;
+  // Normal text and the character set are set once, then the screen is cleared.
+  EXPECT_EQ(Visible(ScreenRedraw(page, Strings("xterm-256color"))),
+            Visible("\x1b(B\x1b[m\x1b[H\x1b[2JHello\r\nWorld\n\n\b\b\b\x1b[1mMENU\x1b[m\x1b[2d\b"));
+}
+
+TEST_F(ScreenWriter, BrightOnATerminalWithoutTheShortPairUsesItsBoldAndAttributesOff) {
+  TerminalCaps caps = LoadTerminalCaps("xterm-256color", -1);
+  caps.bold = "\x1b[1;2m";
+  caps.attributes_off = "\x1b[0m";
+  const TerminalStrings strings(caps);
+  Screen before = At(1, 1);
+  Screen after = At(1, 2);
+  Put(after, 1, 1, "AB", true);
+  Put(after, 3, 1, "cd");
+  Put(after, 5, 1, "E", true);
+  EXPECT_EQ(Visible(ScreenUpdate(before, after, strings)), Visible("\x1b[1;2mAB\x1b[0mcd\x1b[1;2mE\x1b[0m\r\n"));
+}
+
+TEST_F(ScreenWriter, CellsThatCannotTakeOneColumnShowAsAQuestionMark) {
+  struct GlyphCase {
+    std::string ch;
+    std::string shown;
+  };
+  for (const GlyphCase& c : std::vector<GlyphCase>{{"a", "a"},
+                                                   {"\xc3\xb6", "\xc3\xb6"},
+                                                   {"\xe2\x82\xac", "\xe2\x82\xac"},
+                                                   {"\xe6\x97\xa5", "?"},
+                                                   {"\x07", "?"},
+                                                   {"\x7f", "?"},
+                                                   {"\xff", "?"},
+                                                   {"\xef\xbf\xbd", "\xef\xbf\xbd"}}) {
+    SCOPED_TRACE(Visible(c.ch));
+    EXPECT_EQ(CellGlyph(c.ch), c.shown);
+  }
+}
+
+TEST(ScreenRowVersions, ARowWrittenToGetsANewVersionAndACopyKeepsItsRows) {
+  Screen screen;
+  const Screen& read = screen;
+  const std::uint64_t row5 = read.RowVersion(5), row6 = read.RowVersion(6);
+  EXPECT_NE(row5, row6);
+  (void)read.At(1, 5);  // reading changes nothing
+  EXPECT_EQ(read.RowVersion(5), row5);
+  screen.At(3, 5).ch = "x";
+  EXPECT_NE(read.RowVersion(5), row5);
+  EXPECT_EQ(read.RowVersion(6), row6);
+  Screen copy = screen;
+  EXPECT_EQ(copy.RowVersion(5), read.RowVersion(5));
+  copy.At(1, 5).ch = "y";
+  EXPECT_NE(copy.RowVersion(5), read.RowVersion(5));
+  // A screen made afresh shares no version with another.
+  const Screen other;
+  for (int row = 1; row <= kScreenRows; ++row) EXPECT_NE(other.RowVersion(row), read.RowVersion(row));
+}
+
+// Random screens one after the other, each update fed to a terminal model:
+// it must show every screen exactly, cursor included.
+TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
+  const std::vector<std::string> texts = {"a", "b", "Z", " ", " ", " ", ".", "\xc3\xa9", "1"};
+  for (const char* type : {"xterm-256color", "vt100", "screen", "tmux-256color", "linux"}) {
+    SCOPED_TRACE(type);
+    std::mt19937 random(7);
+    bench::VtScreen terminal;
+    Screen shown;
+    terminal.Feed(ScreenRedraw(shown, Strings(type)));
+    ASSERT_EQ(terminal.Compare(shown), "");
+    // As the terminal layer keeps it: only rows written since are read again.
+    PackedScreen kept(shown);
+    PackedScreen packed;
+    std::array<std::uint64_t, kScreenRows> versions{};
+    packed.Refresh(shown, versions);
+    for (int step = 0; step < 300; ++step) {
+      Screen next = shown;
+      // Some steps change a few cells, some whole rows, some most of the screen.
+      const int kind = static_cast<int>(random() % 3);
+      const int changes = kind == 0 ? 1 + static_cast<int>(random() % 4) : kind == 1 ? 200 : 1500;
+      for (int i = 0; i < changes; ++i) {
+        Cell& cell = next.At(1 + static_cast<int>(random() % 80), 1 + static_cast<int>(random() % 25));
+        cell.ch = texts[random() % texts.size()];
+        cell.bright = random() % 3 == 0;
+      }
+      if (kind == 1) {
+        const int row = 1 + static_cast<int>(random() % 25);
+        for (int column = 1 + static_cast<int>(random() % 80); column <= 80; ++column) next.At(column, row) = Cell{};
+      }
+      next.cursor_column = 1 + static_cast<int>(random() % 80);
+      next.cursor_row = 1 + static_cast<int>(random() % 25);
+      const std::string bytes = ScreenUpdate(shown, next, Strings(type));
+      packed.Refresh(next, versions);
+      ASSERT_EQ(ScreenUpdate(kept, packed, Strings(type)), bytes) << "step " << step;
+      kept = packed;
+      terminal.Feed(bytes);
+      ASSERT_EQ(terminal.Compare(next), "") << "step " << step << ": " << Visible(bytes);
+      shown = next;
+    }
+    EXPECT_TRUE(terminal.unknown().empty()) << terminal.unknown().front();
+  }
+}
+
+}  // namespace
+}  // namespace korveda
