@@ -107,16 +107,20 @@ void End(std::vector<Step>& steps) { steps.push_back({"", "Q "}); }
 }  // namespace
 
 std::vector<AppBench> BenchApps() {
+  // Name, key and profile come from the suite's table of applications.
+  const auto from = [](char key, AppBench bench) {
+    const SuiteApp& app = SuiteAppFor(key);
+    bench.name = std::string(app.name);
+    bench.letter = app.key;
+    bench.profile = &app.profile();
+    return bench;
+  };
   return {
-      {"DECISION", 'D', &DecisionProfile(), "FDUSP", "UT7<ret>"},
-      {"BUDGET", 'B', &BudgetProfile(), "FDUSP", "UHG7<ret>"},
-      {"SCHEDULE",
-       'S',
-       &ScheduleProfile(),
-       "FDUP",
-       "UHD7<ret>",
-       {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}},
-      {"REGISTER", 'R', &RegisterProfile(), "FDUSP", "UDD7<ret>", {}, false},
+      from('D', {"", 0, nullptr, "FDUSP", "UT7<ret>"}),
+      from('B', {"", 0, nullptr, "FDUSP", "UHG7<ret>"}),
+      from('S', {"", 0, nullptr, "FDUP", "UHD7<ret>",
+                 {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}}),
+      from('R', {"", 0, nullptr, "FDUSP", "UDD7<ret>", {}, false}),
   };
 }
 

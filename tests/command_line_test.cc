@@ -43,18 +43,7 @@ Result Korveda(const ScratchDir& dir, const std::string& arguments) {
   return result;
 }
 
-struct App {
-  const char* name;
-  const AppProfile& (*profile)();
-  const char* letter;
-};
-
-const App kApps[] = {{"DECISION", DecisionProfile, "D"},
-                     {"REGISTER", RegisterProfile, "R"},
-                     {"BUDGET", BudgetProfile, "B"},
-                     {"SCHEDULE", ScheduleProfile, "S"}};
-
-std::string Ext(const App& app) { return std::string(app.profile().data_extension); }
+std::string Ext(const SuiteApp& app) { return std::string(app.profile().data_extension); }
 
 // Texts that need quoting in CSV, UTF-8, blanks at either end, the empty text
 // and the placeholder; with `stray`, bytes that are no UTF-8 character too.
@@ -243,7 +232,7 @@ TEST(CommandLine, AFileTheLoadRefusesIsRefusedByEveryCommandWithTheLoadsMessage)
 }
 
 TEST(CommandLine, JsonExportThenImportGivesBackTheSameFileByteForByte) {
-  for (const App& app : kApps) {
+  for (const SuiteApp& app : kSuiteApps) {
     for (const int rows : {0, 3, app.profile().capacity}) {
       ScratchDir dir;
       const std::string file = TableFile(app.profile(), rows, false);
@@ -264,7 +253,7 @@ TEST(CommandLine, JsonExportThenImportGivesBackTheSameFileByteForByte) {
 }
 
 TEST(CommandLine, CsvExportThenImportGivesBackTheSameRowsByteForByte) {
-  for (const App& app : kApps) {
+  for (const SuiteApp& app : kSuiteApps) {
     for (const int rows : {1, 7, app.profile().capacity}) {
       ScratchDir dir;
       const std::string file = TableFile(app.profile(), rows, true);
@@ -450,15 +439,15 @@ TEST(CommandLine, ImportReplacesAnExistingDataFileOnlyWithForceAndKeepsTheOldOne
 }
 
 // The bytes a session's P)rint hands to the printer after loading the file.
-std::string SpooledBytes(const App& app, const std::string& file, const std::string& choice) {
+std::string SpooledBytes(const SuiteApp& app, const std::string& file, const std::string& choice) {
   Session s;
   s.dir().Put("JB1" + Ext(app), file);
-  s.Run(std::string(app.letter) + " FLJB1<ret> n" + "P" + choice);
+  s.Run(std::string(1, app.key) + " FLJB1<ret> n" + "P" + choice);
   EXPECT_EQ(s.printer().jobs().size(), 1u) << app.name;
   return s.printer().Printed();
 }
 
-void ExpectPrintMatchesTheSpooler(const App& app, int rows, const std::string& option, const std::string& choice) {
+void ExpectPrintMatchesTheSpooler(const SuiteApp& app, int rows, const std::string& option, const std::string& choice) {
   const std::string file = TableFile(app.profile(), rows, true);
   ScratchDir dir;
   dir.Put("JB1" + Ext(app), file);
@@ -472,21 +461,21 @@ void ExpectPrintMatchesTheSpooler(const App& app, int rows, const std::string& o
 }
 
 TEST(CommandLinePrint, DecisionGivesTheBytesOfPrintThis) {
-  for (const int rows : {0, 3, 51}) ExpectPrintMatchesTheSpooler(kApps[0], rows, "", "T");
+  for (const int rows : {0, 3, 51}) ExpectPrintMatchesTheSpooler(SuiteAppFor('D'), rows, "", "T");
 }
 
 TEST(CommandLinePrint, RegisterGivesTheBytesOfPrintThis) {
-  for (const int rows : {1, 180}) ExpectPrintMatchesTheSpooler(kApps[1], rows, "", "T");
+  for (const int rows : {1, 180}) ExpectPrintMatchesTheSpooler(SuiteAppFor('R'), rows, "", "T");
 }
 
 TEST(CommandLinePrint, BudgetGivesTheBytesOfPrintThisWithItsTotals) {
-  for (const int rows : {2, 44, 120}) ExpectPrintMatchesTheSpooler(kApps[2], rows, "", "T");
+  for (const int rows : {2, 44, 120}) ExpectPrintMatchesTheSpooler(SuiteAppFor('B'), rows, "", "T");
 }
 
 TEST(CommandLinePrint, ScheduleGivesTheBytesOfPrintThisAndWithFullOfPrintFull) {
   for (const int rows : {1, 171}) {
-    ExpectPrintMatchesTheSpooler(kApps[3], rows, "", "T");
-    ExpectPrintMatchesTheSpooler(kApps[3], rows, " --full", "F");
+    ExpectPrintMatchesTheSpooler(SuiteAppFor('S'), rows, "", "T");
+    ExpectPrintMatchesTheSpooler(SuiteAppFor('S'), rows, " --full", "F");
   }
   ScratchDir dir;
   dir.Put("JB1.ACT", TableFile(DecisionProfile(), 1, false));

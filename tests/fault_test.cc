@@ -26,20 +26,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-struct App {
-  const char* name;
-  const char* letter;
-  const AppProfile& (*profile)();
-  /// Keys at the main menu that change the reference to RS (a name change).
-  const char* rename_keys;
-};
-
-const App kApps[] = {
-    {"DECISION", "D", DecisionProfile, "UONRS<ret>Renamed<ret>"},
-    {"REGISTER", "R", RegisterProfile, "UONRS<ret>Renamed<ret>"},
-    {"BUDGET", "B", BudgetProfile, "UNRS<ret>Renamed<ret>"},
-    {"SCHEDULE", "S", ScheduleProfile, "UONRS<ret>Renamed<ret>"},
-};
+/// Keys at the main menu that change the reference to RS (a name change):
+/// BUDGET has N)ame on its update menu, the others on the O)ther one below it.
+std::string RenameKeys(const SuiteApp& app) {
+  return app.key == 'B' ? "UNRS<ret>Renamed<ret>" : "UONRS<ret>Renamed<ret>";
+}
 
 // A data file of the application, as the program writes it, with fields left
 // unpadded so that the program's own save of the same table differs from it.
@@ -62,8 +53,8 @@ std::string DataFile(const AppProfile& profile, std::string_view ref, int rows, 
   return WriteDataFile(profile, data);
 }
 
-std::string Extension(const App& app) { return std::string(app.profile().data_extension); }
-std::string BackupExtension(const App& app) { return std::string(app.profile().backup_extension); }
+std::string Extension(const SuiteApp& app) { return std::string(app.profile().data_extension); }
+std::string BackupExtension(const SuiteApp& app) { return std::string(app.profile().backup_extension); }
 
 // The faults tried on every call of each kind.
 std::vector<std::vector<Fault>> FaultsFor(Op op, int n) {
@@ -238,7 +229,7 @@ struct FaultCount {
 // Load (or restore), then the backup, then Q)uit's save without a question.
 // Whatever fails, the data file ends as its old or its new bytes and the
 // backup as its old bytes or the old data file.
-void LoadBackupAndSave(const App& app, bool restore) {
+void LoadBackupAndSave(const SuiteApp& app, bool restore) {
   SCOPED_TRACE(std::string(app.name) + (restore ? " restore" : " load"));
   const AppProfile& profile = app.profile();
   const std::string data_name = "FT" + Extension(app), backup_name = "FT" + BackupExtension(app);
@@ -248,7 +239,7 @@ void LoadBackupAndSave(const App& app, bool restore) {
   // The file read and the data set it gives.
   const std::string& read_bytes = restore ? old_backup : old_data;
   const std::vector<Step> steps = {
-      {"read", std::string(app.letter) + " F" + (restore ? "R" : "L") + "FT<ret>", 23,
+      {"read", std::string(1, app.key) + " F" + (restore ? "R" : "L") + "FT<ret>", 23,
        restore ? "Restoring data... " : "Loading data... "},
       // After a failed read there is no question: the keys only redraw the main menu.
       {"backup", " y", 22, "Backing up data... "},
@@ -313,12 +304,12 @@ void LoadBackupAndSave(const App& app, bool restore) {
 
 TEST(Faults, EveryStepOfALoadBackupAndSaveFailsInTurnAndNothingIsLost) {
   FaultCount count;
-  for (const App& app : kApps) LoadBackupAndSave(app, false);
+  for (const SuiteApp& app : kSuiteApps) LoadBackupAndSave(app, false);
 }
 
 TEST(Faults, EveryStepOfARestoreBackupAndSaveFailsInTurnAndNothingIsLost) {
   FaultCount count;
-  for (const App& app : kApps) LoadBackupAndSave(app, true);
+  for (const SuiteApp& app : kSuiteApps) LoadBackupAndSave(app, true);
 }
 
 // A save of a fresh table over a data file that exists, with its backup
@@ -333,7 +324,7 @@ TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
   };
   for (const Layout layout : {Layout{"plain file", false, false}, Layout{"through a link", true, false},
                               Layout{"no unnamed files", false, true}})
-    for (const App& app : kApps) {
+    for (const SuiteApp& app : kSuiteApps) {
       SCOPED_TRACE(std::string(app.name) + ", " + layout.what);
       const AppProfile& profile = app.profile();
       const std::string data_name = "None" + Extension(app), backup_name = "None" + BackupExtension(app);
@@ -347,7 +338,7 @@ TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
       Names names{data_name, backup_name};
       if (layout.linked) names.push_back(stored);
       std::sort(names.begin(), names.end());
-      const std::vector<Step> steps = {{"save", std::string(app.letter) + " FS", 22, "Saving data... "}};
+      const std::vector<Step> steps = {{"save", std::string(1, app.key) + " FS", 22, "Saving data... "}};
       const std::string tail = " QnQ ";
 
       FaultSys sys;
@@ -385,7 +376,7 @@ TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
 // rescue file is whole or absent, and the data file and backup are never touched.
 TEST(Faults, EveryStepOfARescueFailsInTurnAndTouchesNothingElse) {
   FaultCount count;
-  for (const App& app : kApps) {
+  for (const SuiteApp& app : kSuiteApps) {
     SCOPED_TRACE(app.name);
     const AppProfile& profile = app.profile();
     const std::string data_name = "RS" + Extension(app), backup_name = "RS" + BackupExtension(app);
@@ -398,7 +389,7 @@ TEST(Faults, EveryStepOfARescueFailsInTurnAndTouchesNothingElse) {
       EndableSession s(sys);
       s.dir().Put(data_name, old_data);
       s.dir().Put(backup_name, old_backup);
-      s.Run(std::string(app.letter) + " " + app.rename_keys);
+      s.Run(std::string(1, app.key) + " " + RenameKeys(app));
       sys.Arm(faults);
       ASSERT_TRUE(s.EndInput());
       calls = sys.calls();

@@ -12,6 +12,7 @@
 
 #include "apps/suite_apps.h"
 #include "endable_session.h"
+#include "framework/application.h"
 #include "framework/data_file.h"
 
 namespace korveda::testing {
@@ -269,7 +270,7 @@ TEST(Rescue, AnErrorThatEndsTheRunRescuesToo) {
   CapturePrinter printer;
   Console console(keys, clock);
   Platform platform{console, printer, files};
-  EXPECT_THROW(RunDecision(platform), std::runtime_error);
+  EXPECT_THROW(RunApplication(platform, DecisionProfile()), std::runtime_error);
   ASSERT_EQ(dir.Names(), Names{"None.ACT.save"});
   FileContents contents;
   ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get("None.ACT.save"), contents));

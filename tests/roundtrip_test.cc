@@ -128,17 +128,9 @@ void Fill(Random& random, const AppProfile& profile, DataSet& data) {
 }
 
 TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
-  struct App {
-    const char* name;
-    const AppProfile& (*profile)();
-  };
-  const App apps[] = {{"DECISION", DecisionProfile},
-                      {"REGISTER", RegisterProfile},
-                      {"BUDGET", BudgetProfile},
-                      {"SCHEDULE", ScheduleProfile}};
   Random random(20261222);
   int cases = 0, rows = 0;
-  for (const App& app : apps) {
+  for (const SuiteApp& app : kSuiteApps) {
     const AppProfile& profile = app.profile();
     for (int n = 0; n < 80; ++n) {
       SCOPED_TRACE(std::string(app.name) + " case " + std::to_string(n));

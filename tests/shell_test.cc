@@ -269,12 +269,9 @@ struct FakeApplications {
   std::vector<std::string> calls;
 
   SuiteApplications Get() {
-    return {Fake("budget"), Fake("schedule"), Fake("register"), Fake("decision")};
-  }
-
- private:
-  std::function<void(Platform&)> Fake(std::string name) {
-    return [this, name](Platform& platform) {
+    return [this](Platform& platform, const SuiteApp& app) {
+      std::string name(app.name);
+      for (char& c : name) c = static_cast<char>(c - 'A' + 'a');
       calls.push_back(name);
       Console& console = platform.console;
       console.SetWindow(1, 1, 80, 25);

@@ -300,17 +300,12 @@ SoakResult RunSoak(unsigned long seed, std::size_t keys, std::chrono::seconds st
   });
 
   // The suite's own applications, each noted while it runs.
-  const SuiteApplications standard = StandardApplications();
-  auto noted = [&source](const char* name, const std::function<void(Platform&)>& run) {
-    return [&source, name, run](Platform& p) {
-      source.where = name;
-      run(p);
-      source.where = "suite";
-    };
+  const SuiteApplications applications = [&source, standard = StandardApplications()](Platform& p,
+                                                                                      const SuiteApp& app) {
+    source.where = std::string(app.name);
+    standard(p, app);
+    source.where = "suite";
   };
-  const SuiteApplications applications{noted("BUDGET", standard.run_budget), noted("SCHEDULE", standard.run_schedule),
-                                       noted("REGISTER", standard.run_register),
-                                       noted("DECISION", standard.run_decision)};
   for (;;) {
     try {
       RunSuite(platform, applications);

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "console/utf8.h"
-#include "framework/application.h"
 #include "framework/file_system.h"
+#include "framework/io_result.h"
 #include "shell/suite.h"
 
 namespace korveda::cli {
@@ -32,7 +32,8 @@ std::optional<Classified> Classify(std::string_view name) {
   Classified found;
   if (StripRescueSuffix(name)) found.kind = FileKind::Rescue;
   // The suite's own list of its applications.
-  for (const AppProfile* profile : StandardProfiles()) {
+  for (const SuiteApp& app : kSuiteApps) {
+    const AppProfile* profile = &app.profile();
     if (EndsWithIgnoringCase(name, profile->data_extension)) {
       found.profile = profile;
       return found;

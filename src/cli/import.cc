@@ -10,8 +10,8 @@
 #include "cli/data_files.h"
 #include "cli/table.h"
 #include "console/utf8.h"
-#include "framework/application.h"
 #include "framework/file_lock.h"
+#include "framework/io_result.h"
 
 namespace korveda::cli {
 

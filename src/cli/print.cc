@@ -27,10 +27,7 @@ int RunPrint(const Options& options) {
   FileSystem files(Locate(path).directory);
   Platform platform{console, printer, files};
   Application app(platform, *classified.profile);
-  app.InitHeadings();
-  app.ClearDataSet();
-  app.TakeContents(std::move(*contents));
-  app.PrintChoice();
+  app.PrintContents(std::move(*contents));
   return WriteOutput("", printer.Printed()) ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/area.h"
 #include "console/clock.h"
 #include "console/keys.h"
 #include "console/screen.h"
@@ -19,6 +20,7 @@ class Console {
   /// 1-based screen columns and rows; ignored unless 1 <= left <= right <= 80
   /// and 1 <= top <= bottom <= 25. The cursor goes to the window's (1, 1).
   void SetWindow(int left, int top, int right, int bottom);
+  void SetWindow(const Area& area) { SetWindow(area.left, area.top, area.right, area.bottom); }
   /// Blanks the window in the current attribute; cursor to (1, 1).
   void ClearWindow();
   /// Blanks from the cursor to the window's right edge; the cursor stays.

@@ -1,10 +1,18 @@
 // One running application: the framework's screens, menus and operations on
-// its DataSet, driven by the application's profile.
+// its DataSet, driven by the application's profile. The public members are
+// what a profile's hooks and the program's other layers use; the rest of the
+// run (the File menu, sorting, the print hand-over, the lock) stays inside.
+//
+// Where each part lives: main_loop.cc (the run and the main menu), frame.cc
+// (headers and help page), file_menu.cc (load, restore, backup, save, clear,
+// quit), data_file_lock.cc, rescue.cc, page.cc (the page and display menu),
+// row_updates.cc, sorting.cc, printing.cc.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "framework/areas.h"
 #include "framework/data_file.h"
 #include "framework/dataset.h"
 #include "framework/file_lock.h"
@@ -13,29 +21,17 @@
 
 namespace korveda {
 
-/// Screen areas: left, top, right, bottom.
-struct Area {
-  int left, top, right, bottom;
-};
-inline constexpr Area kFullScreen{1, 1, 80, 25};
-inline constexpr Area kTitleArea{1, 1, 59, 2};
-inline constexpr Area kFileRefArea{60, 1, 80, 2};
-inline constexpr Area kWorkArea{1, 3, 80, 20};
-inline constexpr Area kMenuArea{1, 21, 41, 25};
-inline constexpr Area kPromptArea{1, 23, 41, 25};
-inline constexpr Area kLoadKeyLine{1, 24, 41, 25};
-inline constexpr Area kNameWindow{1, 22, 41, 25};
-inline constexpr Area kHelpArea{5, 1, 75, 22};
-inline constexpr Area kBelowHeaders{1, 3, 80, 25};
-
-/// The one-line text of a file operation's result code ("Succesful", "File not found" ...).
-std::string_view IoResultText(int code);
-
 /// Runs one application from its help page to Q)uit.
 void RunApplication(Platform& platform, const AppProfile& profile);
 
 /// The menu action that changes one field through the row prompt and the field's prompt.
 Action ChangeFieldAction(const FieldPrompt& prompt);
+
+/// The application's menus as tables: its main menu (S)ort only where the
+/// profile sorts), its print menu and its sort menu.
+Menu MainMenu(const AppProfile& profile);
+const Menu& PrintMenu(const AppProfile& profile);
+Menu SortMenu(const SortProfile& sort);
 
 class Application {
  public:
@@ -45,61 +41,35 @@ class Application {
   void Run();
 
   Console& console() { return platform_.console; }
-  Printer& printer() { return platform_.printer; }
-  FileSystem& files() { return platform_.files; }
   const AppProfile& profile() const { return profile_; }
   DataSet& data() { return data_; }
   Row& row(int r) { return data_.rows[static_cast<std::size_t>(r)]; }
 
-  void SetWindow(const Area& area) { console().SetWindow(area.left, area.top, area.right, area.bottom); }
+  void SetWindow(const Area& area) { console().SetWindow(area); }
 
-  // Frame and headers.
-  void ClearDataSet();
-  void InitHeadings();
-  void ShowTitleHeader();
+  /// The title line with the description and the update date.
   void ShowUpdatedHeader();
-  void ShowFileRefHeader();
-  void ShowHelpPage();
-  void ShowAppMainMenu();
-  /// Draws a menu in the MenuArea: the bright title, the choice lines, and the
-  /// cursor waiting just after the title.
-  void ShowMenu(std::string_view title, const std::vector<std::string_view>& lines);
   /// Writes "Press any key " in bright text at the cursor and waits for a key.
   void PressAnyKey();
-
-  /// Draws a menu in the MenuArea, reads one key and runs the matching choice.
-  void RunMenu(const Menu& menu);
+  /// Draws a menu in the MenuArea, reads one key and runs the matching
+  /// choice; returns the key in upper case.
+  char RunMenu(const Menu& menu);
   /// M)enu: back to the first page.
   void GoToFirstPage() { data_.top_row = profile_.first_top_row; }
 
-  // Files.
+  // Files (also driven directly by the round-trip tests).
   void LoadData();
-  void RestoreData();
   /// True when the data set is now in its data file.
   bool SaveData();
-  void OfferBackup();
-  void IoResultMessage(int code);
-  /// Puts a data file's contents into the table, as a load does.
-  void TakeContents(FileContents&& contents);
-  void FileMenu();
-  void NewData();
-  void QuitApplication();
-  /// Saves the data set under its data file name with ".save" (".save.1" ...)
-  /// added, never over an existing file: beside the data file, or where that
-  /// fails in $HOME, then in $TMPDIR (or /tmp). Leaves a note saying where it
-  /// went, or that it could not be written; returns its absolute path, or empty.
-  std::string RescueSave();
 
-  // Display.
-  void ShowPage();
-  void DisplayMenu();
+  // Page.
   /// Pads every text field of the row in place to its width.
   void PadRow(int r);
   /// The row number right-aligned in 3 and a blank.
   static std::string RowNumber(int r);
-  std::string RowText(int r);
 
   // Updates.
+  /// The row prompt under the change heading ("Updating data...").
   void AskRowNumber();
   /// The row prompt under the given heading line; leaves the PromptArea current.
   void AskRowNumber(std::string_view heading);
@@ -115,15 +85,7 @@ class Application {
   void ChangeNameInMenuArea(std::string_view heading);
   void MarkChanged() { data_.unsaved = true; }
 
-  // Sorting.
-  void SortMenu();
-  void FormSortKeys(int field);
-  void SortRows(bool ascending);
-
   // Printing.
-  /// The main menu's P)rint: the application's print menu, then the job handed on.
-  void PrintChoice();
-  void PrintMenu();
   void PrintTable(bool closing_form_feed = true);
   void PrintHeader();
   void PrintLine(std::string_view text = {});
@@ -132,17 +94,41 @@ class Application {
   void PrintClosingFormFeed();
   /// The job in progress holds lines that only fit the page in condensed print.
   void MarkPrintCondensed() { condensed_print_ = true; }
-  /// The spooler's description of the job in progress: "KORVEDA DECISION JOB1".
-  PrintJob PrintJobDescription() const;
-  /// Hands the print job on with "Printing data... " or the print menu on the
-  /// terminal; when it could not be printed, "Printer not ready" and the reason.
-  void FinishPrintJob();
+  /// The main menu's P)rint on a table read from a file, without the screens
+  /// before it (the command line's print).
+  void PrintContents(FileContents&& contents);
+
+  /// Saves the data set under its data file name with ".save" (".save.1" ...)
+  /// added, never over an existing file: beside the data file, or where that
+  /// fails in $HOME, then in $TMPDIR (or /tmp). Leaves a note saying where it
+  /// went, or that it could not be written; returns its absolute path, or empty.
+  std::string RescueSave();
 
  private:
+  Printer& printer() { return platform_.printer; }
+  FileSystem& files() { return platform_.files; }
+
+  // The run and its frame.
+  void MainMenuLoop();
+  void Redraw();
+  void KeepTopRowInRange();
+  void ClearDataSet();
+  void InitHeadings();
+  void ShowTitleHeader();
+  void ShowFileRefHeader();
+  void ShowHelpPage();
+  void ShowAppMainMenu();
+
+  // The File menu.
+  void RestoreData();
+  void OfferBackup();
+  void NewData();
+  void QuitApplication();
+  void IoResultMessage(int code);
+  /// Puts a data file's contents into the table, as a load does.
+  void TakeContents(FileContents&& contents);
   enum class SaveOutcome { Declined, Saved, Failed };
   SaveOutcome SaveStep(std::string_view question);
-  /// The reference prompt on the given line of the current window, then the description on its line 1.
-  void AskNames(int reference_line);
   void ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension);
   /// Makes sure no other copy of the program holds the data file: kOk when
   /// this run holds its lock already or `fresh` now does, kAccessDenied while
@@ -150,12 +136,36 @@ class Application {
   int LockDataFile(std::string_view data_name, FileLock& fresh);
   /// The data set now belongs to that data file: its lock is the one kept.
   void KeepLock(std::string_view data_name, FileLock& fresh);
-  void MainMenuLoop();
-  void Redraw();
-  void KeepTopRowInRange();
+
+  // Page, names, sorting, printing.
+  void ShowPage();
+  /// One line of the page: the bright row number, then the row's text.
+  void ShowRow(int r);
+  std::string RowText(int r);
+  /// The reference prompt at the cursor, then the description on line 1 of the current window.
+  void AskNames();
+  /// The sort on the given text field, or on none (-1) after a letter that names no column.
+  void SortBy(int field);
+  void FormSortKeys(int field);
+  void SortRows(bool ascending);
+  /// The main menu's P)rint: the application's print menu, then the job handed on.
+  void PrintChoice();
+  /// The spooler's description of the job in progress: "KORVEDA DECISION JOB1".
+  PrintJob PrintJobDescription() const;
+  /// Hands the print job on with "Printing data... " or the print menu on the
+  /// terminal; when it could not be printed, "Printer not ready" and the reason.
+  void FinishPrintJob();
+
+  friend Menu MainMenu(const AppProfile& profile);
+  friend const Menu& PrintMenu(const AppProfile& profile);
+  friend Menu SortMenu(const SortProfile& sort);
+  static const Menu kFileMenu;
+  static const Menu kDisplayMenu;
+  static const Menu kPrintMenu;
 
   Platform& platform_;
   const AppProfile& profile_;
+  const Menu main_menu_;
   DataSet data_;
   bool condensed_print_ = false;
   /// Held from a load, restore or save until the table is cleared, another

@@ -35,8 +35,8 @@ struct DataSet {
   int current_row = 0;
   std::string load_name;
   bool running = true;
-  char backup_made = 'n';
-  char delete_mode = 'n';
+  /// The loaded file was moved to its backup: the next save asks no question.
+  bool backup_made = false;
   /// Texts kept after the date (SCHEDULE's key texts).
   std::vector<std::string> extra;
   /// True while the table holds work that is not in its data file.

@@ -9,32 +9,27 @@
 #include <string_view>
 #include <vector>
 
+#include "console/menu.h"
+#include "console/prompt.h"
+#include "framework/areas.h"
+
 namespace korveda {
 
 class Application;
+class Console;
+struct DataSet;
 struct Row;
 
 using Action = std::function<void(Application&)>;
+/// A panel beside the page: it reads the table and draws.
+using Panel = std::function<void(Console&, const DataSet&)>;
 
-/// One choice of a menu: the upper-case letter and what it does.
-struct MenuChoice {
-  char key;
-  Action action;
-};
+/// An application's menus, drawn in the MenuArea.
+using Menu = MenuTable<Application>;
 
-/// A menu as data: a bright title, choice lines, one key, one action.
-/// The cursor waits just after the title.
-struct Menu {
-  std::string_view title;
-  std::vector<std::string_view> lines;
-  std::vector<MenuChoice> choices;
-};
-
-/// One entry prompt: "Enter " + label + ": [" + entry_length blanks + "]".
+/// One field's entry prompt and where its entry goes.
 struct FieldPrompt {
-  std::string_view label;
-  /// The characters the entry keeps, and the blanks between the brackets.
-  int entry_length;
+  Prompt prompt;
   /// The text field the entry goes to (when store is not set).
   int field;
   /// Stores the entry some other way (an amount, for instance).
@@ -95,19 +90,29 @@ struct AppProfile {
   std::string_view print_updated_label = "Updated... ";
   /// Number of headings that make up the column heading line.
   int column_headings = 0;
+  /// Rows 1 to fixed_rows stand on the page above the rows paged from TopRow.
+  int fixed_rows = 0;
+  /// The heading lines of the row prompt when a field changes and when a row is deleted.
+  std::string_view change_heading = "Updating data...";
+  std::string_view delete_heading = "Delete row of data";
+  /// The window the row prompt leaves current once it has its number.
+  Area row_prompt_window = kPromptArea;
 
   // Hooks. Only update_menu is required; the others default to the framework's.
-  Action update_menu;
-  Action display_menu;
-  Action print_menu;
-  /// Draws the page of rows from TopRow.
-  Action show_page;
-  /// The text of a row line after its number and blank, as on screen and paper.
-  std::function<std::string(Application&, int row)> row_text;
+  const Menu* update_menu = nullptr;
+  const Menu* display_menu = nullptr;
+  const Menu* print_menu = nullptr;
+  /// After the print menu on every key but M)enu (the closing lines of a print-out).
+  Action print_end;
+  /// The text of a row line after its number and blank, as on screen and
+  /// paper; it may pad the row's fields in place, as the page does.
+  std::function<std::string(Row&, const DataSet&)> row_text;
+  /// Bright text after the column headings (SCHEDULE's grid letters).
+  std::function<std::string(const DataSet&)> heading_tail;
   /// After the first page and after every main-menu action (BUDGET's totals).
-  Action after_redraw;
+  Panel after_redraw;
   /// Panels shown at start, after a successful load or restore and after New data.
-  Action show_panels;
+  Panel show_panels;
   /// The row's data-file lines beyond its text fields, and reading them back.
   std::function<void(const Row&, std::string& out)> write_row_extra;
   std::function<bool(class LineReader&, Row&)> read_row_extra;

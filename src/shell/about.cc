@@ -11,19 +11,19 @@ namespace korveda {
 
 namespace {
 
-constexpr ShellWindow kLowerScreen{1, 3, 80, 25};
+constexpr Area kLowerScreen{1, 3, 80, 25};
 /// 51 columns by 19 lines.
-constexpr ShellWindow kPageArea{15, 4, 65, 22};
+constexpr Area kPageArea{15, 4, 65, 22};
 /// 59 columns by 11 lines, below the registration page's address.
-constexpr ShellWindow kBenefitsWindow{12, 15, 70, 25};
+constexpr Area kBenefitsWindow{12, 15, 70, 25};
 
 using Lines = std::initializer_list<std::string_view>;
 
 // Title, underline and one empty line, in the PageArea of a cleared lower screen.
 void BeginPage(Console& console, std::string_view title, std::string_view underline) {
-  SetWindow(console, kLowerScreen);
+  console.SetWindow(kLowerScreen);
   console.ClearWindow();
-  SetWindow(console, kPageArea);
+  console.SetWindow(kPageArea);
   console.BrightText();
   console.WriteLine(title);
   console.NormalText();
@@ -57,42 +57,27 @@ void AwaitKey(Console& console) {
 }
 
 void EndTermsPage(Console& console) {
-  SetWindow(console, kLowerScreen);
+  console.SetWindow(kLowerScreen);
   console.ClearWindow();
 }
 
 }  // namespace
 
-void AboutMenu(Console& console) {
-  SetWindow(console, kSuiteMenuArea);
-  console.ClearWindow();
-  console.BrightText();
-  console.WriteLine("ABOUT MENU");
-  console.NormalText();
-  console.WriteLine("A)pplications     C)opyright");
-  console.WriteLine("S)hareware        W)arranty");
-  console.WriteLine("R)egistration     M)enu");
-  console.MoveCursor(12, 1);  // just after "ABOUT MENU "
-  switch (UpperCase(console.ReadKeyStroke())) {
-    case 'A':
-      ShowApplicationsPage(console);
-      break;
-    case 'C':
-      ShowCopyrightPage(console);
-      break;
-    case 'S':
-      ShowSharewarePage(console);
-      break;
-    case 'W':
-      ShowWarrantyPage(console);
-      break;
-    case 'R':
-      ShowRegistrationPage(console);
-      break;
-    default:  // M)enu and every other key
-      break;
-  }
+const MenuTable<Console>& AboutMenuTable() {
+  // M)enu and every other key close the menu at once.
+  static const MenuTable<Console> menu{
+      "ABOUT MENU",
+      {"A)pplications     C)opyright", "S)hareware        W)arranty", "R)egistration     M)enu"},
+      {{'A', ShowApplicationsPage},
+       {'C', ShowCopyrightPage},
+       {'S', ShowSharewarePage},
+       {'W', ShowWarrantyPage},
+       {'R', ShowRegistrationPage},
+       {'M', [](Console&) {}}}};
+  return menu;
 }
+
+void AboutMenu(Console& console) { RunMenu(console, kSuiteMenuArea, AboutMenuTable(), console); }
 
 void ShowApplicationsPage(Console& console) {
   BeginPage(console, "APPLICATIONS:", "~~~~~~~~~~~~ ");
@@ -187,7 +172,7 @@ void ShowRegistrationPage(Console& console) {
   console.WriteLine("    (there is no postal address:");
   console.WriteLine("    nothing need be posted or paid)");
 
-  SetWindow(console, kBenefitsWindow);
+  console.SetWindow(kBenefitsWindow);
   console.WriteLine("Registered or not, every user of KORVEDA has:");
   console.WriteLine();
   console.WriteLine("1. The whole suite, with nothing held back.");

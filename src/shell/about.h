@@ -3,8 +3,12 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/menu.h"
 
 namespace korveda {
+
+/// The About menu: A)pplications, C)opyright, S)hareware, W)arranty, R)egistration, M)enu.
+const MenuTable<Console>& AboutMenuTable();
 
 /// Reads one key in the About menu and shows at most one page; does not repeat.
 void AboutMenu(Console& console);

@@ -1,6 +1,7 @@
 #include "shell/suite.h"
 
 #include "apps/suite_apps.h"
+#include "framework/application.h"
 #include "shell/about.h"
 #include "shell/shell_windows.h"
 
@@ -8,35 +9,31 @@ namespace korveda {
 
 namespace {
 
-constexpr ShellWindow kNoticeLine{58, 25, 80, 25};
-constexpr ShellWindow kHelpArea{5, 1, 75, 22};
+constexpr Area kNoticeLine{58, 25, 80, 25};
+constexpr Area kTitleTextArea{5, 1, 75, 22};
 
 // At most 22 characters: a 23rd would fill the window's only line and scroll it away.
 constexpr const char* kNotice = "MIT licence - free";
 
 }  // namespace
 
-SuiteApplications StandardApplications() { return {RunBudget, RunSchedule, RunRegister, RunDecision}; }
-
-const std::vector<const AppProfile*>& StandardProfiles() {
-  static const std::vector<const AppProfile*> profiles{&BudgetProfile(), &ScheduleProfile(), &RegisterProfile(),
-                                                       &DecisionProfile()};
-  return profiles;
+SuiteApplications StandardApplications() {
+  return [](Platform& platform, const SuiteApp& app) { RunApplication(platform, app.profile()); };
 }
 
 void ShowTitleScreen(Console& console) {
-  SetWindow(console, kFullScreen);
+  console.SetWindow(kFullScreen);
   // An application may hand back with bright text still on; the repaint must
   // not leave the blank screen in it.
   console.NormalText();
   console.ClearWindow();
 
-  SetWindow(console, kNoticeLine);
+  console.SetWindow(kNoticeLine);
   console.BrightText();
   console.WriteText(kNotice);
   console.NormalText();
 
-  SetWindow(console, kHelpArea);
+  console.SetWindow(kTitleTextArea);
   console.BrightText();
   console.WriteLine("KORVEDA   version 1.1");
   console.NormalText();
@@ -63,19 +60,28 @@ void ShowTitleScreen(Console& console) {
   console.WriteText("application you first type the data then press the [Enter] key.");
 }
 
-void ShowSuiteMenu(Console& console) {
-  SetWindow(console, kSuiteMenuArea);
-  console.ClearWindow();
-  console.BrightText();
-  console.WriteLine("MAIN MENU");
-  console.NormalText();
-  console.WriteLine("A)bout        R)egister");
-  console.WriteLine("B)udget       D)ecision");
-  console.WriteLine("S)chedule     Q)uit");
+namespace {
+
+constexpr std::string_view kSuiteMenuTitle = "MAIN MENU";
+const std::vector<std::string_view> kSuiteMenuLines{"A)bout        R)egister", "B)udget       D)ecision",
+                                                    "S)chedule     Q)uit"};
+
+}  // namespace
+
+MenuTable<Platform> SuiteMenuTable(const SuiteApplications& applications, bool& quit_requested) {
+  MenuTable<Platform> menu{kSuiteMenuTitle,
+                           kSuiteMenuLines,
+                           {{'Q', [&quit_requested](Platform& p) { ShowClosingMessage(p.console, quit_requested); }},
+                            {'A', [](Platform& p) { AboutMenu(p.console); }}}};
+  for (const SuiteApp& app : kSuiteApps)
+    menu.choices.push_back({app.key, [applications, &app](Platform& p) { applications(p, app); }});
+  return menu;
 }
 
+void ShowSuiteMenu(Console& console) { DrawMenu(console, kSuiteMenuArea, kSuiteMenuTitle, kSuiteMenuLines); }
+
 void ShowClosingMessage(Console& console, bool& quit_requested) {
-  SetWindow(console, kSuiteMenuArea);
+  console.SetWindow(kSuiteMenuArea);
   console.ClearWindow();
   console.WriteLine();
   console.WriteLine("Program completed...");
@@ -87,31 +93,9 @@ void ShowClosingMessage(Console& console, bool& quit_requested) {
 
 void SuiteMainMenu(Platform& platform, const SuiteApplications& applications, bool& quit_requested) {
   Console& console = platform.console;
+  const MenuTable<Platform> menu = SuiteMenuTable(applications, quit_requested);
   for (;;) {
-    ShowSuiteMenu(console);
-    console.MoveCursor(11, 1);  // just after "MAIN MENU "
-    switch (UpperCase(console.ReadKeyStroke())) {
-      case 'B':
-        applications.run_budget(platform);
-        break;
-      case 'S':
-        applications.run_schedule(platform);
-        break;
-      case 'R':
-        applications.run_register(platform);
-        break;
-      case 'D':
-        applications.run_decision(platform);
-        break;
-      case 'Q':
-        ShowClosingMessage(console, quit_requested);
-        break;
-      case 'A':
-        AboutMenu(console);
-        break;
-      default:
-        break;
-    }
+    RunMenu(console, kSuiteMenuArea, menu, platform);
     // Whatever ran, it handed back a screen of its own: repaint all of it.
     ShowTitleScreen(console);
     ShowSuiteMenu(console);
@@ -123,12 +107,12 @@ int RunSuite(Platform& platform) { return RunSuite(platform, StandardApplication
 
 int RunSuite(Platform& platform, const SuiteApplications& applications) {
   Console& console = platform.console;
-  SetWindow(console, kFullScreen);
+  console.SetWindow(kFullScreen);
   console.ClearWindow();
   ShowTitleScreen(console);
   bool quit_requested = false;
   SuiteMainMenu(platform, applications, quit_requested);
-  SetWindow(console, kFullScreen);
+  console.SetWindow(kFullScreen);
   console.ClearWindow();
   return 0;
 }

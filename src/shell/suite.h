@@ -2,31 +2,28 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
+#include "apps/suite_apps.h"
+#include "console/menu.h"
 #include "framework/platform.h"
-#include "framework/profile.h"
 
 namespace korveda {
 
-/// The four applications the suite main menu starts, one blocking call each.
-struct SuiteApplications {
-  std::function<void(Platform&)> run_budget;
-  std::function<void(Platform&)> run_schedule;
-  std::function<void(Platform&)> run_register;
-  std::function<void(Platform&)> run_decision;
-};
+/// How the suite main menu starts an application: one blocking call.
+using SuiteApplications = std::function<void(Platform&, const SuiteApp&)>;
 
-/// BUDGET, SCHEDULE, REGISTER and DECISION as they ship.
+/// The applications as they ship: each runs from its profile.
 SuiteApplications StandardApplications();
-/// The profiles of the shipped applications, in the same order.
-const std::vector<const AppProfile*>& StandardProfiles();
 
 /// Runs the program from its first screen to Q)uit; returns the exit code.
 /// Throws InputEnded when the keys run out or the terminal goes away.
 int RunSuite(Platform& platform);
-/// The same with other applications behind B, S, R and D.
+/// The same with the applications behind B, S, R and D started another way.
 int RunSuite(Platform& platform, const SuiteApplications& applications);
+
+/// The suite main menu: each application, A)bout and Q)uit; Q)uit's closing
+/// message sets quit_requested.
+MenuTable<Platform> SuiteMenuTable(const SuiteApplications& applications, bool& quit_requested);
 
 /// The parts RunSuite is made of.
 void ShowTitleScreen(Console& console);

@@ -45,40 +45,39 @@ void EnterBudgetRow(Application& app) {
   for (const FieldPrompt* prompt : {&kBudgetPrompt, &kValuePrompt, &kRevisedPrompt}) app.AskField(*prompt);
 }
 
-void HeadingsMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
-               {{'R', ChangeFieldAction(kRequisitionPrompt)},
-                {'G', ChangeFieldAction(kGoodsPrompt)},
-                {'S', ChangeFieldAction(kSupplierPrompt)},
-                {'O', ChangeFieldAction(kOrderPrompt)},
-                {'M', [](Application& a) { a.GoToFirstPage(); }}}});
-}
+const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 
-void ValuesMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"E)stimate     R)evison", "B)udget       M)enu", "V)alue"},
-               {{'E', ChangeFieldAction(kEstimatePrompt)},
-                {'B', ChangeFieldAction(kBudgetPrompt)},
-                {'V', ChangeFieldAction(kValuePrompt)},
-                {'R', ChangeFieldAction(kRevisedPrompt)},
-                {'M', [](Application& a) { a.GoToFirstPage(); }}}});
-}
+const Menu kHeadingsMenu{"UPDATE MENU",
+                         {"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
+                         {{'R', ChangeFieldAction(kRequisitionPrompt)},
+                          {'G', ChangeFieldAction(kGoodsPrompt)},
+                          {'S', ChangeFieldAction(kSupplierPrompt)},
+                          {'O', ChangeFieldAction(kOrderPrompt)},
+                          {'M', kFirstPage}}};
 
-void UpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"A)ll          N)ame", "H)eadings     D)elete", "V)alues       M)enu"},
-               {{'A', EnterBudgetRow},
-                {'N', [](Application& a) { a.ChangeName(); }},
-                {'H', HeadingsMenu},
-                {'V', ValuesMenu},
-                {'M', [](Application& a) { a.GoToFirstPage(); }},
-                {'D', [](Application& a) { a.DeleteRow(); }}}});
-}
+const Menu kValuesMenu{"UPDATE MENU",
+                       {"E)stimate     R)evison", "B)udget       M)enu", "V)alue"},
+                       {{'E', ChangeFieldAction(kEstimatePrompt)},
+                        {'B', ChangeFieldAction(kBudgetPrompt)},
+                        {'V', ChangeFieldAction(kValuePrompt)},
+                        {'R', ChangeFieldAction(kRevisedPrompt)},
+                        {'M', kFirstPage}}};
+
+const Menu kUpdateMenu{"UPDATE MENU",
+                       {"A)ll          N)ame", "H)eadings     D)elete", "V)alues       M)enu"},
+                       {{'A', EnterBudgetRow},
+                        {'N', [](Application& a) { a.ChangeName(); }},
+                        Opens('H', kHeadingsMenu),
+                        Opens('V', kValuesMenu),
+                        {'M', kFirstPage},
+                        {'D', [](Application& a) { a.DeleteRow(); }}}};
+
+// T)his prints the table and the totals, M)enu nothing, any other key the totals alone.
+const Menu kPrintMenu{
+    "PRINT MENU", {"T)his", "M)enu"}, {{'T', [](Application& a) { a.PrintTable(false); }}, {'M', kFirstPage}}};
 
 // The row line after its number, the same on screen and paper.
-std::string BudgetRowText(Application& app, int r) {
-  const Row& row = app.row(r);
+std::string BudgetRowText(Row& row, const DataSet&) {
   std::string line;
   for (const std::string& text : row.text) line += text + ' ';
   for (const Amount amount : row.amount) line += FormatAmount(amount, kRowAmountWidth) + ' ';
@@ -139,8 +138,10 @@ AppProfile MakeProfile() {
             "Sort Up/Down (u/d) "};
   p.print_ref_label = "File Ref: ";
   p.print_updated_label = "Updated: ";
-  p.update_menu = UpdateMenu;
-  p.print_menu = BudgetPrintMenu;
+  p.update_menu = &kUpdateMenu;
+  p.print_menu = &kPrintMenu;
+  // The totals block ends every print-out and is printed alone on any other key.
+  p.print_end = PrintTotals;
   p.row_text = BudgetRowText;
   p.after_redraw = ShowTotals;
   p.write_row_extra = WriteAmounts;
@@ -154,7 +155,5 @@ const AppProfile& BudgetProfile() {
   static const AppProfile profile = MakeProfile();
   return profile;
 }
-
-void RunBudget(Platform& platform) { RunApplication(platform, BudgetProfile()); }
 
 }  // namespace korveda

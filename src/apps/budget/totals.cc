@@ -27,16 +27,15 @@ BudgetTotals ComputeTotals(const DataSet& data) {
   return totals;
 }
 
-void ShowTotals(Application& app) {
-  Console& console = app.console();
-  app.SetWindow(kTotalsTitleArea);
+void ShowTotals(Console& console, const DataSet& data) {
+  console.SetWindow(kTotalsTitleArea);
   console.ClearWindow();
   console.BrightText();
   console.WriteLine("TOTALS:");
   console.NormalText();
-  app.SetWindow(kTotalsValuesArea);
+  console.SetWindow(kTotalsValuesArea);
   console.ClearWindow();
-  const BudgetTotals totals = ComputeTotals(app.data());
+  const BudgetTotals totals = ComputeTotals(data);
   for (std::size_t i = 0; i < totals.size(); ++i) {
     // A sum too wide for the panel is cut at its edge, so the four lines stay put.
     console.CutAtEdge();
@@ -56,18 +55,6 @@ void PrintTotals(Application& app) {
   for (std::size_t i = 0; i < totals.size(); ++i)
     app.PrintLine(std::string(kTotalsLabels[i]) + FormatAmount(totals[i], 8));
   app.PrintClosingFormFeed();
-}
-
-void BudgetPrintMenu(Application& app) {
-  bool menu_chosen = false;
-  app.RunMenu({"PRINT MENU",
-               {"T)his", "M)enu"},
-               {{'T', [](Application& a) { a.PrintTable(false); }}, {'M', [&menu_chosen](Application& a) {
-                                                                       menu_chosen = true;
-                                                                       a.GoToFirstPage();
-                                                                     }}}});
-  // The totals block ends every print-out and is printed alone on any other key.
-  if (!menu_chosen) PrintTotals(app);
 }
 
 }  // namespace korveda

@@ -23,12 +23,9 @@ inline constexpr Area kTotalsValuesArea{60, 21, 80, 25};
 BudgetTotals ComputeTotals(const DataSet& data);
 
 /// Draws the totals panel.
-void ShowTotals(Application& app);
+void ShowTotals(Console& console, const DataSet& data);
 
 /// Prints the totals block, on a new page when the last one has no room for it.
 void PrintTotals(Application& app);
-
-/// T)his prints the table and the totals, M)enu nothing, any other key the totals alone.
-void BudgetPrintMenu(Application& app);
 
 }  // namespace korveda

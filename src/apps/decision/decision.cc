@@ -16,26 +16,25 @@ const FieldPrompt kByPrompt{"By", 5, kBy, {}};
 const FieldPrompt kCompletedPrompt{"Y/.", 1, kCompleted, {}};
 const FieldPrompt kWhenPrompt{"Date", 9, kWhen, {}};
 
-void OtherUpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"Y)/.      D)elete", "W)hen     M)enu", "N)ame"},
-               {{'Y', ChangeFieldAction(kCompletedPrompt)},
-                {'W', ChangeFieldAction(kWhenPrompt)},
-                {'N', [](Application& a) { a.ChangeName(); }},
-                {'D', [](Application& a) { a.DeleteRow(); }},
-                {'M', [](Application& a) { a.GoToFirstPage(); }}}});
-}
+const Menu kOtherUpdateMenu{"UPDATE MENU",
+                            {"Y)/.      D)elete", "W)hen     M)enu", "N)ame"},
+                            {{'Y', ChangeFieldAction(kCompletedPrompt)},
+                             {'W', ChangeFieldAction(kWhenPrompt)},
+                             {'N', [](Application& a) { a.ChangeName(); }},
+                             {'D', [](Application& a) { a.DeleteRow(); }},
+                             {'M', [](Application& a) { a.GoToFirstPage(); }}}};
 
-void UpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"A)ll           F)or", "R)eference     B)y", "T)ask          O)ther"},
-               {{'A', [](Application& a) { a.EnterRow({kReferencePrompt, kTaskPrompt, kForPrompt, kByPrompt}); }},
-                {'R', ChangeFieldAction(kReferencePrompt)},
-                {'T', ChangeFieldAction(kTaskPrompt)},
-                {'F', ChangeFieldAction(kForPrompt)},
-                {'B', ChangeFieldAction(kByPrompt)},
-                {'O', OtherUpdateMenu}}});
-}
+const Menu kUpdateMenu{"UPDATE MENU",
+                       {"A)ll           F)or", "R)eference     B)y", "T)ask          O)ther"},
+                       {{'A',
+                         [](Application& a) {
+                           a.EnterRow({kReferencePrompt, kTaskPrompt, kForPrompt, kByPrompt});
+                         }},
+                        {'R', ChangeFieldAction(kReferencePrompt)},
+                        {'T', ChangeFieldAction(kTaskPrompt)},
+                        {'F', ChangeFieldAction(kForPrompt)},
+                        {'B', ChangeFieldAction(kByPrompt)},
+                        Opens('O', kOtherUpdateMenu)}};
 
 AppProfile MakeProfile() {
   AppProfile p;
@@ -64,7 +63,7 @@ AppProfile MakeProfile() {
             {{'R', kReference}, {'T', kTask}, {'F', kFor}, {'B', kBy}, {'Y', kCompleted}},
             43,
             "Sort Up/Down (u/d)"};
-  p.update_menu = UpdateMenu;
+  p.update_menu = &kUpdateMenu;
   return p;
 }
 
@@ -74,7 +73,5 @@ const AppProfile& DecisionProfile() {
   static const AppProfile profile = MakeProfile();
   return profile;
 }
-
-void RunDecision(Platform& platform) { RunApplication(platform, DecisionProfile()); }
 
 }  // namespace korveda

@@ -18,45 +18,37 @@ const FieldPrompt kIssuedToPrompt{"Issued to", 17, kIssuedTo, {}};
 
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 
-void DrawingMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"R)eference       M)enu", "N)umber", "D)escription"},
-               {{'R', ChangeFieldAction(kReferencePrompt)},
-                {'N', ChangeFieldAction(kNumberPrompt)},
-                {'D', ChangeFieldAction(kDescriptionPrompt)},
-                {'M', kFirstPage}}});
-}
+const Menu kDrawingMenu{"UPDATE MENU",
+                        {"R)eference       M)enu", "N)umber", "D)escription"},
+                        {{'R', ChangeFieldAction(kReferencePrompt)},
+                         {'N', ChangeFieldAction(kNumberPrompt)},
+                         {'D', ChangeFieldAction(kDescriptionPrompt)},
+                         {'M', kFirstPage}}};
 
-void IssueMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"R)evision      M)enu", "D)ate", "I)ssued to"},
-               {{'R', ChangeFieldAction(kRevisionPrompt)},
-                {'D', ChangeFieldAction(kIssueDatePrompt)},
-                {'I', ChangeFieldAction(kIssuedToPrompt)},
-                {'M', kFirstPage}}});
-}
+const Menu kIssueMenu{"UPDATE MENU",
+                      {"R)evision      M)enu", "D)ate", "I)ssued to"},
+                      {{'R', ChangeFieldAction(kRevisionPrompt)},
+                       {'D', ChangeFieldAction(kIssueDatePrompt)},
+                       {'I', ChangeFieldAction(kIssuedToPrompt)},
+                       {'M', kFirstPage}}};
 
-void OtherUpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"N)ame", "D)elete", "M)enu"},
-               {{'N', [](Application& a) { a.ChangeNameInMenuArea("Updating data..."); }},
-                {'D', [](Application& a) { a.DeleteRow(); }},
-                {'M', kFirstPage}}});
-}
+const Menu kOtherUpdateMenu{"UPDATE MENU",
+                            {"N)ame", "D)elete", "M)enu"},
+                            {{'N', [](Application& a) { a.ChangeNameInMenuArea("Updating data..."); }},
+                             {'D', [](Application& a) { a.DeleteRow(); }},
+                             {'M', kFirstPage}}};
 
-void UpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"A)ll         O)ther", "D)rawing     M)enu", "I)ssued"},
-               {{'A',
-                 [](Application& a) {
-                   a.EnterRow({kReferencePrompt, kNumberPrompt, kRevisionPrompt, kDescriptionPrompt,
-                               kIssueDatePrompt, kIssuedToPrompt});
-                 }},
-                {'D', DrawingMenu},
-                {'I', IssueMenu},
-                {'O', OtherUpdateMenu},
-                {'M', kFirstPage}}});
-}
+const Menu kUpdateMenu{"UPDATE MENU",
+                       {"A)ll         O)ther", "D)rawing     M)enu", "I)ssued"},
+                       {{'A',
+                         [](Application& a) {
+                           a.EnterRow({kReferencePrompt, kNumberPrompt, kRevisionPrompt, kDescriptionPrompt,
+                                       kIssueDatePrompt, kIssuedToPrompt});
+                         }},
+                        Opens('D', kDrawingMenu),
+                        Opens('I', kIssueMenu),
+                        Opens('O', kOtherUpdateMenu),
+                        {'M', kFirstPage}}};
 
 AppProfile MakeProfile() {
   AppProfile p;
@@ -85,7 +77,7 @@ AppProfile MakeProfile() {
             {{'R', kReference}, {'N', kNumber}, {'D', kDescription}},
             30,
             "Sort Up/Down (u/d) "};
-  p.update_menu = UpdateMenu;
+  p.update_menu = &kUpdateMenu;
   return p;
 }
 
@@ -95,7 +87,5 @@ const AppProfile& RegisterProfile() {
   static const AppProfile profile = MakeProfile();
   return profile;
 }
-
-void RunRegister(Platform& platform) { RunApplication(platform, RegisterProfile()); }
 
 }  // namespace korveda

@@ -8,18 +8,17 @@ char ColumnLabel(int column) {
   return column <= 26 ? static_cast<char>('A' + column - 1) : static_cast<char>('0' + column - 27);
 }
 
-int FirstShownColumn(Application& app) { return State(app).shown_half == '>' ? kHalfColumns + 1 : 1; }
+int FirstShownColumn(const DataSet& data) { return State(data).shown_half == Half::Right ? kHalfColumns + 1 : 1; }
 
-std::string FieldsText(Application& app, int r) {
-  app.PadRow(r);
+std::string FieldsText(const Row& row) {
   std::string text;
-  for (const std::string& field : app.row(r).text) text += field + " ";
+  for (const std::string& field : row.text) text += field + " ";
   return text;
 }
 
-std::string CellsText(Application& app, int r, int first, int last) {
+std::string CellsText(Row& row, int first, int last) {
   std::string text;
-  auto& cells = app.row(r).cell;
+  auto& cells = row.cell;
   for (int c = first; c <= last; ++c) {
     std::string& cell = cells[static_cast<std::size_t>(c - 1)];
     cell = utf8::PadTo(cell, kCellWidth);
@@ -28,58 +27,36 @@ std::string CellsText(Application& app, int r, int first, int last) {
   return text;
 }
 
-std::string KeyLine(Application& app, int i) {
-  const auto& keys = app.data().extra;
+std::string KeyLine(const DataSet& data, int i) {
+  const auto& keys = data.extra;
   const auto at = [&keys](int n) { return keys[static_cast<std::size_t>(n - 1)]; };
   return at(i) + " " + at(i + 4) + " " + at(i + 8);
 }
 
-namespace {
-
-void ShowRow(Application& app, int r) {
-  Console& console = app.console();
-  console.BrightText();
-  console.WriteText(Application::RowNumber(r));
-  console.NormalText();
-  console.WriteText(FieldsText(app, r));
-  const int first = FirstShownColumn(app);
-  console.WriteText(CellsText(app, r, first, first + kHalfColumns - 1));
-  console.WriteLine();
-}
-
-}  // namespace
-
-void ShowPage(Application& app) {
-  Console& console = app.console();
-  app.SetWindow(kWorkArea);
-  console.ClearWindow();
-  console.WriteText("    ");
-  console.BrightText();
-  for (const std::string& heading : app.data().headings) console.WriteText(heading);
+std::string GridLetters(const DataSet& data) {
   // Each letter stands over the first character of its column's cells.
-  const int first = FirstShownColumn(app);
+  const int first = FirstShownColumn(data);
   std::string letters;
   for (int c = first; c < first + kHalfColumns; ++c) {
     if (c > first) letters += ' ';
     letters += ColumnLabel(c);
   }
-  console.WriteLine(letters);
-  console.NormalText();
-  console.WriteLine();
-  for (int r = 1; r <= kFixedRows; ++r) ShowRow(app, r);
-  const int top = app.data().top_row;
-  for (int r = top; r < top + kScrollRows && r <= kCapacity; ++r) ShowRow(app, r);
+  return letters;
 }
 
-void ShowKeyPanel(Application& app) {
-  Console& console = app.console();
-  app.SetWindow(kKeyArea);
+std::string RowText(Row& row, const DataSet& data) {
+  const int first = FirstShownColumn(data);
+  return FieldsText(row) + CellsText(row, first, first + kHalfColumns - 1);
+}
+
+void ShowKeyPanel(Console& console, const DataSet& data) {
+  console.SetWindow(kKeyArea);
   console.ClearWindow();
   console.WriteLine("KEY:");
   for (int i = 1; i <= 4; ++i) {
     console.MoveCursor(1, i + 1);
     console.ClearToLineEnd();
-    console.WriteText(KeyLine(app, i));
+    console.WriteText(KeyLine(data, i));
   }
 }
 
@@ -97,16 +74,14 @@ void ToggleGrid(Application& app) {
   app.MarkChanged();
 }
 
-void DisplayMenu(Application& app) {
-  // The main loop wraps TopRow back into 4 to 160 before it redraws.
-  app.RunMenu({"DISPLAY MENU",
-               {"L)eft     R)ight", "U)p       G)rid", "D)own     M)enu"},
-               {{'L', [](Application& a) { State(a).shown_half = '<'; }},
-                {'R', [](Application& a) { State(a).shown_half = '>'; }},
-                {'D', [](Application& a) { a.data().top_row += kScrollRows; }},
-                {'U', [](Application& a) { a.data().top_row -= kScrollRows; }},
-                {'M', [](Application& a) { a.GoToFirstPage(); }},
-                {'G', ToggleGrid}}});
-}
+// The main loop wraps TopRow back into 4 to 160 before it redraws.
+const Menu kDisplayMenu{"DISPLAY MENU",
+                        {"L)eft     R)ight", "U)p       G)rid", "D)own     M)enu"},
+                        {{'L', [](Application& a) { State(a).shown_half = Half::Left; }},
+                         {'R', [](Application& a) { State(a).shown_half = Half::Right; }},
+                         {'D', [](Application& a) { a.data().top_row += kScrollRows; }},
+                         {'U', [](Application& a) { a.data().top_row -= kScrollRows; }},
+                         {'M', [](Application& a) { a.GoToFirstPage(); }},
+                         {'G', ToggleGrid}}};
 
 }  // namespace korveda::schedule

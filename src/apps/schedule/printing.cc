@@ -23,37 +23,31 @@ void PrintSchedule(Application& app, PrintMode mode) {
   console.ClearWindow();
   console.WriteText("Printing data... ");
   app.PrintHeader();
-  const int first = mode == PrintMode::Full ? 1 : FirstShownColumn(app);
+  const int first = mode == PrintMode::Full ? 1 : FirstShownColumn(app.data());
   const int last = mode == PrintMode::Full ? kColumns : first + kHalfColumns - 1;
   DataSet& data = app.data();
   // Row 1 is printed even when the table has no rows; the counter ends one past the last row.
   data.current_row = 1;
   do {
     const int r = data.current_row;
-    app.PrintLine(Application::RowNumber(r) + FieldsText(app, r) + CellsText(app, r, first, last));
+    app.PadRow(r);
+    app.PrintLine(Application::RowNumber(r) + FieldsText(app.row(r)) + CellsText(app.row(r), first, last));
     ++data.current_row;
   } while (data.current_row <= data.row_count && data.current_row <= kCapacity);
   app.PrintLine();
   app.PrintLine();
   app.PrintLine("KEY:");
-  for (int i = 1; i <= 4; ++i) app.PrintLine(KeyLine(app, i));
+  for (int i = 1; i <= 4; ++i) app.PrintLine(KeyLine(data, i));
   if (mode == PrintMode::Full) app.PrintLine(kCondensedOff);
 }
 
 }  // namespace
 
-void PrintMenu(Application& app) {
-  bool back_to_menu = false;
-  app.RunMenu({"PRINT MENU",
-               {"T)his", "F)ull", "M)enu"},
-               {{'T', [](Application& a) { PrintSchedule(a, PrintMode::This); }},
-                {'F', [](Application& a) { PrintSchedule(a, PrintMode::Full); }},
-                {'M', [&back_to_menu](Application& a) {
-                   a.GoToFirstPage();
-                   back_to_menu = true;
-                 }}}});
-  // Every key but M ends the page, also one that printed nothing.
-  if (!back_to_menu) app.PrintClosingFormFeed();
-}
+// Every key but M ends the page, also one that printed nothing (the profile's print_end).
+const Menu kPrintMenu{"PRINT MENU",
+                      {"T)his", "F)ull", "M)enu"},
+                      {{'T', [](Application& a) { PrintSchedule(a, PrintMode::This); }},
+                       {'F', [](Application& a) { PrintSchedule(a, PrintMode::Full); }},
+                       {'M', [](Application& a) { a.GoToFirstPage(); }}}};
 
 }  // namespace korveda::schedule

@@ -2,6 +2,7 @@
 // of 12 legend texts. The framework runs it from this profile; the grid page,
 // the updates and the print-outs are its own (display.cc, updates.cc, printing.cc).
 #include "apps/schedule/schedule.h"
+
 #include "apps/suite_apps.h"
 
 namespace korveda {
@@ -9,6 +10,8 @@ namespace korveda {
 namespace schedule {
 
 ScheduleState& State(Application& app) { return static_cast<ScheduleState&>(*app.data().state); }
+
+const ScheduleState& State(const DataSet& data) { return static_cast<const ScheduleState&>(*data.state); }
 
 namespace {
 
@@ -38,10 +41,17 @@ AppProfile MakeProfile() {
                   "    % Complete  - refers to the amount of work completed"};
   p.backup_question = "Backup data (y/n)?";
   p.extra = {12, 11, ".          "};
-  p.update_menu = UpdateMenu;
-  p.display_menu = DisplayMenu;
-  p.print_menu = PrintMenu;
-  p.show_page = ShowPage;
+  p.update_menu = &kUpdateMenu;
+  p.display_menu = &kDisplayMenu;
+  p.print_menu = &kPrintMenu;
+  p.print_end = [](Application& app) { app.PrintClosingFormFeed(); };
+  p.fixed_rows = kFixedRows;
+  p.heading_tail = GridLetters;
+  p.row_text = RowText;
+  p.change_heading = "Change data...";
+  p.delete_heading = "Delete data...";
+  // The row prompt's further prompts (column, code) go on from screen row 22.
+  p.row_prompt_window = kAfterPrompt;
   p.show_panels = ShowKeyPanel;
   p.make_state = [] { return std::make_unique<ScheduleState>(); };
   return p;
@@ -55,7 +65,5 @@ const AppProfile& ScheduleProfile() {
   static const AppProfile profile = schedule::MakeProfile();
   return profile;
 }
-
-void RunSchedule(Platform& platform) { RunApplication(platform, ScheduleProfile()); }
 
 }  // namespace korveda

@@ -25,34 +25,38 @@ inline constexpr Area kKeyArea{44, 21, 80, 25};
 inline constexpr Area kAfterPrompt{1, 22, 41, 25};
 
 /// What SCHEDULE keeps beside the framework's data set.
+/// The half of the grid on the page: columns A to R, or S to 9.
+enum class Half { Left, Right };
+
 struct ScheduleState : AppState {
-  /// '<' columns A to R, '>' columns S to 9.
-  char shown_half = '<';
-  /// 'e' change, 'd' delete, 'i' insert, 'c' copy: picks the prompts' heading line.
-  char prompt_mode = 'e';
+  Half shown_half = Half::Left;
   int current_column = 0;
 };
 
 ScheduleState& State(Application& app);
+const ScheduleState& State(const DataSet& data);
 
 /// "A" to "Z" for columns 1 to 26, "0" to "9" for 27 to 36.
 char ColumnLabel(int column);
 /// The first grid column of the shown half (1 or 19).
-int FirstShownColumn(Application& app);
+int FirstShownColumn(const DataSet& data);
 
-/// The four fields of row r, each padded in place and followed by a blank.
-std::string FieldsText(Application& app, int r);
-/// Cells first to last of row r, each padded in place to two characters.
-std::string CellsText(Application& app, int r, int first, int last);
+/// The four fields of a padded row, each followed by a blank.
+std::string FieldsText(const Row& row);
+/// Cells first to last of the row, each padded in place to two characters.
+std::string CellsText(Row& row, int first, int last);
 /// Key line i (1 to 4): key texts i, i + 4 and i + 8.
-std::string KeyLine(Application& app, int i);
+std::string KeyLine(const DataSet& data, int i);
 
 // Hooks of the profile.
-void ShowPage(Application& app);
-void ShowKeyPanel(Application& app);
-void DisplayMenu(Application& app);
+/// The column letters of the shown half, after the headings.
+std::string GridLetters(const DataSet& data);
+/// The fields and the shown half of the grid.
+std::string RowText(Row& row, const DataSet& data);
+void ShowKeyPanel(Console& console, const DataSet& data);
 void ToggleGrid(Application& app);
-void UpdateMenu(Application& app);
-void PrintMenu(Application& app);
+extern const Menu kDisplayMenu;
+extern const Menu kUpdateMenu;
+extern const Menu kPrintMenu;
 
 }  // namespace korveda::schedule

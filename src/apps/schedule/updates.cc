@@ -12,28 +12,10 @@ const FieldPrompt kActivityPrompt{"Description", 27, kActivity, {}};
 const FieldPrompt kByPrompt{"By", 2, kBy, {}};
 const FieldPrompt kPercentPrompt{"%", 3, kPercent, {}};
 
-std::string_view Heading(char mode) {
-  switch (mode) {
-    case 'd':
-      return "Delete data...";
-    case 'i':
-      return "Insert data...";
-    case 'c':
-      return "Copy From/To...";
-    default:
-      return "Change data...";
-  }
-}
-
-void AskRowNumber(Application& app) {
-  app.AskRowNumber(Heading(State(app).prompt_mode));
-  app.SetWindow(kAfterPrompt);
-}
-
-void WriteColumnHeading(Application& app) {
-  // Copying works on rows only: the column prompt has no heading for it.
-  if (State(app).prompt_mode != 'c') app.console().WriteLine(Heading(State(app).prompt_mode));
-}
+// The heading lines of the prompts that insert and copy; those that change and
+// delete are the profile's.
+constexpr std::string_view kInsertHeading = "Insert data...";
+constexpr std::string_view kCopyHeading = "Copy From/To...";
 
 /// The column number of an entry: A to Z, then 0 to 9; 0 for anything else.
 int ColumnOf(const std::string& entry) {
@@ -45,48 +27,33 @@ int ColumnOf(const std::string& entry) {
   return 0;
 }
 
-void AskColumn(Application& app) {
+void AskColumn(Application& app, std::string_view heading) {
   Console& console = app.console();
   ScheduleState& state = State(app);
   app.SetWindow(kMenuArea);
   console.ClearWindow();
   app.data().update_date = console.TodayDate();
   app.MarkChanged();
-  WriteColumnHeading(app);
+  console.WriteLine(heading);
   for (;;) {
-    console.WriteText("Enter Column: [ ]");
-    console.MoveCursor(16, console.CursorRow());
-    state.current_column = ColumnOf(console.ReadEntry(1));
+    state.current_column = ColumnOf(Ask(console, {"Column", 1}));
     if (state.current_column != 0) break;
     console.ClearWindow();
-    WriteColumnHeading(app);
+    console.WriteLine(heading);
   }
   app.ShowUpdatedHeader();
   app.SetWindow(kAfterPrompt);
 }
 
-void ChangeField(Application& app, const FieldPrompt& prompt) {
-  AskRowNumber(app);
-  // The field prompt goes on the window's second line, screen row 23.
-  app.SetWindow(kPromptArea);
-  app.AskField(prompt);
-}
-
-Action Change(const FieldPrompt& prompt) {
-  return [&prompt](Application& app) { ChangeField(app, prompt); };
-}
-
 void EnterCode(Application& app) {
   Console& console = app.console();
-  AskRowNumber(app);
-  AskColumn(app);
+  app.AskRowNumber();
+  AskColumn(app, app.profile().change_heading);
   console.WriteLine();
   console.WriteText("Row no: ");
   console.WriteNumber(app.data().current_row);
   console.WriteLine();
-  console.WriteText("Enter Code: [  ]");
-  console.MoveCursor(14, 3);
-  const std::string code = console.ReadEntry(kCellWidth);
+  const std::string code = Ask(console, {"Code", kCellWidth});
   app.row(app.data().current_row).cell[static_cast<std::size_t>(State(app).current_column - 1)] = code;
 }
 
@@ -103,11 +70,9 @@ void ChangeKeyTexts(Application& app) {
     console.WriteText("Key no: ");
     console.WriteNumber(i);
     console.WriteLine();
-    console.WriteText("Enter text: [           ]");
-    console.MoveCursor(14, 3);
-    app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(console.ReadEntry(width), width);
+    app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(Ask(console, {"text", width}), width);
   }
-  ShowKeyPanel(app);
+  ShowKeyPanel(console, app.data());
 }
 
 Row PaddedCells(Row row) {
@@ -117,9 +82,7 @@ Row PaddedCells(Row row) {
 
 void InsertRow(Application& app) {
   DataSet& data = app.data();
-  State(app).prompt_mode = 'i';
-  AskRowNumber(app);
-  State(app).prompt_mode = 'e';
+  app.AskRowNumber(kInsertHeading);
   // A full table has no slot for the row pushed past its end: nothing moves.
   if (data.row_count >= kCapacity) return;
   ++data.row_count;
@@ -127,30 +90,15 @@ void InsertRow(Application& app) {
   app.row(data.current_row) = PlaceholderRow(app.profile());
 }
 
-void DeleteRow(Application& app) {
-  DataSet& data = app.data();
-  State(app).prompt_mode = 'd';
-  AskRowNumber(app);
-  for (int r = data.current_row; r <= data.row_count; ++r) {
-    // Row 171 has no row after it: it is left a placeholder row.
-    app.row(r) = r < kCapacity ? app.row(r + 1) : PlaceholderRow(app.profile());
-  }
-  --data.row_count;
-  State(app).prompt_mode = 'e';
-}
-
 void CopyRow(Application& app) {
-  State(app).prompt_mode = 'c';
-  AskRowNumber(app);
+  app.AskRowNumber(kCopyHeading);
   const int from = app.data().current_row;
-  AskRowNumber(app);
+  app.AskRowNumber(kCopyHeading);
   if (app.data().current_row != from) app.row(app.data().current_row) = app.row(from);
-  State(app).prompt_mode = 'e';
 }
 
 void InsertColumn(Application& app) {
-  State(app).prompt_mode = 'i';
-  AskColumn(app);
+  AskColumn(app, kInsertHeading);
   const int at = State(app).current_column;
   for (int r = 1; r <= app.data().row_count; ++r) {
     auto& cells = app.row(r).cell;
@@ -158,12 +106,10 @@ void InsertColumn(Application& app) {
       cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c - 2)], kCellWidth);
     cells[static_cast<std::size_t>(at - 1)] = kDottedCell;
   }
-  State(app).prompt_mode = 'e';
 }
 
 void DeleteColumn(Application& app) {
-  State(app).prompt_mode = 'd';
-  AskColumn(app);
+  AskColumn(app, app.profile().delete_heading);
   const int at = State(app).current_column;
   for (int r = 1; r <= app.data().row_count; ++r) {
     auto& cells = app.row(r).cell;
@@ -171,46 +117,38 @@ void DeleteColumn(Application& app) {
       cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c)], kCellWidth);
     cells[kColumns - 1] = kDottedCell;
   }
-  State(app).prompt_mode = 'e';
 }
 
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 
-void InsertMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}});
-}
+const Menu kInsertMenu{
+    "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}};
 
-void DeleteMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', DeleteColumn}, {'R', DeleteRow}, {'M', kFirstPage}}});
-}
+const Menu kDeleteMenu{"UPDATE MENU",
+                       {"C)olumn", "R)ow", "M)enu"},
+                       {{'C', DeleteColumn}, {'R', [](Application& a) { a.DeleteRow(); }}, {'M', kFirstPage}}};
 
-void OtherUpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
-               {{'I', InsertMenu},
-                {'N', [](Application& a) { a.ChangeNameInMenuArea("Change data"); }},
-                {'D', DeleteMenu},
-                {'K', ChangeKeyTexts},
-                {'C', CopyRow},
-                {'M', kFirstPage}}});
-}
+const Menu kOtherUpdateMenu{"UPDATE MENU",
+                            {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
+                            {Opens('I', kInsertMenu),
+                             {'N', [](Application& a) { a.ChangeNameInMenuArea("Change data"); }},
+                             Opens('D', kDeleteMenu),
+                             {'K', ChangeKeyTexts},
+                             {'C', CopyRow},
+                             {'M', kFirstPage}}};
 
-void RowFieldMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
-               {{'R', Change(kReferencePrompt)},
-                {'D', Change(kActivityPrompt)},
-                {'B', Change(kByPrompt)},
-                {'C', Change(kPercentPrompt)},
-                {'M', kFirstPage}}});
-}
+const Menu kRowFieldMenu{"UPDATE MENU",
+                         {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
+                         {{'R', ChangeFieldAction(kReferencePrompt)},
+                          {'D', ChangeFieldAction(kActivityPrompt)},
+                          {'B', ChangeFieldAction(kByPrompt)},
+                          {'C', ChangeFieldAction(kPercentPrompt)},
+                          {'M', kFirstPage}}};
 
 }  // namespace
 
-void UpdateMenu(Application& app) {
-  app.RunMenu({"UPDATE MENU",
-               {"H)eadings     M)enu", "S)chedule", "O)ther"},
-               {{'H', RowFieldMenu}, {'S', EnterCode}, {'O', OtherUpdateMenu}, {'M', kFirstPage}}});
-}
+const Menu kUpdateMenu{"UPDATE MENU",
+                       {"H)eadings     M)enu", "S)chedule", "O)ther"},
+                       {Opens('H', kRowFieldMenu), {'S', EnterCode}, Opens('O', kOtherUpdateMenu), {'M', kFirstPage}}};
 
 }  // namespace korveda::schedule

@@ -1,0 +1,103 @@
+// Row updates: the row prompt, field prompts, whole rows, deleting a row and
+// changing the table's name.
+#include "console/utf8.h"
+#include "framework/application.h"
+
+namespace korveda {
+
+Action ChangeFieldAction(const FieldPrompt& prompt) {
+  return [&prompt](Application& app) { app.ChangeField(prompt); };
+}
+
+void Application::AskRowNumber() { AskRowNumber(profile_.change_heading); }
+
+void Application::AskRowNumber(std::string_view heading) {
+  SetWindow(kMenuArea);
+  console().ClearWindow();
+  console().WriteLine(heading);
+  data_.update_date = console().TodayDate();
+  MarkChanged();
+  long number = 0;
+  for (;;) {
+    const std::string entry = Ask(console(), {"Row no", 3});
+    std::string_view digits = entry;
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    if (!ParseWholeNumber(digits, number)) number = 0;
+    if (number >= 1 && number <= profile_.capacity) break;
+    console().ClearWindow();
+    console().WriteLine(heading);
+  }
+  data_.current_row = static_cast<int>(number);
+  if (data_.current_row > data_.row_count) data_.row_count = data_.current_row;
+  ShowUpdatedHeader();
+  SetWindow(profile_.row_prompt_window);
+}
+
+void Application::AskField(const FieldPrompt& prompt) {
+  const bool wraps = static_cast<int>(utf8::CharCount(prompt.prompt.Text())) > console().WindowWidth();
+  console().MoveCursor(1, 1);
+  console().ClearToLineEnd();
+  const std::string entry = Ask(console(), prompt.prompt);
+  Row& slot = row(data_.current_row);
+  if (prompt.store) {
+    prompt.store(slot, entry);
+  } else {
+    slot.text[static_cast<std::size_t>(prompt.field)] =
+        utf8::Take(entry, static_cast<std::size_t>(profile_.text_widths[static_cast<std::size_t>(prompt.field)]));
+  }
+  // The wrapped part of a long prompt goes with it.
+  if (wraps) {
+    console().MoveCursor(1, 2);
+    console().ClearToLineEnd();
+    console().MoveCursor(1, 3);
+    console().ClearToLineEnd();
+  }
+}
+
+void Application::ChangeField(const FieldPrompt& prompt) {
+  AskRowNumber();
+  // The field prompt goes on screen row 23, whichever window the row prompt left.
+  SetWindow(kPromptArea);
+  AskField(prompt);
+}
+
+void Application::EnterRow(const std::vector<FieldPrompt>& prompts) {
+  AskRowNumber();
+  for (const FieldPrompt& prompt : prompts) AskField(prompt);
+}
+
+void Application::DeleteRow() {
+  AskRowNumber(profile_.delete_heading);
+  for (int k = data_.current_row; k <= data_.row_count; ++k) {
+    // With the table full there is no slot above it to move down: the vacated slot gets placeholders.
+    row(k) = k + 1 <= profile_.capacity ? row(k + 1) : PlaceholderRow(profile_);
+  }
+  --data_.row_count;
+}
+
+void Application::ChangeName() {
+  SetWindow(kMenuArea);
+  console().ClearWindow();
+  console().WriteText("Updating data... ");
+  SetWindow(kNameWindow);
+  console().ClearWindow();
+  AskNames();
+}
+
+void Application::AskNames() {
+  data_.file_ref = Ask(console(), {"File ref", 4});
+  console().ClearWindow();
+  data_.description = Ask(console(), {"Description", 30});
+  MarkChanged();
+  ShowUpdatedHeader();
+  ShowFileRefHeader();
+}
+
+void Application::ChangeNameInMenuArea(std::string_view heading) {
+  SetWindow(kMenuArea);
+  console().ClearWindow();
+  console().WriteLine(heading);
+  AskNames();
+}
+
+}  // namespace korveda
