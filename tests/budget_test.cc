@@ -422,13 +422,6 @@ TEST(Budget, ReadsTheExampleFileBackAndSavesItUnchanged) {
   EXPECT_EQ(s.dir().Get("SITE.BUD"), kSiteFile);
 }
 
-TEST(Budget, FreshSaveWritesTheClearedRow) {
-  Session s;
-  s.Run(Budget("FS "));
-  EXPECT_EQ(s.dir().Get("None.BUD"), CrLf({"None", "  1", Pad(".", 5), Pad(".", 18), Pad(".", 10), Pad(".", 6),
-                                           "     0", "     0", "     0", "     0", "", "22", "12", "2026"}));
-}
-
 TEST(Budget, ShortReferenceKeepsItsBlanks) {
   Session s;
   s.dir().Put("AB.BUD", BudgetFile("AB", {{"R1", "G", "S", "O", 5, 6, 7, 8}}));

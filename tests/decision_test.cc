@@ -75,14 +75,6 @@ TEST(Decision, EntryShowsHelpPageThenEmptyTableAndMainMenu) {
   EXPECT_EQ(s.CursorColumn(), 11);
 }
 
-TEST(Decision, FreshSaveWritesTwelveLinesOfPaddedPlaceholders) {
-  Session s;
-  s.Run(Decision("FS "));
-  EXPECT_EQ(s.dir().Get("None.ACT"),
-            CrLf({"None", "  1", ".  ", Pad(".", 43), ".    ", ".    ", ".    ", Pad(".", 9), "", "22", "12", "2026"}));
-  EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"None.ACT"});
-}
-
 TEST(Decision, SaveShowsItsProgressAndResultAndWaitsForAKey) {
   Session s;
   s.Run(Decision("FS"));

@@ -50,9 +50,11 @@ std::vector<std::string> ScratchDir::Names() const {
   return names;
 }
 
-std::vector<std::string> ScratchDir::AllNames() const {
+std::vector<std::string> ScratchDir::AllNames() const { return DirectoryNames(path_); }
+
+std::vector<std::string> DirectoryNames(const std::string& path) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(path_.c_str())) {
+  if (DIR* dir = opendir(path.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(name);

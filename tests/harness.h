@@ -44,6 +44,9 @@ class ScratchDir {
   std::string path_;
 };
 
+/// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> DirectoryNames(const std::string& path);
+
 /// Keys handed over from the test to the program, which runs on a thread of
 /// its own; the test reads the screen only while the program waits for a key.
 class SteppedKeys : public KeySource {

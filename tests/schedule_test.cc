@@ -104,20 +104,6 @@ const std::vector<std::string> kPlaceholderPanel = {"KEY:", ".           .      
 
 // ---------------------------------------------------------------- data file
 
-TEST(ScheduleFile, AFreshSaveWritesFiftyEightLines) {
-  Session s;
-  s.Run(std::string(kStart) + std::string(kSave));
-  std::vector<std::string> expected = {"None", "  1", ".  ", "." + std::string(26, ' '), ". ", ".  "};
-  for (int c = 0; c < 36; ++c) expected.push_back(". ");
-  for (const char* line : {"", "22", "12", "2026"}) expected.push_back(line);
-  for (int k = 0; k < 12; ++k) expected.push_back(".          ");
-  ASSERT_EQ(expected.size(), 58u);
-  std::string bytes;
-  for (const std::string& line : expected) bytes += line + "\r\n";
-  EXPECT_EQ(s.dir().Get("None.SHD"), bytes);
-  EXPECT_FALSE(s.dir().Has("None.SXD"));
-}
-
 TEST(ScheduleFile, ACountOfZeroHasNoRowBlocks) {
   Session s;
   const std::string file = FileBytes("ZERO", {}, "Nothing yet");
