@@ -19,7 +19,7 @@ void Console::SetWindow(int left, int top, int right, int bottom) {
 
 void Console::ClearWindow() {
   for (int r = top_; r <= bottom_; ++r)
-    for (int c = left_; c <= right_; ++c) screen_.At(c, r) = Cell{" ", bright_};
+    for (int c = left_; c <= right_; ++c) screen_.At(c, r) = Cell{CellText{}, bright_};
   column_ = 1;
   row_ = 1;
   SyncCursor();
@@ -27,7 +27,7 @@ void Console::ClearWindow() {
 
 void Console::ClearToLineEnd() {
   const int r = top_ + row_ - 1;
-  for (int c = left_ + column_ - 1; c <= right_; ++c) screen_.At(c, r) = Cell{" ", bright_};
+  for (int c = left_ + column_ - 1; c <= right_; ++c) screen_.At(c, r) = Cell{CellText{}, bright_};
 }
 
 void Console::MoveCursor(int column, int row) {
@@ -39,11 +39,18 @@ void Console::MoveCursor(int column, int row) {
 }
 
 void Console::WriteText(std::string_view text, int width) {
-  const int length = static_cast<int>(utf8::CharCount(text));
-  for (int i = length; i < width; ++i) Put(" ");
+  if (width > 0) {
+    const int length = static_cast<int>(utf8::CharCount(text));
+    for (int i = length; i < width; ++i) Put(CellText{});
+  }
   for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      Put(CellText::Ascii(text[pos]));
+      ++pos;
+      continue;
+    }
     const std::size_t len = utf8::CharLength(text, pos);
-    Put(text.substr(pos, len));
+    Put(CellText(text.substr(pos, len)));
     pos += len;
   }
 }
@@ -57,9 +64,9 @@ void Console::WriteLine(std::string_view text) {
   NewLine();
 }
 
-void Console::Put(std::string_view one_char) {
+void Console::Put(CellText one_char) {
   if (at_edge_) return;
-  screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{std::string(one_char), bright_};
+  screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{one_char, bright_};
   Advance();
 }
 
@@ -90,7 +97,7 @@ void Console::NewLine() {
 void Console::ScrollUp() {
   for (int r = top_; r < bottom_; ++r)
     for (int c = left_; c <= right_; ++c) screen_.At(c, r) = screen_.At(c, r + 1);
-  for (int c = left_; c <= right_; ++c) screen_.At(c, bottom_) = Cell{" ", bright_};
+  for (int c = left_; c <= right_; ++c) screen_.At(c, bottom_) = Cell{CellText{}, bright_};
 }
 
 void Console::SyncCursor() {
@@ -149,7 +156,7 @@ std::string Console::ReadEntry(std::size_t n) {
           utf8::DropLast(line);
           --count;
           StepBack();
-          screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{" ", bright_};
+          screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{CellText{}, bright_};
           if (!all) break;
         }
         break;
@@ -158,7 +165,7 @@ std::string Console::ReadEntry(std::size_t n) {
         if (key.IsPrintable() && count < kEntryLimit) {
           line += key.text;
           ++count;
-          Put(key.text);
+          Put(CellText(key.text));
         }
         break;
       case KeyKind::Function:
