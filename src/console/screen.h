@@ -76,6 +76,11 @@ class Screen {
     return cells_[row - 1][column - 1];
   }
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  /// The 80 cells of row 1-25, for writing many at once; marks the row as changed.
+  Cell* WriteRow(int row) {
+    versions_[row - 1] = ++last_version_;
+    return cells_[row - 1].data();
+  }
 
   /// Changes whenever the row may have been written to: two screens whose row
   /// has the same version have the same row, so a terminal can skip it.

@@ -361,13 +361,35 @@ int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
 }
 
 // No drawing after a clear is shorter: every cell that is not blank takes at
-// least a byte, but for the bottom-right one on a terminal that cannot draw it.
+// least a byte, and so does reaching it unless the cursor is already there;
+// bright text is switched on and off at least as often as it changes along
+// the rows. The bottom-right cells are left out: they may be drawn out of
+// order, or not at all.
 std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& strings) {
-  std::size_t cells = 0;
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      if (!IsBlank(next.At(column, row))) ++cells;
-  return strings.caps().clear_screen.size() + (cells > 0 ? cells - 1 : 0);
+  const TerminalCaps& caps = strings.caps();
+  std::size_t least = caps.clear_screen.size();
+  bool bright = false;
+  // The cursor stands at the row's start without a move: the top left after a clear.
+  bool at_start = true;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = 0;  // the last column written on the row
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Glyph cell = next.At(column, row);
+      if (IsBlank(cell)) continue;
+      if (row < kScreenRows || column < kLastColumn) {
+        if (last == 0 ? !(column == 1 && at_start) : column != last + 1) ++least;
+        ++least;
+        if (cell.bright() != bright) {
+          least += cell.bright() ? strings.bright_on().size() : strings.bright_off().size();
+          bright = cell.bright();
+        }
+      }
+      last = column;
+    }
+    at_start = last == kScreenColumns && caps.auto_margins && !caps.late_wrap;
+  }
+  if (bright) least += strings.bright_off().size();
+  return least;
 }
 
 // Draws on a terminal just cleared, in normal text, with the cursor at the top left.
@@ -531,10 +553,10 @@ PackedScreen PackedScreen::Unknown() {
 }
 
 bool PackedScreen::SameRow(const PackedScreen& other, int row) const {
+  // A glyph is one number with no padding: equal glyphs are equal bytes.
+  static_assert(sizeof(Glyph) == sizeof(std::uint64_t));
   const std::size_t start = Index(1, row);
-  return std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start),
-                    cells_.begin() + static_cast<std::ptrdiff_t>(start + kScreenColumns),
-                    other.cells_.begin() + static_cast<std::ptrdiff_t>(start));
+  return std::memcmp(&cells_[start], &other.cells_[start], kScreenColumns * sizeof(Glyph)) == 0;
 }
 
 }  // namespace korveda
