@@ -490,7 +490,7 @@ std::string VtScreen::Compare(const Screen& screen) const {
       const bool same = have.ch == want.ch && (want.ch == " " || have.bright == want.bright);
       if (!same) {
         return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": terminal '" + have.ch +
-               (have.bright ? "' bright" : "' normal") + ", program '" + want.ch +
+               (have.bright ? "' bright" : "' normal") + ", program '" + want.ch.str() +
                (want.bright ? "' bright" : "' normal");
       }
     }

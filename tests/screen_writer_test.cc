@@ -242,6 +242,38 @@ TEST_F(ScreenWriter, CellsThatCannotTakeOneColumnShowAsAQuestionMark) {
   }
 }
 
+TEST(ScreenCellText, ACellHoldsOneCharacterAndAStrayByteAsItIs) {
+  struct TextCase {
+    std::string given;
+    std::string held;
+  };
+  for (const TextCase& c : std::vector<TextCase>{{"a", "a"},
+                                                 {"\xc3\xb6", "\xc3\xb6"},
+                                                 {"\xe2\x82\xac", "\xe2\x82\xac"},
+                                                 {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+                                                 {"\xff", "\xff"},
+                                                 {"\xc3", "\xc3"},
+                                                 {"ab", "a"},
+                                                 {"\xc3\xb6x", "\xc3\xb6"},
+                                                 {"\xe2\x82", "\xe2"},
+                                                 {"", ""}}) {
+    SCOPED_TRACE(Visible(c.given));
+    Cell cell;
+    cell.ch = c.given;
+    EXPECT_EQ(cell.ch.str(), c.held);
+    EXPECT_EQ(cell.ch.size(), c.held.size());
+    EXPECT_EQ(cell.ch, c.held);
+    // Cells compare by their character, whatever text they were given.
+    EXPECT_EQ(cell, (Cell{CellText(c.held), false}));
+  }
+  Screen screen;
+  screen.At(1, 2).ch = "\xc3\xb6";
+  screen.At(2, 2).ch = "";
+  EXPECT_EQ(screen.Line(2).substr(0, 4), "\xc3\xb6  ");
+  EXPECT_EQ(Glyph::Of(screen.At(2, 2)), Glyph::Blank());
+  EXPECT_EQ(Glyph::Of(screen.At(1, 2)).Text(), "\xc3\xb6");
+}
+
 TEST(ScreenRowVersions, ARowWrittenToGetsANewVersionAndACopyKeepsItsRows) {
   Screen screen;
   const Screen& read = screen;
@@ -294,9 +326,10 @@ TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
       next.cursor_column = 1 + static_cast<int>(random() % 80);
       next.cursor_row = 1 + static_cast<int>(random() % 25);
       const std::string bytes = ScreenUpdate(shown, next, Strings(type));
-      packed.Refresh(next, versions);
+      const std::uint32_t rows = packed.Refresh(next, versions);
       ASSERT_EQ(ScreenUpdate(kept, packed, Strings(type)), bytes) << "step " << step;
-      kept = packed;
+      // As the terminal keeps what it sent: only the rows read again are copied.
+      kept.CopyRows(packed, rows);
       terminal.Feed(bytes);
       ASSERT_EQ(terminal.Compare(next), "") << "step " << step << ": " << Visible(bytes);
       shown = next;

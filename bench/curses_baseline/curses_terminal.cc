@@ -398,7 +398,7 @@ void Draw(const Screen& screen, Screen& shown, bool& shown_valid) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.At(column, row);
       if (shown_valid && SameCell(shown.At(column, row), cell)) continue;
-      const wchar_t text[2] = {CellChar(cell.ch), L'\0'};
+      const wchar_t text[2] = {CellChar(cell.ch.str()), L'\0'};
       cchar_t out;
       setcchar(&out, text, cell.bright ? A_BOLD : A_NORMAL, 0, nullptr);
       // Returns ERR at the terminal's bottom-right corner, where the cursor

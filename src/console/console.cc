@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "console/utf8.h"
 
 namespace korveda {
@@ -18,16 +20,18 @@ void Console::SetWindow(int left, int top, int right, int bottom) {
 }
 
 void Console::ClearWindow() {
-  for (int r = top_; r <= bottom_; ++r)
-    for (int c = left_; c <= right_; ++c) screen_.At(c, r) = Cell{" ", bright_};
+  for (int r = top_; r <= bottom_; ++r) {
+    Cell* cells = screen_.WriteRow(r);
+    std::fill(cells + left_ - 1, cells + right_, Cell{CellText{}, bright_});
+  }
   column_ = 1;
   row_ = 1;
   SyncCursor();
 }
 
 void Console::ClearToLineEnd() {
-  const int r = top_ + row_ - 1;
-  for (int c = left_ + column_ - 1; c <= right_; ++c) screen_.At(c, r) = Cell{" ", bright_};
+  Cell* row = screen_.WriteRow(top_ + row_ - 1);
+  std::fill(row + left_ + column_ - 2, row + right_, Cell{CellText{}, bright_});
 }
 
 void Console::MoveCursor(int column, int row) {
@@ -39,11 +43,31 @@ void Console::MoveCursor(int column, int row) {
 }
 
 void Console::WriteText(std::string_view text, int width) {
-  const int length = static_cast<int>(utf8::CharCount(text));
-  for (int i = length; i < width; ++i) Put(" ");
+  if (width > 0) {
+    const int length = static_cast<int>(utf8::CharCount(text));
+    for (int i = length; i < width; ++i) Put(CellText{});
+  }
   for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      // Plain characters that end before the window's right edge go in at once.
+      std::size_t run = 0;
+      const auto room = static_cast<std::size_t>(WindowWidth() - column_);
+      while (!at_edge_ && run < room && pos + run < text.size() && static_cast<unsigned char>(text[pos + run]) < 0x80)
+        ++run;
+      if (run > 0) {
+        Cell* cells = screen_.WriteRow(top_ + row_ - 1) + (left_ + column_ - 2);
+        for (std::size_t i = 0; i < run; ++i) cells[i] = Cell{CellText::Ascii(text[pos + i]), bright_};
+        column_ += static_cast<int>(run);
+        SyncCursor();
+        pos += run;
+        continue;
+      }
+      Put(CellText::Ascii(text[pos]));
+      ++pos;
+      continue;
+    }
     const std::size_t len = utf8::CharLength(text, pos);
-    Put(text.substr(pos, len));
+    Put(CellText(text.substr(pos, len)));
     pos += len;
   }
 }
@@ -57,9 +81,9 @@ void Console::WriteLine(std::string_view text) {
   NewLine();
 }
 
-void Console::Put(std::string_view one_char) {
+void Console::Put(CellText one_char) {
   if (at_edge_) return;
-  screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{std::string(one_char), bright_};
+  screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{one_char, bright_};
   Advance();
 }
 
@@ -90,7 +114,7 @@ void Console::NewLine() {
 void Console::ScrollUp() {
   for (int r = top_; r < bottom_; ++r)
     for (int c = left_; c <= right_; ++c) screen_.At(c, r) = screen_.At(c, r + 1);
-  for (int c = left_; c <= right_; ++c) screen_.At(c, bottom_) = Cell{" ", bright_};
+  for (int c = left_; c <= right_; ++c) screen_.At(c, bottom_) = Cell{CellText{}, bright_};
 }
 
 void Console::SyncCursor() {
@@ -149,7 +173,7 @@ std::string Console::ReadEntry(std::size_t n) {
           utf8::DropLast(line);
           --count;
           StepBack();
-          screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{" ", bright_};
+          screen_.At(left_ + column_ - 1, top_ + row_ - 1) = Cell{CellText{}, bright_};
           if (!all) break;
         }
         break;
@@ -158,7 +182,7 @@ std::string Console::ReadEntry(std::size_t n) {
         if (key.IsPrintable() && count < kEntryLimit) {
           line += key.text;
           ++count;
-          Put(key.text);
+          Put(CellText(key.text));
         }
         break;
       case KeyKind::Function:

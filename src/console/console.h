@@ -68,7 +68,7 @@ class Console {
   static constexpr std::size_t kEntryLimit = 126;
 
  private:
-  void Put(std::string_view one_char);
+  void Put(CellText one_char);
   void Advance();
   void NewLine();
   void ScrollUp();

@@ -3,16 +3,67 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace korveda {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
+/// One character's UTF-8 bytes (a stray byte kept as it is), held in the
+/// cell itself: a page redraw copies 2,000 of them, none on the heap.
+class CellText {
+ public:
+  /// A blank.
+  constexpr CellText() = default;
+  /// The text's first character; empty text stays empty (shown as a blank).
+  CellText(std::string_view text) {
+    if (text.size() == 1) {
+      bytes_[0] = text[0];
+    } else {
+      Assign(text);
+    }
+  }
+  CellText(const char* text) : CellText(std::string_view(text)) {}
+  CellText(const std::string& text) : CellText(std::string_view(text)) {}
+  /// One byte below 0x80.
+  static constexpr CellText Ascii(char c) {
+    CellText text;
+    text.bytes_[0] = c;
+    return text;
+  }
+
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return bytes_.data(); }
+  char operator[](std::size_t i) const { return bytes_[i]; }
+  /// The bytes as one number, the first in the lowest eight bits; unused bytes are 0.
+  std::uint32_t Packed() const {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[3])) << 24;
+  }
+
+  bool operator==(const CellText&) const = default;
+  friend bool operator==(const CellText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const CellText& a, const char* b) { return a.view() == std::string_view(b); }
+  friend bool operator==(const CellText& a, const std::string& b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const CellText& text);
+
+ private:
+  void Assign(std::string_view text);
+  std::array<char, 4> bytes_{' ', 0, 0, 0};
+  std::uint8_t size_ = 1;
+};
+
 struct Cell {
-  /// One character as UTF-8 (a stray byte is kept as it is).
-  std::string ch = " ";
+  CellText ch;
   bool bright = false;
   bool operator==(const Cell&) const = default;
 };
@@ -25,6 +76,11 @@ class Screen {
     return cells_[row - 1][column - 1];
   }
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  /// The 80 cells of row 1-25, for writing many at once; marks the row as changed.
+  Cell* WriteRow(int row) {
+    versions_[row - 1] = ++last_version_;
+    return cells_[row - 1].data();
+  }
 
   /// Changes whenever the row may have been written to: two screens whose row
   /// has the same version have the same row, so a terminal can skip it.

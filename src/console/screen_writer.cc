@@ -79,6 +79,8 @@ class Writer {
     while (tail > 0 && IsBlank(next.At(tail, row + 1))) --tail;
 
     int c = first;
+    // The end of the run of changed blanks that starts at or before c.
+    int blank_end = -1;
     while (c < kScreenColumns) {
       if (!changed[c]) {
         ++c;
@@ -91,8 +93,12 @@ class Writer {
         return;
       }
       // A run of blanks: erased in place where that is shorter than writing them.
-      int blanks = 0;
-      while (c + blanks < kScreenColumns && changed[c + blanks] && IsBlank(next.At(c + blanks + 1, row + 1))) ++blanks;
+      if (blank_end <= c) {
+        blank_end = c;
+        while (blank_end < kScreenColumns && changed[blank_end] && IsBlank(next.At(blank_end + 1, row + 1)))
+          ++blank_end;
+      }
+      const int blanks = blank_end - c;
       if (blanks > 1 && EraseIsCheaper(c, blanks, changed)) {
         MoveOrRewrite(next, row, c);
         SetBright(false);
@@ -230,6 +236,10 @@ class Writer {
   // when that is shorter. Those cells must show on the terminal as in `next`.
   void MoveOrRewrite(const PackedScreen& next, int row, int column) {
     if (row == row_ && column == column_ && column_known_) return;
+    Reach(next, row, column);
+  }
+
+  void Reach(const PackedScreen& next, int row, int column) {
     const Glyph target = next.At(column + 1, row + 1);
     const Way move = BestWay(row, column);
     std::size_t best = move.Cost() + ReachCost(bright_, target);
@@ -350,6 +360,38 @@ int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
   return count;
 }
 
+// No drawing after a clear is shorter: every cell that is not blank takes at
+// least a byte, and so does reaching it unless the cursor is already there;
+// bright text is switched on and off at least as often as it changes along
+// the rows. The bottom-right cells are left out: they may be drawn out of
+// order, or not at all.
+std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& strings) {
+  const TerminalCaps& caps = strings.caps();
+  std::size_t least = caps.clear_screen.size();
+  bool bright = false;
+  // The cursor stands at the row's start without a move: the top left after a clear.
+  bool at_start = true;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = 0;  // the last column written on the row
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Glyph cell = next.At(column, row);
+      if (IsBlank(cell)) continue;
+      if (row < kScreenRows || column < kLastColumn) {
+        if (last == 0 ? !(column == 1 && at_start) : column != last + 1) ++least;
+        ++least;
+        if (cell.bright() != bright) {
+          least += cell.bright() ? strings.bright_on().size() : strings.bright_off().size();
+          bright = cell.bright();
+        }
+      }
+      last = column;
+    }
+    at_start = last == kScreenColumns && caps.auto_margins && !caps.late_wrap;
+  }
+  if (bright) least += strings.bright_off().size();
+  return least;
+}
+
 // Draws on a terminal just cleared, in normal text, with the cursor at the top left.
 std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings) {
   static const PackedScreen blank;
@@ -394,17 +436,6 @@ TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
   for (auto* done : {&row_done_, &down_done_, &up_done_}) done->resize(kScreenRows + 1);
 }
 
-const std::string& TerminalStrings::Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
-                                           const std::string& format, int first, int second) const {
-  static const std::string none;
-  if (index >= cache.size()) return none;
-  if (!done[index]) {
-    cache[index] = ExpandCap(format, first, second);
-    done[index] = true;
-  }
-  return cache[index];
-}
-
 const std::string& TerminalStrings::Address(int row, int column) const {
   return Cached(address_, address_done_, static_cast<std::size_t>(row * kScreenColumns + column), caps_.cursor_address,
                 row, column);
@@ -433,11 +464,14 @@ const std::string& TerminalStrings::Erase(int count) const {
 
 std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings) {
   std::string out;
+  out.reserve(4096);
   Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1);
   writer.Rows(shown, next);
   writer.Finish(next);
-  // Most of the screen new (a help page): clearing first may be shorter.
-  if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800) {
+  // Most of the screen new (a help page): clearing first may be shorter,
+  // unless the cells left to write after a clear already cost as much.
+  if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800 &&
+      LeastAfterClear(next, strings) < out.size()) {
     std::string cleared = AfterClear(next, strings);
     if (cleared.size() < out.size()) return cleared;
   }
@@ -465,15 +499,8 @@ std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
 }
 
 Glyph Glyph::Of(const Cell& cell) {
-  const std::string& ch = cell.ch;
-  std::uint64_t bits = 0;
-  std::size_t length = ch.size();
-  if (length == 0) return Blank();
-  if (length > 4) return Glyph((1ull << 32) | '?');  // no one character is longer
-  for (std::size_t i = 0; i < length; ++i)
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(ch[i])) << (8 * i);
-  bits |= static_cast<std::uint64_t>(length) << 32;
-  Glyph glyph(bits);
+  if (cell.ch.empty()) return Blank();
+  Glyph glyph(cell.ch.Packed() | static_cast<std::uint64_t>(cell.ch.size()) << 32);
   // A blank looks the same in bright and in normal text.
   if (cell.bright && !(glyph == Blank())) glyph.bits_ |= kBright;
   return glyph;
@@ -494,15 +521,29 @@ PackedScreen::PackedScreen(const Screen& screen) : cursor_column(screen.cursor_c
       cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
 }
 
-void PackedScreen::Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions) {
+std::uint32_t PackedScreen::Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions) {
+  std::uint32_t rows = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
     if (versions[static_cast<std::size_t>(row - 1)] == screen.RowVersion(row)) continue;
     versions[static_cast<std::size_t>(row - 1)] = screen.RowVersion(row);
+    rows |= 1u << (row - 1);
     for (int column = 1; column <= kScreenColumns; ++column)
       cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
   }
   cursor_column = screen.cursor_column;
   cursor_row = screen.cursor_row;
+  return rows;
+}
+
+void PackedScreen::CopyRows(const PackedScreen& from, std::uint32_t rows) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if ((rows & (1u << (row - 1))) == 0) continue;
+    const std::size_t start = Index(1, row);
+    std::copy_n(from.cells_.begin() + static_cast<std::ptrdiff_t>(start), kScreenColumns,
+                cells_.begin() + static_cast<std::ptrdiff_t>(start));
+  }
+  cursor_column = from.cursor_column;
+  cursor_row = from.cursor_row;
 }
 
 PackedScreen PackedScreen::Unknown() {
@@ -512,10 +553,10 @@ PackedScreen PackedScreen::Unknown() {
 }
 
 bool PackedScreen::SameRow(const PackedScreen& other, int row) const {
+  // A glyph is one number with no padding: equal glyphs are equal bytes.
+  static_assert(sizeof(Glyph) == sizeof(std::uint64_t));
   const std::size_t start = Index(1, row);
-  return std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start),
-                    cells_.begin() + static_cast<std::ptrdiff_t>(start + kScreenColumns),
-                    other.cells_.begin() + static_cast<std::ptrdiff_t>(start));
+  return std::memcmp(&cells_[start], &other.cells_[start], kScreenColumns * sizeof(Glyph)) == 0;
 }
 
 }  // namespace korveda

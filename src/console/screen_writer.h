@@ -39,7 +39,15 @@ class TerminalStrings {
 
  private:
   const std::string& Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
-                            const std::string& format, int first, int second = 0) const;
+                            const std::string& format, int first, int second = 0) const {
+    if (index >= cache.size()) return none_;
+    if (!done[index]) {
+      cache[index] = ExpandCap(format, first, second);
+      done[index] = true;
+    }
+    return cache[index];
+  }
+  static inline const std::string none_;
 
   TerminalCaps caps_;
   std::string bright_on_, bright_off_;
@@ -89,7 +97,10 @@ class PackedScreen {
 
   /// Takes the screen's rows whose version is not the one noted in
   /// `versions` (a row at a time, as a terminal keeps it between keys), and notes theirs.
-  void Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions);
+  /// Returns the rows taken, row r as bit r-1.
+  std::uint32_t Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions);
+  /// Takes the given rows (row r as bit r-1) and the cursor from `from`.
+  void CopyRows(const PackedScreen& from, std::uint32_t rows);
 
   /// column 1-80, row 1-25.
   Glyph At(int column, int row) const { return cells_[Index(column, row)]; }

@@ -197,12 +197,17 @@ struct Terminal::State {
   }
 
   void Draw(const Screen& screen) {
-    // Only the rows written to since the last key are read again.
-    next.Refresh(screen, versions);
+    // Only the rows written to since the last key are read again, and only
+    // those can differ between what the terminal shows and the next screen.
+    const std::uint32_t rows = next.Refresh(screen, versions);
     const std::string bytes = shown_valid ? ScreenUpdate(shown, next, strings) : ScreenRedraw(next, strings);
     if (bytes.empty()) return;
     tty.Write(bytes);
-    shown = next;
+    if (shown_valid) {
+      shown.CopyRows(next, rows);
+    } else {
+      shown = next;
+    }
     shown_valid = true;
   }
 
