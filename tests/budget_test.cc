@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/budget/totals.h"
+#include "data_file_text.h"
+#include "framework/areas.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -15,18 +18,6 @@ namespace {
 
 // B starts BUDGET; the next key leaves its help page.
 std::string Budget(std::string_view keys) { return "B " + std::string(keys); }
-
-std::string Left(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
-
-std::string Right(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.insert(0, width - out.size(), ' ');
-  return out;
-}
 
 std::string Num(long n, std::size_t width) { return Right(std::to_string(n), width); }
 
@@ -38,19 +29,18 @@ struct BudgetRow {
 // A data file as the program writes it, texts as given.
 std::string BudgetFile(std::string_view file_ref, const std::vector<BudgetRow>& rows, std::string_view description = "",
                        std::string_view date = "22\r\n12\r\n2026") {
-  std::string out = Right(file_ref, 4) + "\r\n" + Num(static_cast<long>(rows.size()), 3) + "\r\n";
+  DataFileText file{Right(file_ref, 4), {}, std::string(description), SplitLines(std::string(date) + "\r\n")};
   for (const BudgetRow& row : rows) {
-    for (const std::string* text : {&row.req, &row.goods, &row.supplier, &row.order}) out += *text + "\r\n";
-    for (long amount : {row.est, row.bud, row.val, row.rev}) out += Num(amount, 6) + "\r\n";
+    file.rows.push_back({row.req, row.goods, row.supplier, row.order});
+    for (long amount : {row.est, row.bud, row.val, row.rev}) file.rows.back().push_back(Num(amount, 6));
   }
-  out += std::string(description) + "\r\n" + std::string(date) + "\r\n";
-  return out;
+  return file.Bytes();
 }
 
 // Row n as on screen and paper: 79 characters.
 std::string RowLine(int n, const BudgetRow& row) {
-  return Num(n, 3) + " " + Left(row.req, 5) + " " + Left(row.goods, 18) + " " + Left(row.supplier, 10) + " " +
-         Left(row.order, 6) + " " + Num(row.est, 7) + " " + Num(row.bud, 7) + " " + Num(row.val, 7) + " " +
+  return Num(n, 3) + " " + Pad(row.req, 5) + " " + Pad(row.goods, 18) + " " + Pad(row.supplier, 10) + " " +
+         Pad(row.order, 6) + " " + Num(row.est, 7) + " " + Num(row.bud, 7) + " " + Num(row.val, 7) + " " +
          Num(row.rev, 7) + " ";
 }
 
@@ -85,23 +75,20 @@ Sums SumOf(const std::vector<BudgetRow>& rows, std::size_t first, std::size_t la
 // F)ile L)oad of a reference, the key after the result, n at the backup question.
 std::string Load(std::string_view name) { return "FL" + std::string(name) + "<ret> n"; }
 
-// Screen row 21 to 25 of the menu area, columns 1 to 41, trailing blanks removed.
+// Screen row 21 to 25 of the menu area, trailing blanks removed.
 std::string MenuLine(const Session& s, int row) {
-  std::string line = s.Line(row).substr(0, 41);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
+  return s.Lines(kMenuArea).at(static_cast<std::size_t>(row - kMenuArea.top));
 }
 
-// The totals panel, columns 51 to 80 of screen rows 21 to 24.
+// The totals panel's four lines, its title beside its values, blanks kept.
 std::vector<std::string> Panel(const Session& s) {
-  std::vector<std::string> lines;
-  for (int row = 21; row <= 24; ++row) lines.push_back(s.Line(row).substr(50));
-  return lines;
+  return s.Lines({kTotalsTitleArea.left, kTotalsTitleArea.top, kTotalsValuesArea.right, kTotalsValuesArea.top + 3},
+                 true);
 }
 
 std::vector<std::string> PanelOf(const Sums& s) {
-  return {Left("TOTALS:", 9) + "  Estimate " + Num(s.est, 8) + "  ", Left("", 9) + "  Budget   " + Num(s.bud, 8) + "  ",
-          Left("", 9) + "  Value    " + Num(s.val, 8) + "  ", Left("", 9) + "  Revised  " + Num(s.rev, 8) + "  "};
+  return {Pad("TOTALS:", 9) + "  Estimate " + Num(s.est, 8) + "  ", Pad("", 9) + "  Budget   " + Num(s.bud, 8) + "  ",
+          Pad("", 9) + "  Value    " + Num(s.val, 8) + "  ", Pad("", 9) + "  Revised  " + Num(s.rev, 8) + "  "};
 }
 
 // ---------------------------------------------------------------- paper
@@ -147,15 +134,15 @@ TEST(Budget, HelpPageComesFirst) {
 TEST(Budget, FirstScreenShowsPageTotalsAndMainMenu) {
   Session s;
   s.Run(Budget(""));
-  EXPECT_EQ(s.Line(1), Left("BUDGET", 59) + Left("      FILE REF: None", 21));
+  EXPECT_EQ(s.Line(1), Pad("BUDGET", 59) + Pad("      FILE REF: None", 21));
   EXPECT_EQ(s.Bright(1), std::string(6, '#') + std::string(53, '.') + std::string(16, '#') + std::string(5, '.'));
   EXPECT_EQ(s.Line(2), std::string(80, ' '));
-  EXPECT_EQ(s.Line(3), Left(kHeadingLine, 80));
+  EXPECT_EQ(s.Line(3), Pad(kHeadingLine, 80));
   EXPECT_EQ(kHeadingLine.size(), 78u);
   EXPECT_EQ(s.Bright(3), std::string(4, '.') + std::string(74, '#') + "..");
   EXPECT_EQ(s.Line(4), std::string(80, ' '));
   for (int r = 1; r <= 15; ++r) {
-    EXPECT_EQ(s.Line(4 + r), Left(RowLine(r, BudgetRow{}), 80)) << r;
+    EXPECT_EQ(s.Line(4 + r), Pad(RowLine(r, BudgetRow{}), 80)) << r;
     EXPECT_EQ(s.Bright(4 + r), std::string(4, '#') + std::string(76, '.')) << r;
   }
   EXPECT_EQ(RowLine(1, {}).size(), 79u);
@@ -164,7 +151,7 @@ TEST(Budget, FirstScreenShowsPageTotalsAndMainMenu) {
                                          "U)pdate      Q)uit"};
   const std::vector<std::string> panel = PanelOf({});
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(s.Line(21 + i), Left(menu[static_cast<std::size_t>(i)], 50) + panel[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(s.Line(21 + i), Pad(menu[static_cast<std::size_t>(i)], 50) + panel[static_cast<std::size_t>(i)]);
   EXPECT_EQ(s.Line(25), std::string(80, ' '));
   EXPECT_EQ(s.Bright(21), std::string(9, '#') + std::string(41, '.') + std::string(7, '#') + std::string(23, '.'));
   EXPECT_EQ(s.Bright(22), std::string(80, '.'));
@@ -193,7 +180,7 @@ TEST(Budget, MenusKeepTheirAreaAndLeaveTheTotalsPanelAlone) {
     s.Run(Budget("UVE1<ret>25<ret>" + std::string(c.keys)));
     const std::vector<std::string> panel = PanelOf({25, 0, 0, 0});
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(s.Line(21 + i), Left(c.lines[static_cast<std::size_t>(i)], 50) + panel[static_cast<std::size_t>(i)])
+      EXPECT_EQ(s.Line(21 + i), Pad(c.lines[static_cast<std::size_t>(i)], 50) + panel[static_cast<std::size_t>(i)])
           << c.keys << " line " << i;
     }
     EXPECT_EQ(s.Line(25), std::string(80, ' ')) << c.keys;
@@ -206,8 +193,8 @@ TEST(Budget, MenusKeepTheirAreaAndLeaveTheTotalsPanelAlone) {
 TEST(Budget, RowNumbersAndPagingWrapAtBothEnds) {
   Session s;
   s.Run(Budget("DU"));
-  EXPECT_EQ(s.Line(5), Left(RowLine(166, {}), 80));
-  EXPECT_EQ(s.Line(19), Left(RowLine(180, {}), 80));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(166, {}), 80));
+  EXPECT_EQ(s.Line(19), Pad(RowLine(180, {}), 80));
   EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
   s.Run("DD");
   EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
@@ -227,7 +214,7 @@ TEST(Budget, MenuChoicesReturnToTheFirstPageOtherKeysKeepIt) {
                         Case{"DM", 1}, Case{"UX", 16}, Case{"UHX", 16}, Case{"UVX", 16}, Case{"X", 16}}) {
     Session s;
     s.Run(Budget("DD" + std::string(c.keys)));
-    EXPECT_EQ(s.Line(5), Left(RowLine(c.top_row, {}), 80)) << c.keys;
+    EXPECT_EQ(s.Line(5), Pad(RowLine(c.top_row, {}), 80)) << c.keys;
   }
 }
 
@@ -241,7 +228,7 @@ TEST(Budget, TotalsAddTheAmountsAsHeldNotAsShown) {
   EXPECT_EQ(Panel(s), PanelOf({21, 0, 0, 0}));
   // The file holds whole numbers: after a save and a load the total is 20.
   s.Run("FS " + Load("None"));
-  const std::string start = CrLf({"None", "  2", Left(".", 5), Left(".", 18), Left(".", 10), Left(".", 6), "    10"});
+  const std::string start = CrLf({"None", "  2", Pad(".", 5), Pad(".", 18), Pad(".", 10), Pad(".", 6), "    10"});
   EXPECT_EQ(s.dir().Get("None.BUD").substr(0, start.size()), start);
   EXPECT_EQ(s.Line(5).substr(47, 7), "     10");
   EXPECT_EQ(Panel(s), PanelOf({20, 0, 0, 0}));
@@ -253,16 +240,16 @@ TEST(Budget, TotalsChangeAfterAnUpdateButNotDuringIt) {
   EXPECT_EQ(MenuLine(s, 23), "Enter Budget: [       ]");
   EXPECT_EQ(Panel(s), PanelOf({}));
   s.Run("1450<ret>1400<ret>-25<ret>");
-  EXPECT_EQ(s.Line(5), Left(RowLine(1, {"R1", "Cement", "Brick Co", "PO1", 1500, 1450, 1400, -25}), 80));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(1, {"R1", "Cement", "Brick Co", "PO1", 1500, 1450, 1400, -25}), 80));
   EXPECT_EQ(Panel(s), PanelOf({1500, 1450, 1400, -25}));
   s.Run("UVB3<ret>50.5<ret>");
-  EXPECT_EQ(s.Line(7), Left(RowLine(3, {".", ".", ".", ".", 0, 51, 0, 0}), 80));
+  EXPECT_EQ(s.Line(7), Pad(RowLine(3, {".", ".", ".", ".", 0, 51, 0, 0}), 80));
   EXPECT_EQ(Panel(s), PanelOf({1500, 1501, 1400, -25}));
   // A sort moves whole rows and changes no total.
   s.Run("SRu");
-  EXPECT_EQ(s.Line(5), Left(RowLine(1, {}), 80));
-  EXPECT_EQ(s.Line(6), Left(RowLine(2, {".", ".", ".", ".", 0, 51, 0, 0}), 80));
-  EXPECT_EQ(s.Line(7), Left(RowLine(3, {"R1", "Cement", "Brick Co", "PO1", 1500, 1450, 1400, -25}), 80));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(1, {}), 80));
+  EXPECT_EQ(s.Line(6), Pad(RowLine(2, {".", ".", ".", ".", 0, 51, 0, 0}), 80));
+  EXPECT_EQ(s.Line(7), Pad(RowLine(3, {"R1", "Cement", "Brick Co", "PO1", 1500, 1450, 1400, -25}), 80));
   EXPECT_EQ(Panel(s), PanelOf({1500, 1501, 1400, -25}));
 }
 
@@ -275,8 +262,8 @@ TEST(Budget, TotalsCountRowsOneToRowCountOnly) {
   EXPECT_EQ(Panel(s), PanelOf(SumOf(NumberedRows(5), 1, 5)));
   s.Run(Load("TRI"));
   // Rows 4 and 5 keep the figures of the longer file and are shown, not counted.
-  EXPECT_EQ(s.Line(8), Left(RowLine(4, NumberedRows(5)[3]), 80));
-  EXPECT_EQ(s.Line(9), Left(RowLine(5, NumberedRows(5)[4]), 80));
+  EXPECT_EQ(s.Line(8), Pad(RowLine(4, NumberedRows(5)[3]), 80));
+  EXPECT_EQ(s.Line(9), Pad(RowLine(5, NumberedRows(5)[4]), 80));
   EXPECT_EQ(Panel(s), PanelOf({11, 22, 33, 44}));
   // Deleting the rows down to RowCount 0 leaves four zeros.
   s.Run("UD1<ret>UD1<ret>UD1<ret>");
@@ -288,7 +275,7 @@ TEST(Budget, DeletingTheOnlyRowLeavesZeroTotals) {
   Session s;
   s.Run(Budget("UVE1<ret>100<ret>UD1<ret>"));
   EXPECT_EQ(Panel(s), PanelOf({}));
-  EXPECT_EQ(s.Line(5), Left(RowLine(1, {}), 80));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(1, {}), 80));
 }
 
 // ---------------------------------------------------------------- updates
@@ -301,17 +288,17 @@ TEST(Budget, EstimateGuardOpensOnlyOnALowerCaseY) {
   for (const Case& c : {Case{"y", true}, Case{"n", false}, Case{"N", false}, Case{"Y", false}, Case{"<ret>", false}}) {
     Session s;
     s.Run(Budget("UVE3<ret>77<ret>UA3<ret>R3<ret>Bricks<ret>Acme<ret>PO3<ret>"));
-    EXPECT_EQ(s.Line(23).substr(0, 41), Left("Change Estimate (y/n)? ", 41)) << c.key;
+    EXPECT_EQ(s.Line(23).substr(0, 41), Pad("Change Estimate (y/n)? ", 41)) << c.key;
     EXPECT_EQ(s.CursorRow(), 23) << c.key;
     EXPECT_EQ(s.CursorColumn(), 24) << c.key;
     s.Run(c.key);
     // The key is not echoed: the next prompt takes the question's line.
-    EXPECT_EQ(s.Line(23).substr(0, 41), Left(c.asks ? "Enter Estimate: [       ]" : "Enter Budget: [       ]", 41))
+    EXPECT_EQ(s.Line(23).substr(0, 41), Pad(c.asks ? "Enter Estimate: [       ]" : "Enter Budget: [       ]", 41))
         << c.key;
     EXPECT_EQ(s.CursorColumn(), c.asks ? 18 : 16) << c.key;
     s.Run(std::string(c.asks ? "500<ret>" : "") + "10<ret>20<ret>30<ret>");
     const long estimate = c.asks ? 500 : 77;
-    EXPECT_EQ(s.Line(7), Left(RowLine(3, {"R3", "Bricks", "Acme", "PO3", estimate, 10, 20, 30}), 80)) << c.key;
+    EXPECT_EQ(s.Line(7), Pad(RowLine(3, {"R3", "Bricks", "Acme", "PO3", estimate, 10, 20, 30}), 80)) << c.key;
     EXPECT_EQ(Panel(s), PanelOf({estimate, 10, 20, 30})) << c.key;
   }
 }
@@ -321,9 +308,9 @@ TEST(Budget, AllWithEmptyEntriesClearsTheTextsAndLaterAmountsAndStampsTheDate) {
   s.dir().Put("OLD.BUD", BudgetFile("OLD", {{"R1", "Cement", "Brick Co", "PO1", 1500, 1450, 1400, 1475}}, "Depot",
                                     "7\r\n3\r\n1991"));
   s.Run(Budget(Load("OLD")));
-  EXPECT_EQ(s.Line(1), Left("Depot    Updated... 7/3/1991", 59) + Left("      FILE REF:  OLD", 21));
+  EXPECT_EQ(s.Line(1), Pad("Depot    Updated... 7/3/1991", 59) + Pad("      FILE REF:  OLD", 21));
   s.Run("UA1<ret><ret><ret><ret><ret>n<ret><ret><ret>");
-  EXPECT_EQ(s.Line(5), Left(RowLine(1, {"", "", "", "", 1500, 0, 0, 0}), 80));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(1, {"", "", "", "", 1500, 0, 0, 0}), 80));
   EXPECT_EQ(s.Line(1).substr(0, 31), "Depot    Updated... 22/12/2026 ");
   EXPECT_EQ(Panel(s), PanelOf({1500, 0, 0, 0}));
 }
@@ -351,11 +338,11 @@ TEST(Budget, EachFieldHasItsOwnPromptAndEntryLength) {
     s.Run(Budget("U" + std::string(c.menu) + "2<ret>"));
     EXPECT_EQ(MenuLine(s, 21), "Updating data...") << c.menu;
     EXPECT_EQ(MenuLine(s, 22), "Enter Row no: [2  ]") << c.menu;
-    EXPECT_EQ(s.Line(23).substr(0, 41), Left(c.prompt, 41)) << c.menu;
+    EXPECT_EQ(s.Line(23).substr(0, 41), Pad(c.prompt, 41)) << c.menu;
     EXPECT_EQ(s.CursorRow(), 23) << c.menu;
     EXPECT_EQ(s.CursorColumn(), c.column) << c.menu;
     s.Run(std::string(c.entry) + "<ret>");
-    EXPECT_EQ(s.Line(6), Left(RowLine(2, c.row), 80)) << c.menu;
+    EXPECT_EQ(s.Line(6), Pad(RowLine(2, c.row), 80)) << c.menu;
     EXPECT_EQ(Panel(s), PanelOf({c.row.est, c.row.bud, c.row.val, c.row.rev})) << c.menu;
   }
 }
@@ -398,8 +385,8 @@ TEST(Budget, AllOnARowBeyondRowCountRaisesItAndTheRowsBetweenAreSaved) {
 // ---------------------------------------------------------------- data file
 
 const std::vector<BudgetRow> kSiteRows = {
-    {"R101 ", Left("Cement", 18), Left("Brick Co", 10), "PO1234", 1500, 1450, 1400, 1475},
-    {"R102 ", Left("Sand", 18), Left("Brick Co", 10), "PO1240", 300, 250, 0, 0}};
+    {"R101 ", Pad("Cement", 18), Pad("Brick Co", 10), "PO1234", 1500, 1450, 1400, 1475},
+    {"R102 ", Pad("Sand", 18), Pad("Brick Co", 10), "PO1240", 300, 250, 0, 0}};
 
 const std::string kSiteFile = CrLf({"SITE",       "  2",    "R101 ",           "Cement            ",
                                     "Brick Co  ", "PO1234", "  1500",          "  1450",
@@ -426,20 +413,13 @@ TEST(Budget, ReadsTheExampleFileBackAndSavesItUnchanged) {
   s.Run(Budget("FLSITE<ret>"));
   EXPECT_EQ(MenuLine(s, 23), "Loading data... Succesful");
   s.Run(" n");
-  EXPECT_EQ(s.Line(1), Left("Depot extension    Updated... 7/3/1991", 59) + Left("      FILE REF: SITE", 21));
-  EXPECT_EQ(s.Line(5), Left(RowLine(1, kSiteRows[0]), 80));
-  EXPECT_EQ(s.Line(6), Left(RowLine(2, kSiteRows[1]), 80));
+  EXPECT_EQ(s.Line(1), Pad("Depot extension    Updated... 7/3/1991", 59) + Pad("      FILE REF: SITE", 21));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(1, kSiteRows[0]), 80));
+  EXPECT_EQ(s.Line(6), Pad(RowLine(2, kSiteRows[1]), 80));
   EXPECT_EQ(Panel(s), PanelOf({1800, 1700, 1400, 1475}));
   s.dir().Put("SITE.BUD", "");
   s.Run("FS ");
   EXPECT_EQ(s.dir().Get("SITE.BUD"), kSiteFile);
-}
-
-TEST(Budget, FreshSaveWritesTheClearedRow) {
-  Session s;
-  s.Run(Budget("FS "));
-  EXPECT_EQ(s.dir().Get("None.BUD"), CrLf({"None", "  1", Left(".", 5), Left(".", 18), Left(".", 10), Left(".", 6),
-                                           "     0", "     0", "     0", "     0", "", "22", "12", "2026"}));
 }
 
 TEST(Budget, ShortReferenceKeepsItsBlanks) {
@@ -533,7 +513,7 @@ TEST(Budget, SortsByTextColumnsAsCodeOrderKeepingEqualRowsInOrder) {
     s.Run(Budget(Load("SRT") + c.keys));
     for (std::size_t i = 0; i < c.order.size(); ++i) {
       EXPECT_EQ(s.Line(5 + static_cast<int>(i)),
-                Left(RowLine(static_cast<int>(i) + 1, rows[static_cast<std::size_t>(c.order[i] - 1)]), 80))
+                Pad(RowLine(static_cast<int>(i) + 1, rows[static_cast<std::size_t>(c.order[i] - 1)]), 80))
           << c.keys << " line " << i;
     }
     EXPECT_EQ(Panel(s), PanelOf({10, 0, 0, 0})) << c.keys;
@@ -649,7 +629,7 @@ std::vector<std::string> MenuAndPanel(const std::vector<std::string>& panel) {
   const std::vector<std::string> menu = {"MAIN MENU", "F)ile        S)ort", "D)isplay     P)rint",
                                          "U)pdate      Q)uit"};
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < 4; ++i) lines.push_back(Left(menu[i], 50) + panel[i]);
+  for (std::size_t i = 0; i < 4; ++i) lines.push_back(Pad(menu[i], 50) + panel[i]);
   return lines;
 }
 
@@ -663,7 +643,7 @@ TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
       "8999999999999999948859130765266355329578537025198862586562510896759102769772101980841694466750283776";
   ASSERT_EQ(huge.size(), 100u);
   const std::string blank_texts =
-      "  1 " + Left(".", 5) + " " + Left(".", 18) + " " + Left(".", 10) + " " + Left(".", 6) + " ";
+      "  1 " + Pad(".", 5) + " " + Pad(".", 18) + " " + Pad(".", 10) + " " + Pad(".", 6) + " ";
   struct Case {
     const char* what;
     std::string file;  // WIDE.BUD, loaded first when not empty
@@ -680,32 +660,32 @@ TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
   Sums sums = SumOf(loaded, 1, 3);
   std::vector<std::string> loaded_rows;
   for (int r = 1; r <= 15; ++r)
-    loaded_rows.push_back(Left(RowLine(r, r <= 3 ? loaded[static_cast<std::size_t>(r - 1)] : BudgetRow{}), 80));
+    loaded_rows.push_back(Pad(RowLine(r, r <= 3 ? loaded[static_cast<std::size_t>(r - 1)] : BudgetRow{}), 80));
   ASSERT_EQ(RowLine(2, loaded[1]).size(), 80u);
 
   std::vector<std::string> typed_rows;
   const std::string huge_row = blank_texts + huge + " " + Num(0, 7) + " " + Num(0, 7) + " " + Num(0, 7) + " ";
   typed_rows.push_back(huge_row.substr(0, 80));
-  for (int r = 2; r <= 15; ++r) typed_rows.push_back(Left(RowLine(r, BudgetRow{}), 80));
+  for (int r = 2; r <= 15; ++r) typed_rows.push_back(Pad(RowLine(r, BudgetRow{}), 80));
   std::vector<std::string> typed_panel = PanelOf({});
-  typed_panel[0] = Left("TOTALS:", 9) + ("  Estimate " + huge).substr(0, 21);
+  typed_panel[0] = Pad("TOTALS:", 9) + ("  Estimate " + huge).substr(0, 21);
 
   // A ten-digit sum makes a totals line of exactly the panel's 21 columns.
   std::vector<std::string> ten_rows = typed_rows;
-  ten_rows[0] = Left(RowLine(1, BudgetRow{}), 80);
+  ten_rows[0] = Pad(RowLine(1, BudgetRow{}), 80);
   ten_rows[1] =
       (Num(2, 3) + blank_texts.substr(3) + Num(0, 7) + " " + Num(0, 7) + " " + Num(0, 7) + " " + "1234000000 ")
           .substr(0, 80);
   std::vector<std::string> ten_panel = PanelOf({});
-  ten_panel[3] = Left("", 9) + "  Revised  1234000000";
+  ten_panel[3] = Pad("", 9) + "  Revised  1234000000";
 
   const Case cases[] = {
       {"an eight-digit amount loaded from a file", BudgetFile("WIDE", loaded, "Depot"), "",
-       Left("Depot    Updated... 22/12/2026", 59), "WIDE", loaded_rows, PanelOf(sums), "\r\n10000000\r\n",
+       Pad("Depot    Updated... 22/12/2026", 59), "WIDE", loaded_rows, PanelOf(sums), "\r\n10000000\r\n",
        RowLine(2, loaded[1]) + "\r\n"},
-      {"a typed 9e99", "", "UVE1<ret>9e99<ret>", Left("    Updated... 22/12/2026", 59), "None", typed_rows, typed_panel,
+      {"a typed 9e99", "", "UVE1<ret>9e99<ret>", Pad("    Updated... 22/12/2026", 59), "None", typed_rows, typed_panel,
        "\r\n" + huge + "\r\n", huge_row + "\r\n"},
-      {"a ten-digit revised amount in row 2", "", "UVR2<ret>1234e6<ret>", Left("    Updated... 22/12/2026", 59), "None",
+      {"a ten-digit revised amount in row 2", "", "UVR2<ret>1234e6<ret>", Pad("    Updated... 22/12/2026", 59), "None",
        ten_rows, ten_panel, "\r\n1234000000\r\n", "    Revised  1234000000\r\n"},
   };
   for (const Case& c : cases) {
@@ -717,8 +697,8 @@ TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
       keys = Load("WIDE") + keys;
     }
     s.Run(Budget(keys));
-    std::vector<std::string> expected = {c.title + Left("      FILE REF: " + c.file_ref, 21), std::string(80, ' '),
-                                         Left(kHeadingLine, 80), std::string(80, ' ')};
+    std::vector<std::string> expected = {c.title + Pad("      FILE REF: " + c.file_ref, 21), std::string(80, ' '),
+                                         Pad(kHeadingLine, 80), std::string(80, ' ')};
     for (const std::string& row : c.rows) expected.push_back(row);
     expected.push_back(std::string(80, ' '));
     for (const std::string& line : MenuAndPanel(c.panel)) expected.push_back(line);
@@ -735,7 +715,7 @@ TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
     const std::string saved = s.dir().Get(c.file_ref + ".BUD");
     EXPECT_NE(saved.find(c.in_file), std::string::npos);
     // Shown again after all that, the page is still whole.
-    EXPECT_EQ(s.Line(3), Left(kHeadingLine, 80));
+    EXPECT_EQ(s.Line(3), Pad(kHeadingLine, 80));
     EXPECT_EQ(s.Line(20), std::string(80, ' '));
     EXPECT_EQ(MenuLine(s, 24), "U)pdate      Q)uit");
   }

@@ -103,7 +103,7 @@ TEST(RealFiles, OddFilesAreRefusedAtOnceAndTheProgramGoesOn) {
   // A byte-order mark before the reference, as some editors write.
   dir.Put("BOM.ACT", "\xef\xbb\xbf" + kFile);
 
-  ProgramPane program(dir.path(), "LC_ALL=C.UTF-8");
+  ProgramPane program(ProgramPane::Options().In(dir.path()));
   ASSERT_TRUE(OpenDecision(program));
   struct Case {
     const char* ref;
@@ -141,7 +141,7 @@ TEST(RealFiles, SavesLeaveReadOnlyFilesAsTheyAreAndGoThroughLinks) {
   ASSERT_EQ(chmod(PathIn(dir, "store/real.ACT").c_str(), 0604), 0);
   ASSERT_EQ(symlink("store/real.ACT", PathIn(dir, "LN.ACT").c_str()), 0);
 
-  ProgramPane program(dir.path(), "LC_ALL=C.UTF-8");
+  ProgramPane program(ProgramPane::Options().In(dir.path()));
   ASSERT_TRUE(OpenDecision(program));
   // Read-only: it loads, but neither the save nor the backup replaces or moves it.
   FileStep(program, "l", "RO", 23, "Loading data... Succesful");
@@ -185,7 +185,9 @@ TEST(RealFiles, AnotherUsersFileIsNotReplacedByAUserWhoMayNotWriteIt) {
   dir.Put("MY.ACT", CrLf({"  MY", "  1", "A1", "Mine", ".", ".", ".", ".", "Nobody's", "1", "2", "2000"}));
   ASSERT_EQ(chown(PathIn(dir, "MY.ACT").c_str(), 65534, 65534), 0);
 
-  ProgramPane program(dir.path(), "LC_ALL=C.UTF-8 " + Quote(setpriv) + " --reuid=65534 --regid=65534 --clear-groups");
+  ProgramPane program(ProgramPane::Options()
+                          .With("LC_ALL=C.UTF-8 " + Quote(setpriv) + " --reuid=65534 --regid=65534 --clear-groups")
+                          .In(dir.path()));
   ASSERT_TRUE(OpenDecision(program));
   LoadThenSave(program, "OW", "File access denied");
   EXPECT_EQ(dir.Get("OW.ACT"), theirs);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data_file_text.h"
+#include "framework/areas.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -14,12 +16,6 @@ namespace {
 // D starts DECISION; the next key leaves its help page.
 std::string Decision(std::string_view keys) { return "D " + std::string(keys); }
 
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string out(text);
-  out.resize(std::max(width, out.size()), ' ');
-  return out;
-}
-
 struct DecisionRow {
   std::string ref = ".", task = ".", for_ = ".", by = ".", done = ".", when = ".";
 };
@@ -27,29 +23,22 @@ struct DecisionRow {
 // A data file as the program writes it, with each field padded as after a display.
 std::string DecisionFile(std::string_view file_ref, const std::vector<DecisionRow>& rows,
                          std::string_view description = "", std::string_view date = "22\r\n12\r\n2026") {
-  std::string out = Pad(std::string(4 - std::min<std::size_t>(4, file_ref.size()), ' ') + std::string(file_ref), 4) + "\r\n";
-  std::string count = std::to_string(rows.size());
-  out += std::string(3 - std::min<std::size_t>(3, count.size()), ' ') + count + "\r\n";
-  for (const DecisionRow& row : rows) {
-    out += Pad(row.ref, 3) + "\r\n" + Pad(row.task, 43) + "\r\n" + Pad(row.for_, 5) + "\r\n" + Pad(row.by, 5) +
-           "\r\n" + Pad(row.done, 5) + "\r\n" + Pad(row.when, 9) + "\r\n";
-  }
-  out += std::string(description) + "\r\n" + std::string(date) + "\r\n";
-  return out;
+  DataFileText file{Right(file_ref, 4), {}, std::string(description), SplitLines(std::string(date) + "\r\n")};
+  for (const DecisionRow& row : rows)
+    file.rows.push_back(
+        {Pad(row.ref, 3), Pad(row.task, 43), Pad(row.for_, 5), Pad(row.by, 5), Pad(row.done, 5), Pad(row.when, 9)});
+  return file.Bytes();
 }
 
 std::vector<DecisionRow> NumberedRows(int count) {
   std::vector<DecisionRow> rows;
-  for (int i = 1; i <= count; ++i) rows.push_back({"R" + std::to_string(i % 100), "Task " + std::to_string(i), "AB", "CD", ".", "1/1/27"});
+  for (int i = 1; i <= count; ++i)
+    rows.push_back({"R" + std::to_string(i % 100), "Task " + std::to_string(i), "AB", "CD", ".", "1/1/27"});
   return rows;
 }
 
-// The TitleArea's text, without the FileRefArea beside it.
-std::string Title(const Session& s) {
-  std::string title = s.Line(1).substr(0, 59);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  return title;
-}
+// The title area's first row, without the file reference beside it.
+std::string Title(const Session& s) { return s.Lines(kTitleArea)[0]; }
 
 const std::string kEmptyRowLine = ".   " + Pad(".", 43) + " .     .     .     .";
 
@@ -73,7 +62,8 @@ TEST(Decision, EntryShowsHelpPageThenEmptyTableAndMainMenu) {
   s.Run(Decision(""));
   std::string expected = "DECISION" + std::string(57, ' ') + "FILE REF: None\n\n" +
                          "    Ref Task or action to be completed              For   By    (Y/.) When\n\n";
-  for (int r = 1; r <= 15; ++r) expected += Pad(std::to_string(r), 3).insert(0, r < 10 ? "  " : " ").substr(0, 3) + " " + kEmptyRowLine + "\n";
+  for (int r = 1; r <= 15; ++r)
+    expected += Pad(std::to_string(r), 3).insert(0, r < 10 ? "  " : " ").substr(0, 3) + " " + kEmptyRowLine + "\n";
   expected += "\nMAIN MENU\nF)ile        S)ort\nD)isplay     P)rint\nU)pdate      Q)uit\n\n";
   EXPECT_EQ(s.Screen(), expected);
   EXPECT_EQ(s.Bright(1).substr(0, 8), "########");
@@ -83,14 +73,6 @@ TEST(Decision, EntryShowsHelpPageThenEmptyTableAndMainMenu) {
   EXPECT_EQ(s.Bright(21).substr(0, 10), "#########.");
   EXPECT_EQ(s.CursorRow(), 21);
   EXPECT_EQ(s.CursorColumn(), 11);
-}
-
-TEST(Decision, FreshSaveWritesTwelveLinesOfPaddedPlaceholders) {
-  Session s;
-  s.Run(Decision("FS "));
-  EXPECT_EQ(s.dir().Get("None.ACT"), CrLf({"None", "  1", ".  ", Pad(".", 43), ".    ", ".    ", ".    ", Pad(".", 9),
-                                           "", "22", "12", "2026"}));
-  EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"None.ACT"});
 }
 
 TEST(Decision, SaveShowsItsProgressAndResultAndWaitsForAKey) {
@@ -104,7 +86,8 @@ TEST(Decision, SaveShowsItsProgressAndResultAndWaitsForAKey) {
 
 TEST(Decision, LoadKeepsTheFileReferenceBlanksAndSavesBackToTheSameFile) {
   Session s;
-  s.dir().Put("AB.ACT", DecisionFile("AB", {{"X1", "Write report", "JS", "KL", "Y", "3/4/26"}}, "Site works", "5\r\n3\r\n1989"));
+  s.dir().Put("AB.ACT",
+              DecisionFile("AB", {{"X1", "Write report", "JS", "KL", "Y", "3/4/26"}}, "Site works", "5\r\n3\r\n1989"));
   s.Run(Decision("FLAB<ret>"));
   EXPECT_EQ(s.Trimmed(21), "Load data");
   EXPECT_EQ(s.Trimmed(22), "Enter Filename: [AB  ]");
@@ -115,7 +98,8 @@ TEST(Decision, LoadKeepsTheFileReferenceBlanksAndSavesBackToTheSameFile) {
   // n at the backup question, then save: the data goes back to AB.ACT.
   s.Run(" nFS ");
   EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"AB.ACT"});
-  EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", {{"X1", "Write report", "JS", "KL", "Y", "3/4/26"}}, "Site works", "5\r\n3\r\n1989"));
+  EXPECT_EQ(s.dir().Get("AB.ACT"),
+            DecisionFile("AB", {{"X1", "Write report", "JS", "KL", "Y", "3/4/26"}}, "Site works", "5\r\n3\r\n1989"));
 }
 
 TEST(Decision, LoadOfAMissingFileSaysSoAndOffersNoBackup) {
@@ -218,7 +202,9 @@ TEST(Decision, AFileThatEndsEarlyLoadsWithEmptyTextsAndZeroDate) {
 
 TEST(Decision, LineFeedsAloneAndTheEndOfTextByteAreAccepted) {
   Session s;
-  std::string file = "AB\n  1\nR1\nTask\nA\nB\nY\nsoon\nDesc\n1\n2\n2003\n\x1a" "garbage";
+  std::string file =
+      "AB\n  1\nR1\nTask\nA\nB\nY\nsoon\nDesc\n1\n2\n2003\n\x1a"
+      "garbage";
   s.dir().Put("AB.ACT", file);
   s.Run(Decision("FLAB<ret> n"));
   EXPECT_EQ(Title(s), "Desc    Updated... 1/2/2003");
@@ -312,8 +298,8 @@ TEST(Decision, UpdateMenusReturnToThePageOrToTheFirstPage) {
     const char* keys;
     int top_row;
   };
-  for (const Case& c : {Case{"UX", 16}, Case{"UM", 16}, Case{"UOM", 1}, Case{"UOX", 16}, Case{"FM", 1},
-                        Case{"DM", 1}, Case{"SM", 1}, Case{"PM", 1}, Case{"PX", 16}}) {
+  for (const Case& c : {Case{"UX", 16}, Case{"UM", 16}, Case{"UOM", 1}, Case{"UOX", 16}, Case{"FM", 1}, Case{"DM", 1},
+                        Case{"SM", 1}, Case{"PM", 1}, Case{"PX", 16}}) {
     Session s;
     s.Run(Decision("DD") + c.keys);
     EXPECT_EQ(s.Line(5).substr(0, 4), c.top_row == 1 ? "  1 " : " 16 ") << c.keys;
@@ -396,8 +382,8 @@ TEST(Decision, NameChangeAsksOnScreenRow22AndTakesEffectAtTheNextSave) {
 }
 
 TEST(Decision, SortIsStableBothWaysAndOrdersByByteCode) {
-  std::vector<DecisionRow> rows = {
-      {"b", "zeta"}, {"A", "alpha"}, {"b", "Zulu"}, {"a", "beta"}, {"A", "Alpha2"}, {"10", "x"}, {"9", "y"}, {".", "dot"}, {"", "empty"}};
+  std::vector<DecisionRow> rows = {{"b", "zeta"}, {"A", "alpha"}, {"b", "Zulu"}, {"a", "beta"}, {"A", "Alpha2"},
+                                   {"10", "x"},   {"9", "y"},     {".", "dot"},  {"", "empty"}};
   auto refs_after = [&](std::string_view keys) {
     Session s;
     s.dir().Put("AB.ACT", DecisionFile("AB", rows));
@@ -445,8 +431,9 @@ TEST(Decision, SortScreensAndALetterThatNamesNoColumn) {
 
 std::string PrintHeader(std::string_view title, std::string_view ref, std::string_view desc, std::string_view date,
                         std::string_view headings) {
-  return CrLf({title, "", "FILE REF: " + std::string(ref) + "    " + std::string(desc) + "    Updated... " + std::string(date), "", "",
-               headings, ""});
+  return CrLf({title, "",
+               "FILE REF: " + std::string(ref) + "    " + std::string(desc) + "    Updated... " + std::string(date), "",
+               "", headings, ""});
 }
 
 std::string PrintedRows(const std::vector<DecisionRow>& rows, int from, int to) {
@@ -482,8 +469,8 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
   Session empty;
   empty.dir().Put("AB.ACT", CrLf({"  AB", "  0", "", "22", "12", "2026"}));
   empty.Run(Decision("FLAB<ret> nPT"));
-  EXPECT_EQ(empty.printer().Printed(), PrintHeader("DECISION", "  AB", "", "22/12/2026", headings) +
-                                           PrintedRows({DecisionRow{}}, 1, 1) + "\f");
+  EXPECT_EQ(empty.printer().Printed(),
+            PrintHeader("DECISION", "  AB", "", "22/12/2026", headings) + PrintedRows({DecisionRow{}}, 1, 1) + "\f");
 }
 
 TEST(Decision, PrintMenuShowsItsChoicesAndPrintsNothingOnOtherKeys) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data_file_text.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -15,7 +16,7 @@ using Names = std::vector<std::string>;
 
 // A DECISION file of one row whose first line is `reference`.
 std::string DecisionFile(const std::string& reference, const std::string& task) {
-  return CrLf({reference, "  1", "R1 ", task, "A", "B", ".", ".", "Depot", "7", "6", "2025"});
+  return DataFileText{reference, {{"R1 ", task, "A", "B", ".", "."}}, "Depot", {"7", "6", "2025"}}.Bytes();
 }
 
 TEST(FileReferenceCase, LoadRestoreAndBackupFindTheFileWrittenInOtherLetters) {

@@ -46,7 +46,7 @@ TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
   for (const Case& c : {Case{"hang-up", SIGHUP, true}, Case{"termination", SIGTERM, true},
                         Case{"interrupt", SIGINT, true}, Case{"hang-up with nothing unsaved", SIGHUP, false}}) {
     SCOPED_TRACE(c.what);
-    Pane pane;
+    ProgramPane pane;
     pane.data().Put("AB.ACT",
                     CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "", "5", "3", "1989"}));
     ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU")) << Dump(pane.Screen());
@@ -71,12 +71,7 @@ TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
     EXPECT_EQ(pane.ExitCode(), 128 + c.signal);
 
     // The terminal is back to line editing and echo, on its main screen.
-    std::istringstream words(pane.Stty());
-    std::vector<std::string> settings;
-    for (std::string word; words >> word;) settings.push_back(word);
-    for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
-      EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting << " is off";
-    EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
+    EXPECT_TRUE(pane.TerminalGivenBack());
 
     // The data file as it was; the rescue file beside it, private to the user.
     std::vector<std::string> expected{"AB.ACT"};

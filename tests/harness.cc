@@ -50,9 +50,11 @@ std::vector<std::string> ScratchDir::Names() const {
   return names;
 }
 
-std::vector<std::string> ScratchDir::AllNames() const {
+std::vector<std::string> ScratchDir::AllNames() const { return DirectoryNames(path_); }
+
+std::vector<std::string> DirectoryNames(const std::string& path) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(path_.c_str())) {
+  if (DIR* dir = opendir(path.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(name);
@@ -131,11 +133,7 @@ Session& Session::Run(std::string_view keys) {
   return *this;
 }
 
-std::string Session::Trimmed(int row) const {
-  std::string line = Line(row);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
+std::string Session::Trimmed(int row) const { return Trim(Line(row)); }
 
 std::string Session::Screen() const {
   std::string out;
@@ -143,13 +141,22 @@ std::string Session::Screen() const {
   return out;
 }
 
-std::string CrLf(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (std::string_view line : lines) {
-    out += line;
-    out += "\r\n";
+std::vector<std::string> Session::Lines(const Area& area, bool keep_blanks) const {
+  std::vector<std::string> lines;
+  for (int row = area.top; row <= area.bottom; ++row) {
+    std::string line;
+    // Cell by cell: a character of several bytes is one column.
+    for (int column = area.left; column <= area.right; ++column) line += console_.screen().At(column, row).ch;
+    lines.push_back(keep_blanks ? line : Trim(line));
   }
-  return out;
+  return lines;
+}
+
+std::string Session::Text(const Area& area, bool keep_blanks) const {
+  std::string text;
+  for (const std::string& line : Lines(area, keep_blanks)) text += line + "\n";
+  if (!text.empty()) text.pop_back();
+  return text;
 }
 
 }  // namespace korveda::testing

@@ -13,10 +13,12 @@
 #include <string_view>
 #include <thread>
 
+#include "console/area.h"
 #include "console/console.h"
 #include "console/printer.h"
 #include "framework/file_system.h"
 #include "framework/platform.h"
+#include "text.h"
 
 namespace korveda::testing {
 
@@ -41,6 +43,9 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+/// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> DirectoryNames(const std::string& path);
 
 /// Keys handed over from the test to the program, which runs on a thread of
 /// its own; the test reads the screen only while the program waits for a key.
@@ -96,6 +101,11 @@ class Session {
   std::string Trimmed(int row) const;
   /// The whole screen, 25 lines with trailing blanks removed.
   std::string Screen() const;
+  /// The rows of a screen area cut to its columns, trailing blanks removed
+  /// unless asked to keep them.
+  std::vector<std::string> Lines(const Area& area, bool keep_blanks = false) const;
+  /// The same joined by '\n' (no line end after the last): a one-row area reads as its text.
+  std::string Text(const Area& area, bool keep_blanks = false) const;
   int CursorColumn() const { return console_.screen().cursor_column; }
   int CursorRow() const { return console_.screen().cursor_row; }
 
@@ -119,8 +129,5 @@ class Session {
   std::function<int(Platform&)> program_main_;
   std::thread program_;
 };
-
-/// The bytes of a file written line by line with CR LF ends.
-std::string CrLf(std::initializer_list<std::string_view> lines);
 
 }  // namespace korveda::testing

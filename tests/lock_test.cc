@@ -254,7 +254,7 @@ TEST(Lock, ALockFileThatMayOnlyBeReadTakesAReadLock) {
 // ---------------------------------------------------------------- the real program
 
 // DECISION's main menu after the help page, from the suite menu.
-void EnterDecision(Pane& pane) {
+void EnterDecision(ProgramPane& pane) {
   ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU"));
   pane.Keys("d");
   ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue..."));
@@ -262,21 +262,21 @@ void EnterDecision(Pane& pane) {
   ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU"));
 }
 
-void Load(Pane& pane, const std::string& reference) {
+void Load(ProgramPane& pane, const std::string& reference) {
   pane.Keys("f l");
   pane.Type(reference);
   pane.Keys("Enter");
 }
 
-std::string Dump(Pane& pane) { return ::testing::PrintToString(pane.Screen()); }
+std::string Dump(ProgramPane& pane) { return ::testing::PrintToString(pane.Screen()); }
 
 TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHoldsNothing) {
   ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
   ScratchDir files;
   const std::string dir = files.path();
   files.Put("AB.ACT", kAbFile);
-  auto first = std::make_unique<Pane>(Pane::Options{"", false, dir});
-  Pane second(Pane::Options{"", false, dir});
+  auto first = std::make_unique<ProgramPane>(ProgramPane::Options().In(dir));
+  ProgramPane second(ProgramPane::Options().In(dir));
 
   EnterDecision(*first);
   Load(*first, "AB");
@@ -322,7 +322,7 @@ TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHolds
   ASSERT_TRUE(WaitUntil([&] { return !FindProgram(dir).has_value(); }));
 
   // No lock outlives its process: a third copy loads the file at once.
-  Pane third(Pane::Options{"", false, dir});
+  ProgramPane third(ProgramPane::Options().In(dir));
   EnterDecision(third);
   Load(third, "AB");
   ASSERT_TRUE(third.WaitForLine(23, "Loading data... Succesful")) << Dump(third);

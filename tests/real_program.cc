@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -50,11 +51,6 @@ std::string Shell(const std::string& command, int* status) {
   return out;
 }
 
-std::string Chomp(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -87,7 +83,29 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   }
 }
 
-std::optional<pid_t> FindProgram(const std::string& dir) {
+namespace {
+
+// The parent of a process, from field 4 of /proc/<pid>/stat; 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  return parent;
+}
+
+bool Descends(pid_t pid, pid_t ancestor) {
+  for (pid_t at = pid; at > 1; at = ParentOf(at))
+    if (at == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<pid_t> FindProgram(const std::string& dir, std::optional<pid_t> ancestor) {
   char binary[PATH_MAX];
   if (!realpath(KORVEDA_BINARY, binary)) return std::nullopt;
   std::optional<pid_t> found;
@@ -101,59 +119,14 @@ std::optional<pid_t> FindProgram(const std::string& dir) {
       if (readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1) <= 0) continue;
       // A rebuild while the test runs leaves the running program's file "(deleted)".
       const std::string path = exe;
-      if ((path == binary || path == std::string(binary) + " (deleted)") && std::string(cwd) == dir)
+      if ((path == binary || path == std::string(binary) + " (deleted)") && std::string(cwd) == dir &&
+          (!ancestor || Descends(std::stoi(name), *ancestor)))
         found = std::stoi(name);
     }
     closedir(proc);
   }
   return found;
 }
-
-Pane::Pane(const Options& options) {
-  // The server's socket lives in the scratch directory and goes with it.
-  socket_ = meta_.path() + "/tmux.sock";
-  meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
-  const std::string errors = options.capture_stderr ? " 2> " + Quote(meta_.path() + "/stderr") : std::string();
-  const std::string& directory = options.directory.empty() ? data_.path() : options.directory;
-  meta_.Put("run.sh", "cd " + Quote(directory) + " || exit 99\nunset TMUX\nLC_ALL=C.UTF-8 " + options.environment +
-                          (options.environment.empty() ? "" : " ") + Quote(KORVEDA_BINARY) + errors + "\necho $? > " +
-                          Quote(meta_.path() + "/code.tmp") + "\nstty -a > " + Quote(meta_.path() + "/stty") +
-                          " 2>&1\nmv " + Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
-                          "\nexec sleep 600\n");
-  Run("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
-}
-
-Pane::~Pane() { Run("kill-server >/dev/null 2>&1"); }
-
-std::string Pane::Run(const std::string& args) {
-  return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(meta_.path() + "/tmux.conf") +
-               " " + args);
-}
-
-void Pane::Keys(const std::string& keys) { Run("send-keys -t k " + keys); }
-
-void Pane::Type(const std::string& text) { Run("send-keys -t k -l " + Quote(text)); }
-
-std::vector<std::string> Pane::Screen() {
-  std::istringstream in(Run("capture-pane -p -t k"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
-  return lines;
-}
-
-bool Pane::WaitForLine(int row, const std::string& start) {
-  return WaitUntil([&] {
-    const std::vector<std::string> s = Screen();
-    return static_cast<int>(s.size()) >= row && s[row - 1].compare(0, start.size(), start) == 0;
-  });
-}
-
-std::optional<int> Pane::ExitCode() {
-  if (!WaitUntil([&] { return meta_.Has("code"); })) return std::nullopt;
-  return std::stoi(meta_.Get("code"));
-}
-
-std::string Pane::Show(const std::string& format) { return Chomp(Run("display -p -t k " + Quote(format))); }
 
 void PtyScreen::Drain(int quiet_ms) {
   struct pollfd p {
@@ -287,23 +260,24 @@ PtyProgram StartAsForegroundJob(const std::string& dir) {
   return program;
 }
 
-ProgramPane::ProgramPane(const std::string& environment) : ProgramPane(std::string(), environment) {}
-
-ProgramPane::ProgramPane(std::string dir, const std::string& environment) : dir_(std::move(dir)) {
+ProgramPane::ProgramPane(Options options) : dir_(std::move(options.directory)) {
   if (dir_.empty()) dir_ = data_.path();
   socket_ = meta_.path() + "/tmux.socket";  // a server of its own, gone with the directory
   meta_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
-  meta_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_) + " || exit 99\nunset TMUX\n" + environment + " " +
-                          Quote(KORVEDA_BINARY) + "\necho $? > " + Quote(meta_.path() + "/code.tmp") + "\nmv " +
-                          Quote(meta_.path() + "/code.tmp") + " " + Quote(meta_.path() + "/code") +
+  const std::string meta = meta_.path() + "/";
+  const std::string errors = options.capture_stderr ? " 2> " + Quote(meta + "stderr") : std::string();
+  // Ctrl-C must reach the program only, not the shell that records how it ended.
+  meta_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_) + " || exit 99\nunset TMUX\n" + options.environment + " " +
+                          Quote(KORVEDA_BINARY) + errors + "\necho $? > " + Quote(meta + "code.tmp") + "\nstty -a > " +
+                          Quote(meta + "stty") + " 2>&1\nmv " + Quote(meta + "code.tmp") + " " + Quote(meta + "code") +
                           "\nexec sleep 600\n");
-  Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta_.path() + "/run.sh")));
+  Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta + "run.sh")));
 }
 
 ProgramPane::~ProgramPane() {
-  if (const std::optional<pid_t> program = Program()) {
+  if (const std::optional<pid_t> program = Program(std::chrono::milliseconds(0))) {
     kill(*program, SIGTERM);
-    WaitUntil([&] { return !FindProgram(dir_); }, std::chrono::milliseconds(5000));
+    WaitUntil([&] { return !FindProgram(dir_, *program); }, std::chrono::milliseconds(5000));
   }
   Tmux("kill-server >/dev/null 2>&1");
 }
@@ -317,11 +291,26 @@ void ProgramPane::Keys(const std::string& keys) { Tmux("send-keys -t k " + keys)
 
 void ProgramPane::Type(const std::string& text) { Tmux("send-keys -t k -l " + Quote(text)); }
 
-ProgramPane::Lines ProgramPane::Screen() {
-  std::istringstream in(Tmux("capture-pane -p -t k"));
+void ProgramPane::Paste(const std::string& text) {
+  meta_.Put("paste.buffer", text);
+  Tmux("load-buffer " + Quote(meta_.path() + "/paste.buffer"));
+  Tmux("paste-buffer -p -t k");
+}
+
+std::string ProgramPane::Show(const std::string& format) { return Chomp(Tmux("display -p -t k " + Quote(format))); }
+
+ProgramPane::Lines ProgramPane::Screen(bool with_attributes) {
+  std::istringstream in(Tmux(std::string("capture-pane -p") + (with_attributes ? " -e" : "") + " -t k"));
   Lines lines;
   for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
   return lines;
+}
+
+std::string ProgramPane::At(const Lines& lines, int column, int row, std::size_t length) {
+  if (row < 1 || row > static_cast<int>(lines.size())) return "";
+  const std::string& line = lines[static_cast<std::size_t>(row - 1)];
+  if (line.size() < static_cast<std::size_t>(column - 1)) return "";
+  return line.substr(static_cast<std::size_t>(column - 1), length);
 }
 
 bool ProgramPane::WaitFor(const std::function<bool(const Lines&)>& seen, std::chrono::milliseconds timeout) {
@@ -343,9 +332,30 @@ std::string ProgramPane::Dump() {
   return out;
 }
 
+std::optional<pid_t> ProgramPane::Program(std::chrono::milliseconds timeout) {
+  // Another pane may run a copy in the same directory: only this pane's shell's descendants count.
+  const std::string shell = Show("#{pane_pid}");
+  if (shell.empty() || shell.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  std::optional<pid_t> found;
+  WaitUntil([&] { return (found = FindProgram(dir_, std::stoi(shell))).has_value(); }, timeout);
+  return found;
+}
+
 std::optional<int> ProgramPane::ExitCode(std::chrono::milliseconds timeout) {
-  if (!WaitUntil([&] { return meta_.Has("code"); }, timeout)) return std::nullopt;
+  if (!WaitUntil([&] { return Ended(); }, timeout)) return std::nullopt;
   return std::stoi(meta_.Get("code"));
+}
+
+::testing::AssertionResult ProgramPane::TerminalGivenBack() {
+  if (!Ended()) return ::testing::AssertionFailure() << "the program still runs";
+  std::istringstream words(Stty());
+  std::vector<std::string> settings;
+  for (std::string word; words >> word;) settings.push_back(word);
+  for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
+    if (std::find(settings.begin(), settings.end(), setting) == settings.end())
+      return ::testing::AssertionFailure() << setting << " is off: " << Stty();
+  if (Show("#{alternate_on}") != "0") return ::testing::AssertionFailure() << "the full-screen mode was not left";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace korveda::testing

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/vt_screen.h"
 #include "harness.h"
+#include "text.h"
 
 namespace korveda::testing {
 
@@ -22,8 +24,6 @@ std::string Quote(std::string_view text);
 /// Runs a shell command (no standard input) and returns its standard output;
 /// the exit status goes to *status when asked for.
 std::string Shell(const std::string& command, int* status = nullptr);
-/// The text without trailing line ends and blanks.
-std::string Chomp(std::string text);
 std::string ReadFile(const std::string& path);
 /// The path of a command, installed from its Debian package when missing and
 /// packages may be installed here; empty when it cannot be had.
@@ -32,8 +32,9 @@ std::string DebianTool(const std::string& command, const std::string& package);
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
-/// The process that runs the program's binary with `dir` as its working directory.
-std::optional<pid_t> FindProgram(const std::string& dir);
+/// The process that runs the program's binary with `dir` as its working
+/// directory (and, when given, descends from `ancestor`).
+std::optional<pid_t> FindProgram(const std::string& dir, std::optional<pid_t> ancestor = std::nullopt);
 
 /// The program's side of a terminal of the test's own: what it sends is read
 /// into a terminal model (the bytes alone may reach a line in pieces, a run
@@ -58,44 +59,6 @@ class PtyScreen {
   int master_;
   std::string bytes_;
   bench::VtScreen terminal_;
-};
-
-/// A tmux server of its own running the program at 80x25 in a directory for
-/// its files, and a second directory for the pane's script and what it
-/// records: the exit code, the terminal settings left behind and, when asked
-/// for, the program's standard error.
-class Pane {
- public:
-  struct Options {
-    /// Assignments put before the program on its command line ("HOME=/x").
-    std::string environment;
-    /// The program's standard error goes to stderr() instead of the pane.
-    bool capture_stderr = false;
-    /// The program's working directory, when not the pane's own data().
-    std::string directory;
-  };
-  Pane() : Pane(Options{}) {}
-  explicit Pane(const Options& options);
-  ~Pane();
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  std::string Run(const std::string& args);
-  void Keys(const std::string& keys);
-  void Type(const std::string& text);
-  std::vector<std::string> Screen();
-  bool WaitForLine(int row, const std::string& start);
-  std::optional<int> ExitCode();
-  std::string Stty() { return meta_.Get("stty"); }
-  std::string Stderr() { return meta_.Get("stderr"); }
-  std::string Show(const std::string& format);
-
-  ScratchDir& data() { return data_; }
-
- private:
-  ScratchDir data_;
-  ScratchDir meta_;
-  std::string socket_;
 };
 
 struct PtyProgram {
@@ -133,40 +96,84 @@ void TypeRescuedRow(Pane& pane) {
 /// the row TypeRescuedRow types.
 ::testing::AssertionResult HoldsRescuedRow(const std::string& bytes);
 
-/// The real program in an 80x25 pane of a tmux server of its own, started in
-/// data() with `environment` (assignments or an env(1) call) before it on its
-/// command line. When it ends, the pane records its exit code and stays open.
+/// The real program in an 80x25 pane of a tmux server of its own. A second
+/// directory holds the pane's script and what it records when the program
+/// ends: the exit code, the terminal settings left behind and, when asked
+/// for, the program's standard error. The pane stays open after the end.
 class ProgramPane {
  public:
   using Lines = std::vector<std::string>;
+  struct Options {
+    /// Put before the program on its command line: assignments, an env(1)
+    /// call, or shell commands ending in either ("trap '' QUIT; LC_ALL=C.UTF-8").
+    std::string environment = "LC_ALL=C.UTF-8";
+    /// The program's working directory; empty for the pane's own data().
+    std::string directory;
+    /// The program's standard error goes to Stderr() instead of the pane.
+    bool capture_stderr = false;
 
-  explicit ProgramPane(const std::string& environment = "LC_ALL=C.UTF-8");
-  /// The same in a directory the test made itself.
-  ProgramPane(std::string dir, const std::string& environment);
-  /// A program still running is ended with SIGTERM before its terminal goes.
+    Options& With(std::string text) {
+      environment = std::move(text);
+      return *this;
+    }
+    Options& In(std::string dir) {
+      directory = std::move(dir);
+      return *this;
+    }
+    Options& CaptureStderr() {
+      capture_stderr = true;
+      return *this;
+    }
+  };
+
+  ProgramPane() : ProgramPane(Options{}) {}
+  explicit ProgramPane(Options options);
+  explicit ProgramPane(const std::string& environment) : ProgramPane(Options().With(environment)) {}
+  /// A program still running is ended with SIGTERM before its terminal goes:
+  /// the hang-up would race with the leak checker of a sanitizer build.
   ~ProgramPane();
   ProgramPane(const ProgramPane&) = delete;
   ProgramPane& operator=(const ProgramPane&) = delete;
 
+  /// A tmux command on this pane's server; its standard output.
   std::string Tmux(const std::string& args);
   /// send-keys with these arguments ("d", "Enter", "-l text").
   void Keys(const std::string& keys);
-  /// The text typed as it is.
+  /// The text typed as it is, in one write.
   void Type(const std::string& text);
-  /// The pane's lines without trailing blanks.
-  Lines Screen();
+  /// Pastes the text from a tmux buffer, bracketed when the program asked for it.
+  void Paste(const std::string& text);
+  /// A tmux format for the pane ("#{alternate_on}").
+  std::string Show(const std::string& format);
+
+  /// The pane's lines without trailing blanks; with the escapes of their attributes when asked.
+  Lines Screen(bool with_attributes = false);
+  /// Characters from 1-based column and row of the lines, "" when off them.
+  static std::string At(const Lines& lines, int column, int row, std::size_t length);
   bool WaitFor(const std::function<bool(const Lines&)>& seen,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   /// Waits until the 1-based screen row starts with the text.
   bool WaitForLine(int row, const std::string& start,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
-  std::optional<int> ExitCode(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   /// The screen as text, for a failure message.
   std::string Dump();
-  /// The program's process, once it runs.
-  std::optional<pid_t> Program() { return FindProgram(dir_); }
-  /// The directory it runs in, for its data files (when the pane made it).
+
+  /// The program's process, waited for until it runs; none on a timeout.
+  std::optional<pid_t> Program(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// True once the program has ended.
+  bool Ended() { return meta_.Has("code"); }
+  std::optional<int> ExitCode(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  /// `stty -a` as the program left the terminal.
+  std::string Stty() { return meta_.Get("stty"); }
+  /// Whether the program gave the terminal back: line editing, echo and line
+  /// ends on, the main screen shown. Once it has ended.
+  ::testing::AssertionResult TerminalGivenBack();
+  std::string Stderr() { return meta_.Get("stderr"); }
+
+  /// The directory the program runs in when the pane made it.
   ScratchDir& data() { return data_; }
+  /// The directory the program runs in.
+  const std::string& directory() const { return dir_; }
 
  private:
   ScratchDir data_;

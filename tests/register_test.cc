@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data_file_text.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -12,33 +13,6 @@ namespace {
 
 // R starts REGISTER; the next key leaves its help page.
 std::string Register(std::string_view keys) { return "R " + std::string(keys); }
-
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string out(text);
-  out.resize(std::max(width, out.size()), ' ');
-  return out;
-}
-
-std::string Repeat(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
 
 // Screen columns from..to of one row, one cell a character.
 std::string Span(Session& s, int row, int from, int to) {
@@ -55,21 +29,17 @@ struct RegisterRow {
 std::string RegisterFile(std::string_view first_line, const std::vector<RegisterRow>& rows,
                          std::string_view description, std::string_view day, std::string_view month,
                          std::string_view year) {
-  std::vector<std::string> lines{std::string(first_line), Pad("", 3 - std::to_string(rows.size()).size()) +
-                                                              std::to_string(rows.size())};
-  for (const RegisterRow& r : rows)
-    for (const std::string* field : {&r.ref, &r.number, &r.rev, &r.title, &r.date, &r.issued})
-      lines.push_back(*field);
-  for (std::string_view line : {description, day, month, year}) lines.emplace_back(line);
-  return Join(lines);
+  DataFileText file{
+      std::string(first_line), {}, std::string(description), {std::string(day), std::string(month), std::string(year)}};
+  for (const RegisterRow& r : rows) file.rows.push_back({r.ref, r.number, r.rev, r.title, r.date, r.issued});
+  return file.Bytes();
 }
 
 // Where each column starts on the page and on paper, as the heading line shows it.
 constexpr int kRefColumn = 5, kNumberColumn = 9, kRevColumn = 18, kTitleColumn = 22, kDateColumn = 53,
               kIssuedColumn = 63;
 
-const std::string kHeadingLine =
-    "    Ref Number   Rev Description                    Date      Issued to";
+const std::string kHeadingLine = "    Ref Number   Rev Description                    Date      Issued to";
 
 const std::size_t kWidths[] = {3, 8, 3, 30, 9, 17};
 
@@ -119,7 +89,8 @@ TEST(RegisterEntry, EmptyTableAfterTheHelpPage) {
   Session s;
   s.Run(Register(""));
   std::string expected = Pad("REGISTER", 59) + "      FILE REF: None\n\n" + kHeadingLine + "\n\n";
-  for (int r = 1; r <= 15; ++r) expected += std::string(r < 10 ? "  " : " ") + std::to_string(r) + " " + kEmptyRow + "\n";
+  for (int r = 1; r <= 15; ++r)
+    expected += std::string(r < 10 ? "  " : " ") + std::to_string(r) + " " + kEmptyRow + "\n";
   expected += "\nMAIN MENU\nF)ile        S)ort\nD)isplay     P)rint\nU)pdate      Q)uit\n\n";
   EXPECT_EQ(s.Screen(), expected);
 
@@ -190,12 +161,9 @@ TEST(RegisterUpdate, AllAsksTheSixPromptsInTurn) {
     std::string row23, row24;
     int cursor_column;
   } prompts[] = {
-      {"Enter Reference: [   ]", "", 19},
-      {"Enter Number: [        ]", "", 16},
-      {"Enter Revision: [   ]", "", 18},
-      {"Enter Description: [", "         ]", 21},
-      {"Enter Date: [         ]", "", 14},
-      {"Enter Issued to: [                 ]", "", 19},
+      {"Enter Reference: [   ]", "", 19},  {"Enter Number: [        ]", "", 16},
+      {"Enter Revision: [   ]", "", 18},   {"Enter Description: [", "         ]", 21},
+      {"Enter Date: [         ]", "", 14}, {"Enter Issued to: [                 ]", "", 19},
   };
   for (std::size_t n = 0; n < std::size(prompts); ++n) {
     Session s;
@@ -277,7 +245,7 @@ TEST(RegisterUpdate, EachChangeGoesToItsFieldCutToItsWidth) {
   for (const auto& c : cases) {
     Session s;
     s.Run(Register(c.menu + "1<ret>" + c.entry + "<ret>FS "));
-    const std::vector<std::string> lines = Lines(s.dir().Get("None.REG"));
+    const std::vector<std::string> lines = SplitLines(s.dir().Get("None.REG"));
     ASSERT_EQ(lines.size(), 12u) << c.menu;
     for (std::size_t f = 0; f < 6; ++f) {
       // The entry is padded by the page display before the save.
@@ -310,9 +278,7 @@ TEST(RegisterUpdate, MenusShowTheirChoices) {
 }
 
 TEST(RegisterUpdate, MenuChoiceReturnsToTheFirstPageAndOtherKeysKeepThePage) {
-  const struct {
-    std::string key, first_number;
-  } keys[] = {{"M", "  1"}, {"m", "  1"}, {"X", " 16"}, {"<f1>", " 16"}};
+  const struct { std::string key, first_number; } keys[] = {{"M", "  1"}, {"m", "  1"}, {"X", " 16"}, {"<f1>", " 16"}};
   for (const std::string menu : {"U", "UD", "UI", "UO"}) {
     for (const auto& [key, first_number] : keys) {
       Session s;
@@ -397,7 +363,7 @@ TEST(RegisterSort, WholeRowsMoveWithTheirKeys) {
   EXPECT_EQ(s.Trimmed(5), PageLine(1, {"C", "100", "B", "Elevations", "4/1/2025", "Amy"}));
   EXPECT_EQ(s.Trimmed(6), PageLine(2, {"B", "99", "A", "Site plan", "3/1/2025", "Zed"}));
   EXPECT_EQ(s.Trimmed(7), PageLine(3, {"A", "A-7", "C", "Drainage", "5/1/2025", "Max"}));
-  const std::vector<std::string> lines = Lines(s.dir().Get("SRT.REG"));
+  const std::vector<std::string> lines = SplitLines(s.dir().Get("SRT.REG"));
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[3], "100     ");
   EXPECT_EQ(lines[9], "99      ");
@@ -413,38 +379,25 @@ TEST(RegisterFiles, FreshSaveWritesTwelveLines) {
     Session s(c.today);
     s.Run(Register("FS "));
     EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"None.REG"});
-    EXPECT_EQ(s.dir().Get("None.REG"), "None\r\n"
-                                       "  1\r\n"
-                                       ".  \r\n"
-                                       ".       \r\n"
-                                       ".  \r\n"
-                                       ".                             \r\n"
-                                       ".        \r\n"
-                                       ".                \r\n"
-                                       "\r\n" +
-                                           c.day + "\r\n" + c.month + "\r\n" + c.year + "\r\n");
+    EXPECT_EQ(s.dir().Get("None.REG"),
+              "None\r\n"
+              "  1\r\n"
+              ".  \r\n"
+              ".       \r\n"
+              ".  \r\n"
+              ".                             \r\n"
+              ".        \r\n"
+              ".                \r\n"
+              "\r\n" +
+                  c.day + "\r\n" + c.month + "\r\n" + c.year + "\r\n");
   }
 }
 
 // Fields padded to their widths, as the program writes them after a display.
-const std::string kTower = Join({" TWR",
-                                 "  2",
-                                 "A  ",
-                                 "DRG-001 ",
-                                 "P2 ",
-                                 "General arrangement           ",
-                                 "7/4/2025 ",
-                                 "Client, Site     ",
-                                 "S  ",
-                                 "DRG-002 ",
-                                 "C1 ",
-                                 "Façade details" + std::string(16, ' '),
-                                 "8/4/2025 ",
-                                 "Engineer         ",
-                                 "Tower block",
-                                 "7",
-                                 "4",
-                                 "2025"});
+const std::string kTower =
+    JoinLines({" TWR", "  2", "A  ", "DRG-001 ", "P2 ", "General arrangement           ", "7/4/2025 ",
+               "Client, Site     ", "S  ", "DRG-002 ", "C1 ", "Façade details" + std::string(16, ' '), "8/4/2025 ",
+               "Engineer         ", "Tower block", "7", "4", "2025"});
 
 TEST(RegisterFiles, LoadBackupAndSaveRoundTrip) {
   Session s;
@@ -487,12 +440,13 @@ TEST(RegisterFiles, LoadAndRestoreReadTheirOwnExtensions) {
 
 TEST(RegisterFiles, OverLongFieldsInAFileAreCutToTheirWidths) {
   Session s;
-  s.dir().Put("CUT.REG", RegisterFile("CUT", {{"ABCD", "123456789", "P10a", Repeat("x", 31) + "y", "12/12/2026x",
-                                               Repeat("ü", 18)}},
-                                      Repeat("d", 35), "1", "2", "2025"));
+  s.dir().Put(
+      "CUT.REG",
+      RegisterFile("CUT", {{"ABCD", "123456789", "P10a", Repeat("x", 31) + "y", "12/12/2026x", Repeat("ü", 18)}},
+                   Repeat("d", 35), "1", "2", "2025"));
   s.Run(Register(Load("CUT") + "FS "));
-  EXPECT_EQ(s.dir().Get("CUT.REG"), Join({" CUT", "  1", "ABC", "12345678", "P10", Repeat("x", 30), "12/12/202",
-                                          Repeat("ü", 17), Repeat("d", 30), "1", "2", "2025"}));
+  EXPECT_EQ(s.dir().Get("CUT.REG"), JoinLines({" CUT", "  1", "ABC", "12345678", "P10", Repeat("x", 30), "12/12/202",
+                                               Repeat("ü", 17), Repeat("d", 30), "1", "2", "2025"}));
 }
 
 TEST(RegisterUpdate, DeleteRemovesTheRow) {
@@ -501,7 +455,7 @@ TEST(RegisterUpdate, DeleteRemovesTheRow) {
   s.Run(Register(Load("SRT") + "UOD1<ret>FS "));
   EXPECT_EQ(s.Line(5).substr(kNumberColumn - 1, 8), "100     ");
   EXPECT_EQ(s.Line(6).substr(kNumberColumn - 1, 8), "A-7     ");
-  EXPECT_EQ(Lines(s.dir().Get("SRT.REG"))[1], "  2");
+  EXPECT_EQ(SplitLines(s.dir().Get("SRT.REG"))[1], "  2");
 }
 
 TEST(RegisterName, AsksReferenceOnRow22ThenDescriptionOnRow21) {
@@ -529,9 +483,8 @@ TEST(RegisterName, AsksReferenceOnRow22ThenDescriptionOnRow21) {
   done.dir().Put("SRT.REG", kDrainage);
   done.Run(keys + "DR01<ret>Site drawings and more than thirty<ret>FS ");
   // The name change keeps the loaded date.
-  EXPECT_EQ(done.Trimmed(1),
-            Pad("Site drawings and more than th    Updated... 1/2/2025", 59) + "      FILE REF: DR01");
-  const std::vector<std::string> lines = Lines(done.dir().Get("DR01.REG"));
+  EXPECT_EQ(done.Trimmed(1), Pad("Site drawings and more than th    Updated... 1/2/2025", 59) + "      FILE REF: DR01");
+  const std::vector<std::string> lines = SplitLines(done.dir().Get("DR01.REG"));
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[0], "DR01");
   EXPECT_EQ(lines[20], "Site drawings and more than th");
@@ -548,20 +501,19 @@ TEST(RegisterPrint, TitledTableWithClosingFormFeed) {
   const std::string row2 = "  2 S   DRG-002  C1  Façade details                 8/4/2025  Engineer         ";
   EXPECT_EQ(row1.size(), 79u);
   EXPECT_EQ(row2.size(), 80u);  // ç is two bytes
-  EXPECT_EQ(s.printer().Printed(), "REGISTER\r\n"
-                                   "\r\n"
-                                   "FILE REF:  TWR    Tower block    Updated... 7/4/2025\r\n"
-                                   "\r\n"
-                                   "\r\n" +
-                                       kHeadingLine + "\r\n" + "\r\n" + row1 + "\r\n" + row2 + "\r\n" + "\f");
+  EXPECT_EQ(s.printer().Printed(),
+            "REGISTER\r\n"
+            "\r\n"
+            "FILE REF:  TWR    Tower block    Updated... 7/4/2025\r\n"
+            "\r\n"
+            "\r\n" +
+                kHeadingLine + "\r\n" + "\r\n" + row1 + "\r\n" + row2 + "\r\n" + "\f");
   EXPECT_EQ(s.printer().jobs().size(), 1u);
   EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
 }
 
 TEST(RegisterPrint, MenuKeysOtherThanThisPrintNothing) {
-  const struct {
-    std::string keys, first_number;
-  } cases[] = {{"DDPM", "  1"}, {"DDPX", " 16"}};
+  const struct { std::string keys, first_number; } cases[] = {{"DDPM", "  1"}, {"DDPX", " 16"}};
   for (const auto& c : cases) {
     Session s;
     s.Run(Register(c.keys));

@@ -142,7 +142,10 @@ TEST(RescueElsewhere, TheRealProgramInADeletedDirectoryRescuesElsewhereAndSaysWh
     ScratchDir data, home_dir, temporary_dir;
     const std::string home = home_dir.path() + (c.home_exists ? "" : "/missing");
     const std::string temporary = temporary_dir.path() + (c.temporary_exists ? "" : "/missing");
-    Pane pane(Pane::Options{"HOME=" + Quote(home) + " TMPDIR=" + Quote(temporary), true, data.path()});
+    ProgramPane pane(ProgramPane::Options()
+                         .With("LC_ALL=C.UTF-8 HOME=" + Quote(home) + " TMPDIR=" + Quote(temporary))
+                         .In(data.path())
+                         .CaptureStderr());
     ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU"));
     pane.Keys("d");
     ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue..."));

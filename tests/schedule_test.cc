@@ -1,10 +1,14 @@
 // SCHEDULE from the suite's title screen: its data file, the grid page and
 // KEY panel, the row and column updates and the two print-outs.
+#include "apps/schedule/schedule.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "data_file_text.h"
+#include "framework/areas.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -34,50 +38,16 @@ std::vector<std::string> TwelveKeys() {
   return keys;
 }
 
-std::string Right(const std::string& text, std::size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
 /// The bytes of a data file; count_line overrides the row count line.
 std::string FileBytes(const std::string& ref, const std::vector<SRow>& rows, const std::string& description = "Plan",
                       const std::vector<std::string>& keys = TwelveKeys(), std::string count_line = "") {
-  std::string out;
-  auto put = [&out](const std::string& line) { out += line + "\r\n"; };
-  put(ref);
-  put(count_line.empty() ? Right(std::to_string(rows.size()), 3) : count_line);
+  DataFileText file{ref, {}, description, {"5", "3", "1989"}, keys};
+  if (!count_line.empty()) file.count_line = count_line;
   for (const SRow& row : rows) {
-    put(row.ref);
-    put(row.activity);
-    put(row.by);
-    put(row.pct);
-    for (const std::string& cell : row.cells) put(cell);
+    file.rows.push_back({row.ref, row.activity, row.by, row.pct});
+    file.rows.back().insert(file.rows.back().end(), row.cells.begin(), row.cells.end());
   }
-  put(description);
-  put("5");
-  put("3");
-  put("1989");
-  for (const std::string& key : keys) put(key);
-  return out;
-}
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", pos);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(pos) + "<no line end>");
-      break;
-    }
-    lines.push_back(bytes.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return file.Bytes();
 }
 
 /// A saved file, read back by row.
@@ -110,38 +80,29 @@ std::vector<SRow> NumberedRows(int count) {
 std::string Load(const std::string& name) { return "FL" + name + "<ret> n"; }
 constexpr std::string_view kSave = "FS ";
 
-/// The title area's part of screen row 1, trailing blanks left out.
-std::string TitleLine(const Session& s) { return Trim(s.Line(1).substr(0, 59)); }
+/// The title area's first row, trailing blanks left out.
+std::string TitleLine(const Session& s) { return s.Lines(kTitleArea)[0]; }
 
-/// Columns 1-41 of a screen row (the menu area's part), trailing blanks left out.
-std::string MenuLine(const Session& s, int row) { return Trim(s.Line(row).substr(0, 41)); }
-
-/// Columns 44-80 of screen rows 21-25.
-std::vector<std::string> KeyPanel(const Session& s) {
-  std::vector<std::string> out;
-  for (int row = 21; row <= 25; ++row) out.push_back(Trim(s.Line(row).substr(43)));
-  return out;
+/// Screen row 21-25 of the menu area, trailing blanks left out.
+std::string MenuLine(const Session& s, int row) {
+  return s.Lines(kMenuArea).at(static_cast<std::size_t>(row - kMenuArea.top));
 }
 
-const std::vector<std::string> kPlaceholderPanel = {
-    "KEY:", ".           .           .", ".           .           .", ".           .           .",
-    ".           .           ."};
+/// The grid's half on the page: 18 cells of two columns from column 44.
+constexpr Area kGridArea{44, 3, 79, 19};
+
+/// Screen row 3-19 of the grid, blanks kept.
+std::string GridRow(const Session& s, int row) {
+  return s.Lines(kGridArea, true).at(static_cast<std::size_t>(row - kGridArea.top));
+}
+
+/// The KEY panel's rows, trailing blanks left out.
+std::vector<std::string> KeyPanel(const Session& s) { return s.Lines(schedule::kKeyArea); }
+
+const std::vector<std::string> kPlaceholderPanel = {"KEY:", ".           .           .", ".           .           .",
+                                                    ".           .           .", ".           .           ."};
 
 // ---------------------------------------------------------------- data file
-
-TEST(ScheduleFile, AFreshSaveWritesFiftyEightLines) {
-  Session s;
-  s.Run(std::string(kStart) + std::string(kSave));
-  std::vector<std::string> expected = {"None", "  1", ".  ", "." + std::string(26, ' '), ". ", ".  "};
-  for (int c = 0; c < 36; ++c) expected.push_back(". ");
-  for (const char* line : {"", "22", "12", "2026"}) expected.push_back(line);
-  for (int k = 0; k < 12; ++k) expected.push_back(".          ");
-  ASSERT_EQ(expected.size(), 58u);
-  std::string bytes;
-  for (const std::string& line : expected) bytes += line + "\r\n";
-  EXPECT_EQ(s.dir().Get("None.SHD"), bytes);
-  EXPECT_FALSE(s.dir().Has("None.SXD"));
-}
 
 TEST(ScheduleFile, ACountOfZeroHasNoRowBlocks) {
   Session s;
@@ -162,11 +123,11 @@ TEST(ScheduleFile, LongLinesAreCutOnLoadAndEmptyCellsShowBlank) {
   row.activity = std::string(30, 'x');
   row.by = "XYZ";
   row.pct = "1000";
-  row.cells[0] = "ABC";       // A: cut to two
-  row.cells[1] = "";          // B: empty, shown as two blanks
+  row.cells[0] = "ABC";                    // A: cut to two
+  row.cells[1] = "";                       // B: empty, shown as two blanks
   row.cells[2] = "\xc3\xa9\xe2\x82\xac!";  // C: two characters of two and three bytes
-  row.cells[3] = "Q";         // D: shown with a blank after it
-  row.cells[20] = "";         // U: never shown, so never padded
+  row.cells[3] = "Q";                      // D: shown with a blank after it
+  row.cells[20] = "";                      // U: never shown, so never padded
   std::vector<std::string> keys = TwelveKeys();
   keys[0] = "abcdefghijklmnop";
   keys[1] = "ab";
@@ -287,14 +248,14 @@ TEST(ScheduleDisplay, RightHalfShowsColumnsSToNine) {
   s.dir().Put("HALF.SHD", FileBytes("HALF", {row}));
   s.Run(std::string(kStart) + Load("HALF") + "DR" + "DM");
   EXPECT_EQ(s.Line(3).substr(43, 35), "S T U V W X Y Z 0 1 2 3 4 5 6 7 8 9");
-  EXPECT_EQ(s.Line(5).substr(43, 36), "SxTxUxVxWxXxYxZx0x1x2x3x4x5x6x7x8x9x");
+  EXPECT_EQ(GridRow(s, 5), "SxTxUxVxWxXxYxZx0x1x2x3x4x5x6x7x8x9x");
   // M)enu keeps the half and goes back to the first page.
   EXPECT_EQ(s.Line(8).substr(0, 4), "  4 ");
   Session left;
   left.dir().Put("HALF.SHD", FileBytes("HALF", {row}));
   left.Run(std::string(kStart) + Load("HALF") + "DR" + "DL");
   EXPECT_EQ(left.Line(3).substr(43, 35), "A B C D E F G H I J K L M N O P Q R");
-  EXPECT_EQ(left.Line(5).substr(43, 36), "AxBxCxDxExFxGxHxIxJxKxLxMxNxOxPxQxRx");
+  EXPECT_EQ(GridRow(left, 5), "AxBxCxDxExFxGxHxIxJxKxLxMxNxOxPxQxRx");
 }
 
 TEST(ScheduleDisplay, DownFourteenTimesComesBackToRowFour) {
@@ -340,9 +301,9 @@ TEST(ScheduleDisplay, GridTwiceRestoresTheDots) {
     Session s;
     s.dir().Put("GRID.SHD", file);
     s.Run(std::string(kStart) + Load("GRID") + "DG" + std::string(kSave));
-    EXPECT_EQ(s.Line(5).substr(43, 36), "XX. " + std::string(32, ' '));
-    EXPECT_EQ(s.Line(6).substr(43, 36), std::string(36, ' '));
-    EXPECT_EQ(s.Line(19).substr(43, 36), std::string(36, ' '));
+    EXPECT_EQ(GridRow(s, 5), "XX. " + std::string(32, ' '));
+    EXPECT_EQ(GridRow(s, 6), std::string(36, ' '));
+    EXPECT_EQ(GridRow(s, 19), std::string(36, ' '));
     const Saved saved(s.dir().Get("GRID.SHD"));
     EXPECT_EQ(saved.Cell(1, 1), "XX");
     EXPECT_EQ(saved.Cell(1, 2), ". ");
@@ -354,8 +315,8 @@ TEST(ScheduleDisplay, GridTwiceRestoresTheDots) {
     Session s;
     s.dir().Put("GRID.SHD", file);
     s.Run(std::string(kStart) + Load("GRID") + "DGDG" + "DU");
-    EXPECT_EQ(s.Line(5).substr(43, 36), "XX  " + std::string(kDotCells).substr(4));
-    for (int line = 6; line <= 19; ++line) EXPECT_EQ(s.Line(line).substr(43, 36), kDotCells) << line;
+    EXPECT_EQ(GridRow(s, 5), "XX  " + std::string(kDotCells).substr(4));
+    for (int line = 6; line <= 19; ++line) EXPECT_EQ(GridRow(s, line), kDotCells) << line;
   }
 }
 
@@ -363,10 +324,9 @@ TEST(ScheduleDisplay, GridTwiceRestoresTheDots) {
 
 TEST(ScheduleKeyPanel, StaysOnScreenUnderEveryMenuAndPrompt) {
   const char* const scripts[] = {
-      "F",       "D",         "U",          "UH",      "UO",       "UOI",     "UOD",  "P",
-      "UHR",     "UHRx<ret>", "UHD1<ret>",  "US",      "US1<ret>", "UOIC",    "UOIR", "UODC",
-      "UODR",    "UOC",       "UOC1<ret>",  "UON",     "UONab<ret>", "UOK",  "FL",   "FS",
-      "FC",      "UOKa<ret>", "Q",          "DG",      "UM",       "PT",
+      "F",          "D",   "U",        "UH",   "UO",   "UOI",       "UOD",  "P",   "UHR",       "UHRx<ret>",
+      "UHD1<ret>",  "US",  "US1<ret>", "UOIC", "UOIR", "UODC",      "UODR", "UOC", "UOC1<ret>", "UON",
+      "UONab<ret>", "UOK", "FL",       "FS",   "FC",   "UOKa<ret>", "Q",    "DG",  "UM",        "PT",
   };
   for (const char* script : scripts) {
     Session s;
@@ -379,9 +339,9 @@ TEST(ScheduleKeyPanel, ShowsLoadedKeysNewKeysAndClearedKeys) {
   Session s;
   s.dir().Put("KEYS.SHD", FileBytes("KEYS", NumberedRows(1)));
   s.Run(std::string(kStart) + Load("KEYS"));
-  EXPECT_EQ(KeyPanel(s), (std::vector<std::string>{"KEY:", "key1        key5        key9",
-                                                    "key2        key6        key10", "key3        key7        key11",
-                                                    "key4        key8        key12"}));
+  EXPECT_EQ(KeyPanel(s),
+            (std::vector<std::string>{"KEY:", "key1        key5        key9", "key2        key6        key10",
+                                      "key3        key7        key11", "key4        key8        key12"}));
   // New data clears them again.
   Session clear;
   clear.dir().Put("KEYS.SHD", FileBytes("KEYS", NumberedRows(1)));
@@ -440,11 +400,8 @@ TEST(ScheduleUpdates, RowPromptRefusesNumbersOutsideTheTableUnderItsHeading) {
     const char* heading;
   };
   const Case cases[] = {
-      {"UHR", "Change data..."},
-      {"US", "Change data..."},
-      {"UOIR", "Insert data..."},
-      {"UODR", "Delete data..."},
-      {"UOC", "Copy From/To..."},
+      {"UHR", "Change data..."},  {"US", "Change data..."},   {"UOIR", "Insert data..."},
+      {"UODR", "Delete data..."}, {"UOC", "Copy From/To..."},
   };
   for (const Case& c : cases) {
     for (const char* entry : {"0", "172", "abc", "", "-3"}) {
@@ -602,8 +559,7 @@ TEST(ScheduleUpdates, DeletingFromAFullTableLeavesAPlaceholderRow171) {
     s.dir().Put("FULL.SHD", FileBytes("FULL", NumberedRows(171)));
     // The delete leaves 170 rows; the prompt at row 171 brings the vacated slot
     // back into the table so that the save shows what it holds.
-    s.Run(std::string(kStart) + Load("FULL") + "UODR" + row + "<ret>" + "UHB171<ret>" + "<ret>" +
-          std::string(kSave));
+    s.Run(std::string(kStart) + Load("FULL") + "UODR" + row + "<ret>" + "UHB171<ret>" + "<ret>" + std::string(kSave));
     const Saved saved(s.dir().Get("FULL.SHD"));
     ASSERT_EQ(saved.Count(), 171) << row;
     EXPECT_EQ(saved.Ref(170), std::string(row) == "5" ? "171" : "170") << row;
@@ -643,8 +599,8 @@ TEST(ScheduleUpdates, ColumnPromptTakesLettersAndDigits) {
     const char* entry;
     int column;  // 0: refused
   };
-  const Case cases[] = {{"a", 1}, {"A", 1}, {"z", 26}, {"Z", 26}, {"0", 27}, {"9", 36},
-                        {"ab", 1}, {"?", 0}, {"", 0},  {"-", 0},  {"\xc3\xa9", 0}};
+  const Case cases[] = {{"a", 1},  {"A", 1}, {"z", 26}, {"Z", 26}, {"0", 27},      {"9", 36},
+                        {"ab", 1}, {"?", 0}, {"", 0},   {"-", 0},  {"\xc3\xa9", 0}};
   for (const Case& c : cases) {
     if (c.column == 0) {
       Session asked;
@@ -684,7 +640,7 @@ TEST(ScheduleUpdates, EnterCodeScreenAndAShownCode) {
   // XY at row 2, column 0 is column 27: seen on the right half.
   Session code;
   code.Run(std::string(kStart) + "US2<ret>0<ret>XYZ<ret>" + "DR");
-  EXPECT_EQ(code.Line(6).substr(43, 36), kDotCells.substr(0, 16) + "XY" + kDotCells.substr(0, 18));
+  EXPECT_EQ(GridRow(code, 6), kDotCells.substr(0, 16) + "XY" + kDotCells.substr(0, 18));
   EXPECT_EQ(code.Line(3).substr(59, 1), "0");
 }
 
@@ -802,8 +758,8 @@ TEST(SchedulePrint, ThisAfterRightPrintsColumnsSToNine) {
   Session s;
   s.dir().Put("P1.SHD", FileBytes("P1", rows));
   s.Run(std::string(kStart) + Load("P1") + "DR" + "PT" + std::string(kSave));
-  const std::string expected =
-      PrintHead() + PrintedRow(1, rows[0], 19, 36) + "\r\n" + PrintedRow(2, rows[1], 19, 36) + "\r\n" + PrintKey() + "\f";
+  const std::string expected = PrintHead() + PrintedRow(1, rows[0], 19, 36) + "\r\n" + PrintedRow(2, rows[1], 19, 36) +
+                               "\r\n" + PrintKey() + "\f";
   EXPECT_EQ(s.printer().Printed(), expected);
   EXPECT_EQ(PrintedRow(1, rows[0], 19, 36).size(), 79u);
   // Printed cells are held padded afterwards.

@@ -1,6 +1,5 @@
 #include "soak.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,19 +25,6 @@
 namespace korveda::testing {
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* entry = readdir(d)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Lets every call through, and notes any that reaches outside the directory.
 class Fence : public SysCalls {
@@ -334,7 +320,7 @@ SoakResult RunSoak(unsigned long seed, std::size_t keys, std::chrono::seconds st
   for (const std::string& failure : source.failures) result.failures.push_back(failure);
   for (const std::string& violation : fence.violations)
     result.failures.push_back("outside the directory: " + violation);
-  for (const std::string& name : Entries(here.path()))
+  for (const std::string& name : DirectoryNames(here.path()))
     result.failures.push_back("a file in the current directory: " + name);
   if (chdir(cwd.c_str()) != 0) result.failures.push_back("cannot change back to " + cwd);
   if (result.keys < keys)

@@ -60,105 +60,16 @@ long CpuTicks(pid_t pid) {
   return ticks;
 }
 
-// One tmux server of its own, with one session running the program in a
-// scratch directory. When the program ends, the pane records its exit code
-// and the terminal settings it was left with, and stays open.
-class Pane {
- public:
-  /// `environment` comes before the program on its command line (an env(1) call or assignments).
-  explicit Pane(const std::string& environment = "LC_ALL=C.UTF-8") {
-    socket_ = dir_.path() + "/tmux.socket";  // a server of its own, gone with the directory
-    dir_.Put("tmux.conf", "set -g status off\nset -g default-terminal tmux-256color\n");
-    // Ctrl-C must reach the program only, not the shell that records how it ended.
-    dir_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_.path()) + " || exit 99\nunset TMUX\n" + environment + " " +
-                           Quote(KORVEDA_BINARY) + R"(
-echo $? > code.tmp
-stty -a > stty 2>&1
-mv code.tmp code
-exec sleep 600
-)");
-    Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(dir_.path() + "/run.sh")));
-  }
-  // A program still running is ended with SIGTERM before its terminal goes:
-  // the hang-up would race with the leak checker of a sanitizer build (see
-  // ClosingTheTerminalEndsTheProgram).
-  ~Pane() {
-    if (const std::optional<pid_t> program = FindProgram(dir_.path())) {
-      kill(*program, SIGTERM);
-      WaitUntil([&] { return !Alive(*program); }, 5s);
-    }
-    Tmux("kill-server >/dev/null 2>&1");
-  }
-
-  std::string Tmux(const std::string& args) {
-    return Shell("TMUX= " + Quote(TmuxPath()) + " -S " + Quote(socket_) + " -f " + Quote(dir_.path() + "/tmux.conf") +
-                 " " + args);
-  }
-  void Keys(const std::string& keys) { Tmux("send-keys -t k " + keys); }
-  std::string Show(const std::string& format) { return Chomp(Tmux("display -p -t k " + Quote(format))); }
-
-  /// The pane's lines as text without trailing blanks.
-  Lines Screen(bool with_attributes = false) {
-    std::istringstream in(Tmux(std::string("capture-pane -p") + (with_attributes ? " -e" : "") + " -t k"));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(Chomp(line));
-    return lines;
-  }
-  /// Characters from 1-based column and row, "" when off the pane.
-  std::string At(const Lines& lines, int column, int row, std::size_t length) {
-    if (row < 1 || row > static_cast<int>(lines.size())) return "";
-    const std::string& line = lines[row - 1];
-    if (line.size() < static_cast<std::size_t>(column - 1)) return "";
-    return line.substr(column - 1, length);
-  }
-  bool WaitFor(const std::function<bool(const Lines&)>& seen, std::chrono::milliseconds timeout = kScreenTimeout) {
-    return WaitUntil([&] { return seen(Screen()); }, timeout);
-  }
-  /// The program's own screen: the title at the top of the text area and the main menu.
-  ::testing::AssertionResult WaitForMainMenu() {
-    if (WaitFor([&](const Lines& s) {
-          return At(s, 5, 1, 21) == "KORVEDA   version 1.1" && At(s, 5, 21, 9) == "MAIN MENU" &&
-                 At(s, 5, 24, 19) == "S)chedule     Q)uit";
-        }))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no main menu; the pane shows " << ::testing::PrintToString(Screen())
-                                         << " at " << Show("#{pane_width}x#{pane_height}");
-  }
-
-  pid_t Program() {
-    std::optional<pid_t> pid;
-    WaitUntil([&] { return (pid = FindProgram(dir_.path())).has_value(); }, kScreenTimeout);
-    return pid.value_or(-1);
-  }
-  std::optional<int> ExitCode(std::chrono::milliseconds timeout) {
-    if (!WaitUntil([&] { return dir_.Has("code"); }, timeout)) return std::nullopt;
-    return std::stoi(dir_.Get("code"));
-  }
-  /// The terminal is back in its normal state: line editing and echo on, main screen.
-  void ExpectTerminalGivenBack() {
-    std::istringstream words(dir_.Get("stty"));
-    std::vector<std::string> settings;
-    for (std::string word; words >> word;) settings.push_back(word);
-    for (const char* setting : {"icanon", "echo", "icrnl", "onlcr"})
-      EXPECT_NE(std::find(settings.begin(), settings.end(), setting), settings.end()) << setting << " is off";
-    EXPECT_EQ(Show("#{alternate_on}"), "0") << "the full-screen mode was not left";
-  }
-
-  /// The directory the program runs in, which also holds the pane's own files.
-  ScratchDir& dir() { return dir_; }
-  /// Text typed as it stands, in one write.
-  void Type(const std::string& text) { Keys("-l " + Quote(text)); }
-  /// Pastes the text from a tmux buffer, bracketed when the program asked for it.
-  void Paste(const std::string& text) {
-    dir_.Put("paste.buffer", text);
-    Tmux("load-buffer " + Quote(dir_.path() + "/paste.buffer"));
-    Tmux("paste-buffer -p -t k");
-  }
-
- private:
-  ScratchDir dir_;
-  std::string socket_;
-};
+// The program's own screen: the title at the top of the text area and the main menu.
+::testing::AssertionResult WaitForMainMenu(ProgramPane& pane) {
+  if (pane.WaitFor([&](const Lines& s) {
+        return ProgramPane::At(s, 5, 1, 21) == "KORVEDA   version 1.1" && ProgramPane::At(s, 5, 21, 9) == "MAIN MENU" &&
+               ProgramPane::At(s, 5, 24, 19) == "S)chedule     Q)uit";
+      }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no main menu; the pane shows " << ::testing::PrintToString(pane.Screen())
+                                       << " at " << pane.Show("#{pane_width}x#{pane_height}");
+}
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -169,9 +80,9 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWithCodeZero) {
-  Pane pane;
-  ASSERT_TRUE(pane.WaitForMainMenu());
-  const pid_t program = pane.Program();
+  ProgramPane pane;
+  ASSERT_TRUE(WaitForMainMenu(pane));
+  const pid_t program = pane.Program().value_or(0);
   ASSERT_GT(program, 0);
 
   // Bright text reaches the terminal as bold; the cursor waits just after "MAIN MENU ".
@@ -213,13 +124,13 @@ TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWit
   EXPECT_EQ(pane.ExitCode(200ms), std::nullopt) << "ended before the key after the closing message";
   pane.Keys("x");
   EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
-  pane.ExpectTerminalGivenBack();
+  EXPECT_TRUE(pane.TerminalGivenBack());
   EXPECT_FALSE(Alive(program));
 }
 
 TEST_F(TerminalTest, ATooSmallTerminalAsksToBeEnlargedAndALargerOneShowsTheScreenAtItsTopLeft) {
-  Pane pane;
-  ASSERT_TRUE(pane.WaitForMainMenu());
+  ProgramPane pane;
+  ASSERT_TRUE(WaitForMainMenu(pane));
   const Lines normal = pane.Screen();
 
   for (const auto& [columns, rows] : {std::pair{79, 25}, {80, 24}, {40, 10}}) {
@@ -253,15 +164,15 @@ TEST_F(TerminalTest, ATooSmallTerminalAsksToBeEnlargedAndALargerOneShowsTheScree
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 5, 22, 20) == "Program completed..."; }));
   pane.Keys("Enter");
   EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
-  pane.ExpectTerminalGivenBack();
+  EXPECT_TRUE(pane.TerminalGivenBack());
 }
 
 TEST_F(TerminalTest, TypedTextIsUtf8AndEveryCharacterTakesOneCell) {
   // The second has no locale at all, as on a fresh system: text is still UTF-8.
   for (const char* environment : {"LC_ALL=C.UTF-8", "env -u LC_ALL -u LC_CTYPE -u LANG"}) {
     SCOPED_TRACE(environment);
-    Pane pane(environment);
-    ASSERT_TRUE(pane.WaitForMainMenu());
+    ProgramPane pane(environment);
+    ASSERT_TRUE(WaitForMainMenu(pane));
     // DECISION, past its help page, File menu, Load: the file name prompt.
     pane.Keys("d");
     ASSERT_TRUE(pane.WaitFor([](const Lines& s) {
@@ -296,9 +207,9 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
   };
   for (const Case& c : {Case{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"Ctrl-C", SIGINT, true}}) {
     SCOPED_TRACE(c.what);
-    Pane pane;
-    ASSERT_TRUE(pane.WaitForMainMenu());
-    const pid_t program = pane.Program();
+    ProgramPane pane;
+    ASSERT_TRUE(WaitForMainMenu(pane));
+    const pid_t program = pane.Program().value_or(0);
     ASSERT_GT(program, 0);
     if (c.from_keyboard) {
       pane.Keys("C-c");
@@ -307,7 +218,7 @@ TEST_F(TerminalTest, TerminationHangUpAndInterruptEndTheProgramAndGiveTheTermina
     }
     EXPECT_EQ(pane.ExitCode(5s), 128 + c.signal);
     EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 1s));
-    pane.ExpectTerminalGivenBack();
+    EXPECT_TRUE(pane.TerminalGivenBack());
   }
 }
 
@@ -315,13 +226,13 @@ TEST_F(TerminalTest, ACrashSignalGivesTheTerminalBackBeforeTheProgramDies) {
   for (const int signal : {SIGSEGV, SIGABRT, SIGBUS}) {
     SCOPED_TRACE(signal);
     // The sanitizers' own reports of a crash are not what is tested here.
-    Pane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigbus=0:detect_leaks=0");
-    ASSERT_TRUE(pane.WaitForMainMenu());
-    const pid_t program = pane.Program();
+    ProgramPane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigbus=0:detect_leaks=0");
+    ASSERT_TRUE(WaitForMainMenu(pane));
+    const pid_t program = pane.Program().value_or(0);
     ASSERT_GT(program, 0);
     ASSERT_EQ(kill(program, signal), 0);
     EXPECT_EQ(pane.ExitCode(5s), 128 + signal);
-    pane.ExpectTerminalGivenBack();
+    EXPECT_TRUE(pane.TerminalGivenBack());
   }
 }
 
@@ -333,11 +244,11 @@ TEST_F(TerminalTest, ATerminalTypeThatCannotPlaceTheCursorOrIsUnknownIsRefused) 
   for (const Case& c : {Case{"dumb", "korveda: the terminal cannot place the cursor (TERM is not set right)"},
                         Case{"no-such-terminal", "korveda: cannot use the terminal type \"no-such-terminal\""}}) {
     SCOPED_TRACE(c.type);
-    Pane pane(std::string("LC_ALL=C.UTF-8 TERM=") + c.type);
+    ProgramPane pane(std::string("LC_ALL=C.UTF-8 TERM=") + c.type);
     EXPECT_EQ(pane.ExitCode(kScreenTimeout), 1);
     const Lines screen = pane.Screen();
     EXPECT_NE(std::find(screen.begin(), screen.end(), c.message), screen.end()) << ::testing::PrintToString(screen);
-    pane.ExpectTerminalGivenBack();
+    EXPECT_TRUE(pane.TerminalGivenBack());
   }
 }
 
@@ -346,9 +257,9 @@ TEST_F(TerminalTest, ClosingTheTerminalEndsTheProgram) {
   // with ptrace, and the SIGCONT the kernel sends along with a hang-up cancels
   // that stop, so the check would wait for ever. The hang-up's way out is
   // leak-checked by the SIGHUP case above.
-  Pane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0");
-  ASSERT_TRUE(pane.WaitForMainMenu());
-  const pid_t program = pane.Program();
+  ProgramPane pane("LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_TRUE(WaitForMainMenu(pane));
+  const pid_t program = pane.Program().value_or(0);
   ASSERT_GT(program, 0);
   pane.Tmux("kill-server");
   EXPECT_TRUE(WaitUntil([&] { return !Alive(program); }, 5s))
@@ -462,15 +373,15 @@ bool HasLine(const Lines& lines, const std::string& start) {
 }
 
 // Waits for a line of the pane that starts with the text.
-::testing::AssertionResult Shows(Pane& pane, const std::string& start,
+::testing::AssertionResult Shows(ProgramPane& pane, const std::string& start,
                                  std::chrono::milliseconds timeout = kScreenTimeout) {
   if (pane.WaitFor([&](const Lines& s) { return HasLine(s, start); }, timeout)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no line \"" << start << "\" on " << ::testing::PrintToString(pane.Screen());
 }
 
 // DECISION from the suite menu, past its help page, at its main menu.
-::testing::AssertionResult OpenDecision(Pane& pane) {
-  if (!pane.WaitForMainMenu()) return ::testing::AssertionFailure() << "no suite menu";
+::testing::AssertionResult OpenDecision(ProgramPane& pane) {
+  if (!WaitForMainMenu(pane)) return ::testing::AssertionFailure() << "no suite menu";
   pane.Keys("d");
   if (auto help = Shows(pane, "    Press any key to continue..."); !help) return help;
   pane.Keys("x");
@@ -478,13 +389,13 @@ bool HasLine(const Lines& lines, const std::string& start) {
 }
 
 // Types the text and Enter.
-void Answer(Pane& pane, const std::string& text) {
+void Answer(ProgramPane& pane, const std::string& text) {
   pane.Type(text);
   pane.Keys("Enter");
 }
 
 // U)pdate A)dd row `row`: waits for the first field's prompt.
-::testing::AssertionResult StartRow(Pane& pane, int row) {
+::testing::AssertionResult StartRow(ProgramPane& pane, int row) {
   pane.Keys("u a");
   Answer(pane, std::to_string(row));
   return Shows(pane, "Enter Reference: [");
@@ -498,7 +409,7 @@ TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
   for (const int signal :
        {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGSTKFLT, SIGRTMIN + 1}) {
     SCOPED_TRACE(strsignal(signal));
-    Pane pane("trap '' QUIT; LC_ALL=C.UTF-8");  // Ctrl-\ must end the program only, not the recording shell
+    ProgramPane pane("trap '' QUIT; LC_ALL=C.UTF-8");  // Ctrl-\ must end the program only, not the recording shell
     ASSERT_TRUE(OpenDecision(pane));
     TypeRescuedRow(pane);
     ASSERT_TRUE(Shows(pane, "  2 R2  Rescued task"));
@@ -506,12 +417,14 @@ TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
     if (signal == SIGQUIT) {
       pane.Keys("'C-\\'");
     } else {
-      ASSERT_EQ(kill(pane.Program(), signal), 0);
+      const std::optional<pid_t> program = pane.Program();
+      ASSERT_TRUE(program.has_value());
+      ASSERT_EQ(kill(*program, signal), 0);
     }
     EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
-    pane.ExpectTerminalGivenBack();
-    ASSERT_TRUE(pane.dir().Has("None.ACT.save"));
-    EXPECT_TRUE(HoldsRescuedRow(pane.dir().Get("None.ACT.save")));
+    EXPECT_TRUE(pane.TerminalGivenBack());
+    ASSERT_TRUE(pane.data().Has("None.ACT.save"));
+    EXPECT_TRUE(HoldsRescuedRow(pane.data().Get("None.ACT.save")));
   }
 }
 
@@ -519,13 +432,13 @@ TEST_F(TerminalTest, EverySignalThatWouldEndTheProgramRescuesTheRow) {
 // the data file is as it was, with nothing left beside it.
 TEST_F(TerminalTest, ASaveBeyondAFileSizeLimitReportsADiskWriteError) {
   // dash counts the limit in blocks of 512 bytes.
-  Pane pane("LC_ALL=C.UTF-8 sh -c 'ulimit -f 1; exec \"$0\"'");
+  ProgramPane pane("LC_ALL=C.UTF-8 sh -c 'ulimit -f 1; exec \"$0\"'");
   std::string file = "  AB\r\n 40\r\n";
   for (int row = 1; row <= 40; ++row)
     file += "A" + std::to_string(row) + "\r\nTask number " + std::to_string(row) + "\r\nJS\r\nKL\r\n.\r\n1/1/27\r\n";
   file += "\r\n5\r\n3\r\n1989\r\n";
   ASSERT_GT(file.size(), 1024u);
-  pane.dir().Put("AB.ACT", file);
+  pane.data().Put("AB.ACT", file);
   ASSERT_TRUE(OpenDecision(pane));
   pane.Keys("f l");
   Answer(pane, "AB");
@@ -536,9 +449,9 @@ TEST_F(TerminalTest, ASaveBeyondAFileSizeLimitReportsADiskWriteError) {
   ASSERT_TRUE(Shows(pane, "Saving data... disk write error"));
   pane.Keys("x");
   ASSERT_TRUE(Shows(pane, "MAIN MENU"));
-  EXPECT_FALSE(pane.dir().Has("code")) << "the program ended";
-  EXPECT_EQ(pane.dir().Get("AB.ACT"), file);
-  for (const std::string& name : pane.dir().Names()) EXPECT_FALSE(name.starts_with(".AB.ACT")) << name;
+  EXPECT_FALSE(pane.Ended()) << "the program ended";
+  EXPECT_EQ(pane.data().Get("AB.ACT"), file);
+  for (const std::string& name : pane.data().Names()) EXPECT_FALSE(name.starts_with(".AB.ACT")) << name;
 }
 
 // "pasted text", a line end, "fcn" and a line end pasted at the last field of
@@ -552,7 +465,7 @@ TEST_F(TerminalTest, APasteIntoAnEntryNeverRunsMenuKeys) {
   };
   for (const Case& c : {Case{"tmux-256color", true}, Case{"xterm", true}, Case{"vt100", false}}) {
     SCOPED_TRACE(c.term);
-    Pane pane(std::string("TERM=") + c.term + " LC_ALL=C.UTF-8");
+    ProgramPane pane(std::string("TERM=") + c.term + " LC_ALL=C.UTF-8");
     ASSERT_TRUE(OpenDecision(pane));
     ASSERT_TRUE(StartRow(pane, 3));
     for (const char* field : {"R", "T", "F"}) {
@@ -596,39 +509,39 @@ std::string PasteModes(const std::string& bytes) {
 // is stopped; after fg the screen is drawn again and paste is on; at the end
 // it is off.
 TEST_F(TerminalTest, SuspendAndTheEndTurnBracketedPasteOff) {
-  Pane pane(
+  ProgramPane pane(
       "while [ ! -e piped ]; do sleep 0.05; done; LC_ALL=C.UTF-8 bash -c 'set -m; \"$0\"; stty -a > stopped.tmp; "
       "mv stopped.tmp stopped; while [ ! -e go ]; do sleep 0.05; done; fg >/dev/null'");
-  const std::string log = pane.dir().path() + "/terminal.log";
+  const std::string log = pane.data().path() + "/terminal.log";
   pane.Tmux("pipe-pane -t k -O " + Quote("cat >> " + Quote(log)));
-  pane.dir().Put("piped", "");
-  ASSERT_TRUE(pane.WaitForMainMenu());
+  pane.data().Put("piped", "");
+  ASSERT_TRUE(WaitForMainMenu(pane));
   EXPECT_EQ(PasteModes(ReadFile(log)), "h");
 
   pane.Keys("C-z");
-  ASSERT_TRUE(WaitUntil([&] { return pane.dir().Has("stopped"); }, kScreenTimeout))
+  ASSERT_TRUE(WaitUntil([&] { return pane.data().Has("stopped"); }, kScreenTimeout))
       << ::testing::PrintToString(pane.Screen());
   EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hl"; })) << PasteModes(ReadFile(log));
   EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
-  const std::string stopped = pane.dir().Get("stopped");
+  const std::string stopped = pane.data().Get("stopped");
   for (const char* setting : {" icanon", " echo ", " icrnl"})
     EXPECT_NE(stopped.find(setting), std::string::npos) << setting << " is off while stopped";
 
-  pane.dir().Put("go", "");
-  ASSERT_TRUE(pane.WaitForMainMenu());
+  pane.data().Put("go", "");
+  ASSERT_TRUE(WaitForMainMenu(pane));
   EXPECT_EQ(pane.Show("#{alternate_on}"), "1");
   EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hlh"; })) << PasteModes(ReadFile(log));
   // Paste is on again: a paste at the menu is dropped, not taken for Q)uit.
   pane.Paste("q");
   std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(pane.WaitForMainMenu());
+  EXPECT_TRUE(WaitForMainMenu(pane));
 
   pane.Keys("q");
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 5, 22, 20) == "Program completed..."; }));
   pane.Keys("x");
   EXPECT_EQ(pane.ExitCode(kScreenTimeout), 0);
   EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hlhl"; })) << PasteModes(ReadFile(log));
-  pane.ExpectTerminalGivenBack();
+  EXPECT_TRUE(pane.TerminalGivenBack());
 }
 
 // A crash cannot save from its handler, but it gives the terminal back:
@@ -636,14 +549,16 @@ TEST_F(TerminalTest, SuspendAndTheEndTurnBracketedPasteOff) {
 TEST_F(TerminalTest, ACrashGivesTheTerminalBack) {
   for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(signal));
-    Pane pane("while [ ! -e piped ]; do sleep 0.05; done; LC_ALL=C.UTF-8");
-    const std::string log = pane.dir().path() + "/terminal.log";
+    ProgramPane pane("while [ ! -e piped ]; do sleep 0.05; done; LC_ALL=C.UTF-8");
+    const std::string log = pane.data().path() + "/terminal.log";
     pane.Tmux("pipe-pane -t k -O " + Quote("cat >> " + Quote(log)));
-    pane.dir().Put("piped", "");
-    ASSERT_TRUE(pane.WaitForMainMenu());
-    ASSERT_EQ(kill(pane.Program(), signal), 0);
+    pane.data().Put("piped", "");
+    ASSERT_TRUE(WaitForMainMenu(pane));
+    const std::optional<pid_t> program = pane.Program();
+    ASSERT_TRUE(program.has_value());
+    ASSERT_EQ(kill(*program, signal), 0);
     EXPECT_EQ(pane.ExitCode(kScreenTimeout), 128 + signal);
-    pane.ExpectTerminalGivenBack();
+    EXPECT_TRUE(pane.TerminalGivenBack());
     EXPECT_TRUE(WaitUntil([&] { return PasteModes(ReadFile(log)) == "hl"; })) << PasteModes(ReadFile(log));
   }
 }
@@ -653,7 +568,7 @@ TEST_F(TerminalTest, ACrashGivesTheTerminalBack) {
 TEST_F(TerminalTest, TextIsReadAsUtf8WhateverTheLocale) {
   for (const char* locale : {"LC_ALL=C", "LC_ALL=xx_YY.UTF-8", "LANG=C LC_CTYPE=POSIX"}) {
     SCOPED_TRACE(locale);
-    Pane pane(locale);
+    ProgramPane pane(locale);
     ASSERT_TRUE(OpenDecision(pane));
     ASSERT_TRUE(StartRow(pane, 1));
     Answer(pane, "R");
@@ -669,7 +584,7 @@ TEST_F(TerminalTest, TextIsReadAsUtf8WhateverTheLocale) {
     })) << ::testing::PrintToString(pane.Screen());
     pane.Keys("f s");
     ASSERT_TRUE(Shows(pane, "Saving data... Succesful"));
-    const std::string saved = pane.dir().Get("None.ACT");
+    const std::string saved = pane.data().Get("None.ACT");
     EXPECT_NE(saved.find("\r\nMüller" + std::string(37, ' ') + "\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\r\nGrüße\r\nA\xffZ  \r\n"), std::string::npos) << saved;
   }
@@ -691,7 +606,7 @@ TEST_F(TerminalTest, EscapeDelayIsAWholeNumberFrom1To1000Or25Milliseconds) {
                         {"12x", false},
                         {"1000", true}}) {
     SCOPED_TRACE(std::string("ESCDELAY=") + c.value);
-    Pane pane("ESCDELAY=" + Quote(c.value) + " LC_ALL=C.UTF-8");
+    ProgramPane pane("ESCDELAY=" + Quote(c.value) + " LC_ALL=C.UTF-8");
     ASSERT_TRUE(OpenDecision(pane));
     pane.Keys("f l");
     pane.Type("ab");
@@ -716,7 +631,7 @@ TEST_F(TerminalTest, EscapeDelayIsAWholeNumberFrom1To1000Or25Milliseconds) {
 // on a slow link: Escape, then the text, unless the bytes are a key of the
 // terminal or an xterm form of one.
 TEST_F(TerminalTest, EscapeFollowedByTextIsEscapeThenThatText) {
-  Pane pane;
+  ProgramPane pane;
   ASSERT_TRUE(OpenDecision(pane));
   ASSERT_TRUE(StartRow(pane, 3));
   Answer(pane, "R");
@@ -743,13 +658,13 @@ TEST_F(TerminalTest, EscapeFollowedByTextIsEscapeThenThatText) {
 TEST_F(TerminalTest, OnlyTheTerminalsOwnKeysAndXtermFormsAreOneKey) {
   for (const auto& [term, is_key] : {std::pair{"rxvt", true}, {"tmux-256color", false}}) {
     SCOPED_TRACE(term);
-    Pane pane(std::string("TERM=") + term + " LC_ALL=C.UTF-8");
-    ASSERT_TRUE(pane.WaitForMainMenu());
+    ProgramPane pane(std::string("TERM=") + term + " LC_ALL=C.UTF-8");
+    ASSERT_TRUE(WaitForMainMenu(pane));
     pane.Keys("-H 1b 5b 64");
     const auto help = [](const Lines& s) { return HasLine(s, "    Press any key to continue..."); };
     if (is_key) {
       EXPECT_FALSE(pane.WaitFor(help, 500ms)) << ::testing::PrintToString(pane.Screen());
-      EXPECT_TRUE(pane.WaitForMainMenu());
+      EXPECT_TRUE(WaitForMainMenu(pane));
     } else {
       EXPECT_TRUE(pane.WaitFor(help)) << ::testing::PrintToString(pane.Screen());
     }
