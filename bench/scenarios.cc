@@ -118,7 +118,11 @@ std::vector<AppBench> BenchApps() {
   return {
       from('D', {"", 0, nullptr, "FDUSP", "UT7<ret>"}),
       from('B', {"", 0, nullptr, "FDUSP", "UHG7<ret>"}),
-      from('S', {"", 0, nullptr, "FDUP", "UHD7<ret>",
+      from('S', {"",
+                 0,
+                 nullptr,
+                 "FDUP",
+                 "UHD7<ret>",
                  {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}}),
       from('R', {"", 0, nullptr, "FDUSP", "UDD7<ret>", {}, false}),
   };

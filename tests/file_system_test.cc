@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
-#include <string>
-#include <optional>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "fault_sys.h"
 #include "harness.h"

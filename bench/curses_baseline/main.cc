@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "bench/curses_baseline/curses_terminal.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "bench/curses_baseline/curses_terminal.h"
 #include "console/spool_printer.h"
 #include "framework/file_system.h"
 #include "framework/platform.h"
