@@ -83,6 +83,8 @@ TEST(Lock, AFileAnotherCopyHoldsIsRefusedAndNothingIsTouched) {
   };
   const Case cases[] = {
       {"load", "", "FLAB<ret>", 23, "Loading data... ", " "},
+      // The reference in other letters finds the same file, and so the same lock.
+      {"load in other letters", "", "FLab<ret>", 23, "Loading data... ", " "},
       {"restore", "", "FRAB<ret>", 23, "Restoring data... ", " "},
       {"save under the held reference", "UONAB<ret>Mine<ret>", "FS", 22, "Saving data... ", " "},
       {"quit's save", "UONAB<ret>Mine<ret>", "Qy", 22, "Saving data... ", " "},
