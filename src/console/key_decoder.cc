@@ -187,6 +187,13 @@ void Prefer(std::optional<Match>& best, Match candidate) {
 
 KeyDecoder::KeyDecoder(KeyDecoderSetup setup) : setup_(std::move(setup)) {
   std::erase_if(setup_.keys, [](const KeyString& key) { return key.bytes.empty(); });
+  auto note = [this](const std::string& bytes) {
+    if (!bytes.empty()) starts_key_[static_cast<unsigned char>(bytes[0])] = true;
+  };
+  for (const KeyString& key : setup_.keys) note(key.bytes);
+  note(setup_.paste_start);
+  note(setup_.paste_end);
+  starts_key_[static_cast<unsigned char>(kEsc)] = true;
 }
 
 std::vector<Key> KeyDecoder::Feed(std::string_view bytes) {
@@ -201,6 +208,13 @@ std::vector<Key> KeyDecoder::Decode(bool final) {
   std::size_t pos = 0;
   while (pos < held_.size()) {
     const std::string_view rest = std::string_view(held_).substr(pos);
+    const unsigned char lead = static_cast<unsigned char>(rest[0]);
+    if (!starts_key_[lead] && lead >= 32 && lead < 127) {
+      // Plain ASCII text, the common case: one key a byte.
+      keys.push_back(Key::Char(rest.substr(0, 1)));
+      ++pos;
+      continue;
+    }
     bool incomplete = false;
     std::optional<Match> best;
     auto consider = [&](std::string_view bytes, const Key& key) {

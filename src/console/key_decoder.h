@@ -25,6 +25,7 @@
 // bytes are then decoded as they stand (a lone ESC becomes Escape).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ class KeyDecoder {
   std::vector<Key> Decode(bool final);
 
   KeyDecoderSetup setup_;
+  // The first bytes of the terminal's key strings and the paste markers: a
+  // byte that starts none of them is text, found without trying each string.
+  std::array<bool, 256> starts_key_{};
   std::string held_;
   bool in_paste_ = false;
 };

@@ -41,21 +41,27 @@ typename MenuTable<Context>::Choice Opens(char key, const MenuTable<Context>& su
 void DrawMenu(Console& console, const Area& area, std::string_view title, const std::vector<std::string_view>& lines);
 
 /// Draws the menu, reads one key and runs its choice (or opens its submenu);
-/// returns the key in upper case.
+/// returns the key in upper case. `acted`, when given, is set when an action
+/// ran: otherwise only menus were drawn in the area, and nothing else changed.
 template <class Context>
-char RunMenu(Console& console, const Area& area, const MenuTable<Context>& menu, Context& context) {
+char RunMenu(Console& console, const Area& area, const MenuTable<Context>& menu, Context& context,
+             bool* acted = nullptr) {
   DrawMenu(console, area, menu.title, menu.lines);
   const char key = UpperCase(console.ReadKeyStroke());
   for (const auto& choice : menu.choices) {
     if (choice.key != key) continue;
     if (choice.submenu) {
-      RunMenu(console, area, *choice.submenu, context);
+      RunMenu(console, area, *choice.submenu, context, acted);
     } else {
+      if (acted) *acted = true;
       choice.action(context);
     }
     return key;
   }
-  if (menu.otherwise) menu.otherwise(context);
+  if (menu.otherwise) {
+    if (acted) *acted = true;
+    menu.otherwise(context);
+  }
   return key;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -44,6 +46,11 @@ class CellText {
   char operator[](std::size_t i) const { return bytes_[i]; }
   /// The bytes as one number, the first in the lowest eight bits; unused bytes are 0.
   std::uint32_t Packed() const {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint32_t packed;
+      std::memcpy(&packed, bytes_.data(), sizeof packed);
+      return packed;
+    }
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[0])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[2])) << 16 |
@@ -76,6 +83,8 @@ class Screen {
     return cells_[row - 1][column - 1];
   }
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  /// The 80 cells of row 1-25, for reading.
+  const Cell* ReadRow(int row) const { return cells_[row - 1].data(); }
   /// The 80 cells of row 1-25, for writing many at once; marks the row as changed.
   Cell* WriteRow(int row) {
     versions_[row - 1] = ++last_version_;

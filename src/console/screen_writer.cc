@@ -22,11 +22,13 @@ constexpr int kLongestRewrite = 16;
 
 bool IsBlank(Glyph cell) { return cell == Glyph::Blank(); }
 
-void AppendGlyph(std::string& out, Glyph cell) {
+[[gnu::noinline]] void AppendOtherGlyph(std::string& out, Glyph cell) { out += CellGlyph(cell.Text()); }
+
+inline void AppendGlyph(std::string& out, Glyph cell) {
   if (cell.IsPlainAscii()) {
     out += cell.First();
   } else {
-    out += CellGlyph(cell.Text());
+    AppendOtherGlyph(out, cell);
   }
 }
 
@@ -106,9 +108,28 @@ class Writer {
         c += blanks;
         continue;
       }
-      MoveOrRewrite(next, row, c);
+      if (row != row_ || c != column_ || !column_known_) Reach(next, row, c);
       Put(next, row, c);
       ++c;
+      // The changed cells that follow, where the cursor now stands, while
+      // nothing but writing them could be chosen: plain characters, and
+      // single blanks before the line's last text.
+      const int run_start = c;
+      while (c < kLastColumn && changed[c]) {
+        const Glyph cell = next.At(c + 1, row + 1);
+        if (!cell.IsPlainAscii()) break;
+        if (IsBlank(cell)) {
+          if (c >= tail || (changed[c + 1] && IsBlank(next.At(c + 2, row + 1)))) break;
+        } else {
+          SetBright(cell.bright());
+        }
+        out_ += cell.First();
+        ++c;
+      }
+      if (c > run_start) {
+        column_ = c;
+        blank_end = -1;
+      }
     }
   }
 
@@ -241,6 +262,17 @@ class Writer {
 
   void Reach(const PackedScreen& next, int row, int column) {
     const Glyph target = next.At(column + 1, row + 1);
+    if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
+      // A short gap on the row that costs no more to write again than the
+      // shortest move there is: written, without costing every move. (From
+      // the row's start it could only cost more.)
+      bool bright = bright_;
+      const std::size_t cost = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
+      if (cost <= s_.ShortestMove() + ReachCost(bright_, target)) {
+        Rewrite(next, row, column_, column);
+        return;
+      }
+    }
     const Way move = BestWay(row, column);
     std::size_t best = move.Cost() + ReachCost(bright_, target);
     enum class Choice { Move, FromCursor, FromStart } choice = Choice::Move;
@@ -434,6 +466,11 @@ TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
   for (auto* done : {&column_done_, &right_done_, &left_done_, &erase_done_}) done->resize(kScreenColumns + 1);
   for (auto* cache : {&row_, &down_, &up_}) cache->resize(kScreenRows + 1);
   for (auto* done : {&row_done_, &down_done_, &up_done_}) done->resize(kScreenRows + 1);
+  // Parameters take the fewest digits at their smallest: no move along a row is shorter.
+  shortest_move_ = kNoWay;
+  for (const std::string* move : std::initializer_list<const std::string*>{&caps_.cursor_right, &Right(1), &Column(0),
+                                                                           &Address(0, 0), &caps_.cursor_home})
+    if (!move->empty()) shortest_move_ = std::min(shortest_move_, move->size());
 }
 
 const std::string& TerminalStrings::Address(int row, int column) const {
@@ -516,9 +553,11 @@ std::string Glyph::Text() const {
 PackedScreen::PackedScreen() { cells_.fill(Glyph::Blank()); }
 
 PackedScreen::PackedScreen(const Screen& screen) : cursor_column(screen.cursor_column), cursor_row(screen.cursor_row) {
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const Cell* cells = screen.ReadRow(row);
+    std::copy_n(cells, kScreenColumns, source_[static_cast<std::size_t>(row - 1)].begin());
+    for (int column = 1; column <= kScreenColumns; ++column) cells_[Index(column, row)] = Glyph::Of(cells[column - 1]);
+  }
 }
 
 std::uint32_t PackedScreen::Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions) {
@@ -526,9 +565,16 @@ std::uint32_t PackedScreen::Refresh(const Screen& screen, std::array<std::uint64
   for (int row = 1; row <= kScreenRows; ++row) {
     if (versions[static_cast<std::size_t>(row - 1)] == screen.RowVersion(row)) continue;
     versions[static_cast<std::size_t>(row - 1)] = screen.RowVersion(row);
-    rows |= 1u << (row - 1);
-    for (int column = 1; column <= kScreenColumns; ++column)
-      cells_[Index(column, row)] = Glyph::Of(screen.At(column, row));
+    const Cell* cells = screen.ReadRow(row);
+    std::array<Cell, kScreenColumns>& source = source_[static_cast<std::size_t>(row - 1)];
+    const std::uint32_t bit = 1u << (row - 1);
+    // Cells are plain bytes without padding: equal bytes are equal cells.
+    static_assert(sizeof(Cell) == 6);
+    if ((sourced_ & bit) && std::memcmp(cells, source.data(), sizeof source) == 0) continue;
+    std::copy_n(cells, kScreenColumns, source.begin());
+    sourced_ |= bit;
+    rows |= bit;
+    for (int column = 1; column <= kScreenColumns; ++column) cells_[Index(column, row)] = Glyph::Of(cells[column - 1]);
   }
   cursor_column = screen.cursor_column;
   cursor_row = screen.cursor_row;
@@ -541,6 +587,12 @@ void PackedScreen::CopyRows(const PackedScreen& from, std::uint32_t rows) {
     const std::size_t start = Index(1, row);
     std::copy_n(from.cells_.begin() + static_cast<std::ptrdiff_t>(start), kScreenColumns,
                 cells_.begin() + static_cast<std::ptrdiff_t>(start));
+    source_[static_cast<std::size_t>(row - 1)] = from.source_[static_cast<std::size_t>(row - 1)];
+    if (from.sourced_ & (1u << (row - 1))) {
+      sourced_ |= 1u << (row - 1);
+    } else {
+      sourced_ &= ~(1u << (row - 1));
+    }
   }
   cursor_column = from.cursor_column;
   cursor_row = from.cursor_row;
@@ -549,6 +601,7 @@ void PackedScreen::CopyRows(const PackedScreen& from, std::uint32_t rows) {
 PackedScreen PackedScreen::Unknown() {
   PackedScreen screen;
   screen.cells_.fill(Glyph::Unknown());
+  screen.sourced_ = 0;
   return screen;
 }
 

@@ -36,6 +36,8 @@ class TerminalStrings {
   const std::string& Down(int count) const;
   const std::string& Up(int count) const;
   const std::string& Erase(int count) const;
+  /// No move of the cursor along a row takes fewer bytes.
+  std::size_t ShortestMove() const { return shortest_move_; }
 
  private:
   const std::string& Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
@@ -51,6 +53,7 @@ class TerminalStrings {
 
   TerminalCaps caps_;
   std::string bright_on_, bright_off_;
+  std::size_t shortest_move_ = 0;
   // Filled on first use: most of the 2,000 addresses are never needed.
   mutable std::vector<std::string> address_, column_, row_, right_, left_, down_, up_, erase_;
   mutable std::vector<char> address_done_, column_done_, row_done_, right_done_, left_done_, down_done_, up_done_,
@@ -97,7 +100,8 @@ class PackedScreen {
 
   /// Takes the screen's rows whose version is not the one noted in
   /// `versions` (a row at a time, as a terminal keeps it between keys), and notes theirs.
-  /// Returns the rows taken, row r as bit r-1.
+  /// Returns the rows taken, row r as bit r-1; a row written again with the
+  /// cells it had is not taken.
   std::uint32_t Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions);
   /// Takes the given rows (row r as bit r-1) and the cursor from `from`.
   void CopyRows(const PackedScreen& from, std::uint32_t rows);
@@ -114,6 +118,10 @@ class PackedScreen {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }
   std::array<Glyph, kScreenRows * kScreenColumns> cells_;
+  // The cells each row was taken from, where known (row r as bit r-1): most
+  // redraws write a row again as it was, which one compare then finds.
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> source_{};
+  std::uint32_t sourced_ = (1u << kScreenRows) - 1;
 };
 
 /// The bytes that turn `shown` (on the terminal, its cursor where shown's is,

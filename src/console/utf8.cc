@@ -50,17 +50,48 @@ std::vector<std::string_view> Chars(std::string_view text) {
   return out;
 }
 
-std::string Take(std::string_view text, std::size_t n) {
+namespace {
+
+// Where the first n characters of the text end, and how many there are.
+std::size_t EndOfFirst(std::string_view text, std::size_t n, std::size_t& count) {
   std::size_t pos = 0;
-  for (std::size_t count = 0; pos < text.size() && count < n; ++count) pos += CharLength(text, pos);
-  return std::string(text.substr(0, pos));
+  count = 0;
+  while (pos < text.size() && count < n) {
+    // Plain ASCII a byte at a time, without the UTF-8 decoding.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+    } else {
+      pos += CharLength(text, pos);
+    }
+    ++count;
+  }
+  return pos;
+}
+
+}  // namespace
+
+std::string Take(std::string_view text, std::size_t n) {
+  if (text.size() <= n) return std::string(text);  // no more characters than bytes
+  std::size_t count = 0;
+  return std::string(text.substr(0, EndOfFirst(text, n, count)));
+}
+
+void Keep(std::string& text, std::size_t n) {
+  if (text.size() <= n) return;  // no more characters than bytes
+  std::size_t count = 0;
+  text.resize(EndOfFirst(text, n, count));
 }
 
 std::string PadTo(std::string_view text, std::size_t n) {
-  std::string out = Take(text, n);
-  const std::size_t have = CharCount(out);
-  if (have < n) out.append(n - have, ' ');
+  std::size_t count = 0;
+  std::string out(text.substr(0, EndOfFirst(text, n, count)));
+  if (count < n) out.append(n - count, ' ');
   return out;
+}
+
+bool HasLength(std::string_view text, std::size_t n) {
+  std::size_t count = 0;
+  return EndOfFirst(text, n, count) == text.size() && count == n;
 }
 
 bool DropLast(std::string& text) {

@@ -21,8 +21,14 @@ std::vector<std::string_view> Chars(std::string_view text);
 /// The first n characters of the text (all of it when shorter).
 std::string Take(std::string_view text, std::size_t n);
 
+/// Take, in place: the text cut after its first n characters.
+void Keep(std::string& text, std::size_t n);
+
 /// The first n characters, then blanks up to n characters.
 std::string PadTo(std::string_view text, std::size_t n);
+
+/// True when the text is exactly n characters long.
+bool HasLength(std::string_view text, std::size_t n);
 
 /// Removes the last character; returns false when the text was empty.
 bool DropLast(std::string& text);

@@ -110,7 +110,8 @@ class Application {
 
   // The run and its frame.
   void MainMenuLoop();
-  void Redraw();
+  /// The page (unless nothing but menus ran since it was drawn), the main menu and its panels.
+  void Redraw(bool page_changed = true);
   void KeepTopRowInRange();
   void ClearDataSet();
   void InitHeadings();

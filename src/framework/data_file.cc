@@ -24,6 +24,14 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The bytes before the first line end or byte 26, or all of them.
+std::size_t LineLength(const char* bytes, std::size_t size) {
+  const void* end = std::memchr(bytes, '\n', size);
+  const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes) : size;
+  const void* stop = std::memchr(bytes, '\x1a', line);
+  return stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - bytes) : line;
+}
+
 }  // namespace
 
 LineReader::LineReader(ByteSource& source) : source_(source), buffer_(kBlock) {}
@@ -71,30 +79,49 @@ std::string LineReader::Text(int width) {
   const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 4;
   std::string line;
   bool cut = false;
-  for (int c; (c = Get()) >= 0 && c != '\n';) {
-    if (line.size() < keep) {
-      line += static_cast<char>(c);
-    } else {
-      cut = true;
+  // The line is taken a buffer at a time, up to its line end or byte 26.
+  while (Peek() >= 0) {
+    const char* begin = buffer_.data() + pos_;
+    const std::size_t available = end_ - pos_;
+    const std::size_t length = LineLength(begin, available);
+    const std::size_t room = keep - line.size();
+    line.append(begin, std::min(length, room));
+    if (length > room) cut = true;
+    pos_ += length;
+    if (length < available) {
+      if (begin[length] == '\n') ++pos_;
+      break;
     }
   }
   if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-  return utf8::Take(line, static_cast<std::size_t>(width));
+  utf8::Keep(line, static_cast<std::size_t>(width));
+  return line;
 }
 
 std::string LineReader::NumberToken() {
-  while (Peek() >= 0 && Blank(Peek())) Get();
+  while (Peek() >= 0 && Blank(buffer_[pos_])) ++pos_;
   std::string token;
-  for (int c; (c = Peek()) >= 0 && !Blank(c);) {
-    Get();
-    if (token.size() < kLongestNumber) {
-      token += static_cast<char>(c);
-    } else {
-      overlong_ = true;
+  // The token and then the rest of its line, a buffer at a time, as far as byte 26.
+  bool in_token = true;
+  while (Peek() >= 0) {
+    const char* begin = buffer_.data() + pos_;
+    const std::size_t available = end_ - pos_;
+    std::size_t length = 0;
+    if (in_token) {
+      while (length < available && !Blank(begin[length]) && begin[length] != '\x1a') ++length;
+      const std::size_t room = kLongestNumber - token.size();
+      token.append(begin, std::min(length, room));
+      if (length > room) overlong_ = true;
+      pos_ += length;
+      if (length < available) in_token = false;
+      continue;
     }
-  }
-  // The rest of the number's line is skipped.
-  for (int c; (c = Get()) >= 0 && c != '\n';) {
+    length = LineLength(begin, available);
+    pos_ += length;
+    if (length < available) {
+      if (begin[length] == '\n') ++pos_;
+      break;
+    }
   }
   return token;
 }
@@ -195,7 +222,11 @@ bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& c
   contents.row_count = static_cast<int>(count);
   contents.rows.reserve(static_cast<std::size_t>(count));
   for (long r = 0; r < count; ++r) {
-    Row row = PlaceholderRow(profile);
+    // Every field of the row is read from the file: no placeholder to fill in first.
+    Row row;
+    row.text.resize(profile.text_widths.size());
+    row.amount.resize(static_cast<std::size_t>(profile.amount_count));
+    row.cell.resize(static_cast<std::size_t>(profile.cell_count));
     for (std::size_t f = 0; f < profile.text_widths.size(); ++f) row.text[f] = reader.Text(profile.text_widths[f]);
     for (std::string& cell : row.cell) cell = reader.Text(2);
     if (profile.read_row_extra && !profile.read_row_extra(reader, row)) return false;

@@ -55,14 +55,17 @@ Menu MainMenu(const AppProfile& profile) {
 
 void Application::MainMenuLoop() {
   while (data_.running) {
-    RunMenu(main_menu_);
-    Redraw();
+    bool acted = false;
+    korveda::RunMenu(console(), kMenuArea, main_menu_, *this, &acted);
+    // A menu left with a key it does not list changed only the menu area:
+    // the page on the screen is the one it would be drawn as again.
+    Redraw(acted);
   }
 }
 
-void Application::Redraw() {
+void Application::Redraw(bool page_changed) {
   KeepTopRowInRange();
-  ShowPage();
+  if (page_changed) ShowPage();
   ShowAppMainMenu();
   if (profile_.after_redraw) profile_.after_redraw(console(), data_);
 }

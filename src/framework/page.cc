@@ -9,8 +9,11 @@ std::string Application::RowNumber(int r) { return RightAligned(std::to_string(r
 
 void Application::PadRow(int r) {
   Row& slot = row(r);
-  for (std::size_t f = 0; f < slot.text.size(); ++f)
-    slot.text[f] = utf8::PadTo(slot.text[f], static_cast<std::size_t>(profile_.text_widths[f]));
+  for (std::size_t f = 0; f < slot.text.size(); ++f) {
+    const auto width = static_cast<std::size_t>(profile_.text_widths[f]);
+    // A row is padded once; after that a redraw only checks it.
+    if (!utf8::HasLength(slot.text[f], width)) slot.text[f] = utf8::PadTo(slot.text[f], width);
+  }
 }
 
 std::string Application::RowText(int r) {
