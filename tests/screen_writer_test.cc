@@ -327,7 +327,8 @@ TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
       next.cursor_row = 1 + static_cast<int>(random() % 25);
       const std::string bytes = ScreenUpdate(shown, next, Strings(type));
       const std::uint32_t rows = packed.Refresh(next, versions);
-      ASSERT_EQ(ScreenUpdate(kept, packed, Strings(type)), bytes) << "step " << step;
+      // Only the rows read again are compared, as the terminal layer asks.
+      ASSERT_EQ(ScreenUpdate(kept, packed, Strings(type), rows), bytes) << "step " << step;
       // As the terminal keeps what it sent: only the rows read again are copied.
       kept.CopyRows(packed, rows);
       terminal.Feed(bytes);

@@ -51,12 +51,17 @@ void Console::WriteText(std::string_view text, int width) {
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       // Plain characters that end before the window's right edge go in at once.
       std::size_t run = 0;
-      const auto room = static_cast<std::size_t>(WindowWidth() - column_);
-      while (!at_edge_ && run < room && pos + run < text.size() && static_cast<unsigned char>(text[pos + run]) < 0x80)
-        ++run;
+      if (!at_edge_) {
+        const std::size_t limit = std::min(static_cast<std::size_t>(WindowWidth() - column_), text.size() - pos);
+        while (run < limit && static_cast<unsigned char>(text[pos + run]) < 0x80) ++run;
+      }
       if (run > 0) {
         Cell* cells = screen_.WriteRow(top_ + row_ - 1) + (left_ + column_ - 2);
-        for (std::size_t i = 0; i < run; ++i) cells[i] = Cell{CellText::Ascii(text[pos + i]), bright_};
+        Cell cell{CellText{}, bright_};
+        for (std::size_t i = 0; i < run; ++i) {
+          cell.ch = CellText::Ascii(text[pos + i]);
+          cells[i] = cell;
+        }
         column_ += static_cast<int>(run);
         SyncCursor();
         pos += run;

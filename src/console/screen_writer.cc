@@ -57,8 +57,9 @@ class Writer {
   Writer(const TerminalStrings& strings, std::string& out, int row, int column)
       : s_(strings), caps_(strings.caps()), out_(out), row_(row), column_(column) {}
 
-  void Rows(const PackedScreen& shown, const PackedScreen& next) {
-    for (int row = 0; row < kScreenRows; ++row) Row(shown, next, row);
+  void Rows(const PackedScreen& shown, const PackedScreen& next, std::uint32_t rows = kEveryRow) {
+    for (int row = 0; row < kScreenRows; ++row)
+      if (rows & (1u << row)) Row(shown, next, row);
   }
 
   void Finish(const PackedScreen& next) {
@@ -71,11 +72,12 @@ class Writer {
   void Row(const PackedScreen& shown, const PackedScreen& next, int row) {
     if (shown.SameRow(next, row + 1)) return;
     bool changed[kScreenColumns];
-    int first = -1;
-    for (int c = 0; c < kScreenColumns; ++c) {
-      changed[c] = shown.At(c + 1, row + 1) != next.At(c + 1, row + 1);
-      if (changed[c] && first < 0) first = c;
-    }
+    const Glyph* before = shown.RowCells(row + 1);
+    const Glyph* after = next.RowCells(row + 1);
+    for (int c = 0; c < kScreenColumns; ++c) changed[c] = before[c] != after[c];
+    // The rows differ, so some cell does.
+    int first = 0;
+    while (!changed[first]) ++first;
     // From `tail` on, the next line is blank: erasing to its end may do.
     int tail = kScreenColumns;
     while (tail > 0 && IsBlank(next.At(tail, row + 1))) --tail;
@@ -115,17 +117,24 @@ class Writer {
       // nothing but writing them could be chosen: plain characters, and
       // single blanks before the line's last text.
       const int run_start = c;
+      // Gathered first and added at once; flushed where bright text switches.
+      char run[kScreenColumns];
+      int length = 0;
+      const Glyph* cells = next.RowCells(row + 1);
       while (c < kLastColumn && changed[c]) {
-        const Glyph cell = next.At(c + 1, row + 1);
+        const Glyph cell = cells[c];
         if (!cell.IsPlainAscii()) break;
         if (IsBlank(cell)) {
-          if (c >= tail || (changed[c + 1] && IsBlank(next.At(c + 2, row + 1)))) break;
-        } else {
+          if (c >= tail || (changed[c + 1] && IsBlank(cells[c + 1]))) break;
+        } else if (cell.bright() != bright_) {
+          out_.append(run, static_cast<std::size_t>(length));
+          length = 0;
           SetBright(cell.bright());
         }
-        out_ += cell.First();
+        run[length++] = cell.First();
         ++c;
       }
+      out_.append(run, static_cast<std::size_t>(length));
       if (c > run_start) {
         column_ = c;
         blank_end = -1;
@@ -499,11 +508,12 @@ const std::string& TerminalStrings::Erase(int count) const {
   return Cached(erase_, erase_done_, static_cast<std::size_t>(count), caps_.erase_chars, count);
 }
 
-std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings) {
+std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings,
+                         std::uint32_t rows) {
   std::string out;
   out.reserve(4096);
   Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1);
-  writer.Rows(shown, next);
+  writer.Rows(shown, next, rows);
   writer.Finish(next);
   // Most of the screen new (a help page): clearing first may be shorter,
   // unless the cells left to write after a clear already cost as much.

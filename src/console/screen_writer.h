@@ -15,6 +15,9 @@
 
 namespace korveda {
 
+/// Every row, row r as bit r-1.
+inline constexpr std::uint32_t kEveryRow = (1u << kScreenRows) - 1;
+
 /// The terminal's strings as the writer uses them: moves expanded once and
 /// kept, so that costing a move is a look-up.
 class TerminalStrings {
@@ -108,6 +111,8 @@ class PackedScreen {
 
   /// column 1-80, row 1-25.
   Glyph At(int column, int row) const { return cells_[Index(column, row)]; }
+  /// The 80 cells of row 1-25.
+  const Glyph* RowCells(int row) const { return &cells_[Index(1, row)]; }
   bool SameRow(const PackedScreen& other, int row) const;
 
   int cursor_column = 1;
@@ -121,14 +126,16 @@ class PackedScreen {
   // The cells each row was taken from, where known (row r as bit r-1): most
   // redraws write a row again as it was, which one compare then finds.
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> source_{};
-  std::uint32_t sourced_ = (1u << kScreenRows) - 1;
+  std::uint32_t sourced_ = kEveryRow;
 };
 
 /// The bytes that turn `shown` (on the terminal, its cursor where shown's is,
 /// normal text) into `next`, leaving the cursor at next's and normal text on.
-/// Nothing when nothing visible changed and the cursor stays.
+/// Nothing when nothing visible changed and the cursor stays. Only `rows`
+/// (row r as bit r-1) are compared: the others are known to be the same.
 std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings);
-std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings);
+std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings,
+                         std::uint32_t rows = kEveryRow);
 
 /// The bytes that draw `next` on a terminal whose content is not known: it is
 /// cleared first. Normal text and the character set are chosen on the way.

@@ -200,7 +200,8 @@ struct Terminal::State {
     // Only the rows written to since the last key are read again, and only
     // those can differ between what the terminal shows and the next screen.
     const std::uint32_t rows = next.Refresh(screen, versions);
-    const std::string bytes = shown_valid ? ScreenUpdate(shown, next, strings) : ScreenRedraw(next, strings);
+    // The terminal shows every other row as `next` has it: it was sent, or it was the same.
+    const std::string bytes = shown_valid ? ScreenUpdate(shown, next, strings, rows) : ScreenRedraw(next, strings);
     if (bytes.empty()) return;
     tty.Write(bytes);
     if (shown_valid) {

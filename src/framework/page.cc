@@ -19,6 +19,7 @@ void Application::PadRow(int r) {
 std::string Application::RowText(int r) {
   if (profile_.row_text) return profile_.row_text(row(r), data_);
   std::string line;
+  line.reserve(kScreenColumns);
   const Row& slot = row(r);
   for (std::size_t f = 0; f < slot.text.size(); ++f) {
     if (f > 0) line += ' ';

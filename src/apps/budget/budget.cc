@@ -79,8 +79,15 @@ const Menu kPrintMenu{
 // The row line after its number, the same on screen and paper.
 std::string BudgetRowText(Row& row, const DataSet&) {
   std::string line;
-  for (const std::string& text : row.text) line += text + ' ';
-  for (const Amount amount : row.amount) line += FormatAmount(amount, kRowAmountWidth) + ' ';
+  line.reserve(kScreenColumns);
+  for (const std::string& text : row.text) {
+    line += text;
+    line += ' ';
+  }
+  for (const Amount amount : row.amount) {
+    line += FormatAmount(amount, kRowAmountWidth);
+    line += ' ';
+  }
   return line;
 }
 

@@ -12,7 +12,11 @@ int FirstShownColumn(const DataSet& data) { return State(data).shown_half == Hal
 
 std::string FieldsText(const Row& row) {
   std::string text;
-  for (const std::string& field : row.text) text += field + " ";
+  text.reserve(kScreenColumns);
+  for (const std::string& field : row.text) {
+    text += field;
+    text += ' ';
+  }
   return text;
 }
 
@@ -21,7 +25,7 @@ std::string CellsText(Row& row, int first, int last) {
   auto& cells = row.cell;
   for (int c = first; c <= last; ++c) {
     std::string& cell = cells[static_cast<std::size_t>(c - 1)];
-    cell = utf8::PadTo(cell, kCellWidth);
+    if (!utf8::HasLength(cell, kCellWidth)) cell = utf8::PadTo(cell, kCellWidth);
     text += cell;
   }
   return text;
@@ -46,7 +50,9 @@ std::string GridLetters(const DataSet& data) {
 
 std::string RowText(Row& row, const DataSet& data) {
   const int first = FirstShownColumn(data);
-  return FieldsText(row) + CellsText(row, first, first + kHalfColumns - 1);
+  std::string text = FieldsText(row);
+  text += CellsText(row, first, first + kHalfColumns - 1);
+  return text;
 }
 
 void ShowKeyPanel(Console& console, const DataSet& data) {
