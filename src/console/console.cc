@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/utf8.h"
 
@@ -20,10 +21,16 @@ void Console::SetWindow(int left, int top, int right, int bottom) {
 }
 
 void Console::ClearWindow() {
-  for (int r = top_; r <= bottom_; ++r) {
-    Cell* cells = screen_.WriteRow(r);
-    std::fill(cells + left_ - 1, cells + right_, Cell{CellText{}, bright_});
-  }
+  // A row of blanks, copied to each row of the window.
+  static const std::array<Cell, kScreenColumns> kBlanks{};
+  static const std::array<Cell, kScreenColumns> kBrightBlanks = [] {
+    std::array<Cell, kScreenColumns> row{};
+    for (Cell& cell : row) cell.bright = true;
+    return row;
+  }();
+  const std::array<Cell, kScreenColumns>& blanks = bright_ ? kBrightBlanks : kBlanks;
+  const auto width = static_cast<std::size_t>(right_ - left_ + 1);
+  for (int r = top_; r <= bottom_; ++r) std::copy_n(blanks.begin(), width, screen_.WriteRow(r) + left_ - 1);
   column_ = 1;
   row_ = 1;
   SyncCursor();

@@ -24,12 +24,23 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The bytes before the first line end or byte 26, or all of them.
-std::size_t LineLength(const char* bytes, std::size_t size) {
+// Where a line ends, past its first bytes: memchr for the line end, then byte 26 before it.
+std::size_t FarLineLength(const char* bytes, std::size_t size) {
   const void* end = std::memchr(bytes, '\n', size);
   const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes) : size;
   const void* stop = std::memchr(bytes, '\x1a', line);
   return stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - bytes) : line;
+}
+
+// The bytes before the first line end or byte 26, or all of them.
+std::size_t LineLength(const char* bytes, std::size_t size) {
+  // Most lines are short (a grid cell is two bytes): a plain look at the
+  // first few finds their end sooner than memchr is set up.
+  const std::size_t near = std::min<std::size_t>(size, 16);
+  for (std::size_t i = 0; i < near; ++i)
+    if (bytes[i] == '\n' || bytes[i] == '\x1a') return i;
+  if (near == size) return size;
+  return near + FarLineLength(bytes + near, size - near);
 }
 
 }  // namespace
@@ -50,6 +61,7 @@ void LineReader::Want(std::size_t n) {
 }
 
 int LineReader::Peek() {
+  if (started_ && !ended_ && pos_ < end_ && buffer_[pos_] != '\x1a') return static_cast<unsigned char>(buffer_[pos_]);
   if (!started_) {
     started_ = true;
     Want(kByteOrderMark.size());
