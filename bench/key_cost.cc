@@ -256,59 +256,73 @@ struct Costs {
   std::size_t keys = 0;
 };
 
-Costs MeasureCosts(const Options& options, const Program& program, const std::function<void(const std::string&)>& data,
-                   const std::vector<std::string>& quit, const std::vector<std::string>& full_session,
-                   const std::vector<std::string>& mixed) {
-  Costs costs;
-  std::vector<double> startups, base_user, base_system, base_rss;
+// One program under measure: its start-and-quit and full-data runs, then its
+// mixed runs, which take turns with the other programs' round by round, so
+// that a spell of load on the machine falls on all of them alike.
+struct Subject {
+  Program program;
+  std::function<void(const std::string&)> data;
+  std::vector<std::string> quit, full_session, mixed;
+  Costs costs = {};
+  std::vector<double> startups = {}, base_user = {}, base_system = {}, base_rss = {};
+  BinaryRun best = {};
+  int mixed_runs = 0;
+};
+
+void MeasureStartAndFull(const Options& options, Subject& s) {
   for (int i = 0; i < options.startup_runs; ++i) {
     ScratchDir dir;
-    data(dir.path());
-    const BinaryRun run = RunKeys(options, program, "xterm-256color", dir.path(), quit, nullptr);
+    s.data(dir.path());
+    const BinaryRun run = RunKeys(options, s.program, "xterm-256color", dir.path(), s.quit, nullptr);
     if (!run.ok) {
-      costs.error = "start-up run " + std::to_string(i + 1) + ": " + run.error;
-      return costs;
+      s.costs.error = "start-up run " + std::to_string(i + 1) + ": " + run.error;
+      return;
     }
-    startups.push_back(run.startup_seconds);
-    base_user.push_back(Seconds(run.usage.ru_utime));
-    base_system.push_back(Seconds(run.usage.ru_stime));
-    base_rss.push_back(static_cast<double>(run.peak_kib));
+    s.startups.push_back(run.startup_seconds);
+    s.base_user.push_back(Seconds(run.usage.ru_utime));
+    s.base_system.push_back(Seconds(run.usage.ru_stime));
+    s.base_rss.push_back(static_cast<double>(run.peak_kib));
   }
-  {
-    ScratchDir dir;
-    data(dir.path());
-    const BinaryRun run = RunKeys(options, program, "xterm-256color", dir.path(), full_session, nullptr);
-    if (!run.ok) {
-      costs.error = "full-data run: " + run.error;
-      return costs;
-    }
-    costs.peak_mib = static_cast<double>(run.peak_kib) / 1024.0;
+  ScratchDir dir;
+  s.data(dir.path());
+  const BinaryRun run = RunKeys(options, s.program, "xterm-256color", dir.path(), s.full_session, nullptr);
+  if (!run.ok) {
+    s.costs.error = "full-data run: " + run.error;
+    return;
   }
-  BinaryRun best;
-  for (int i = 0; i < options.mixed_runs; ++i) {
-    ScratchDir dir;
-    data(dir.path());
-    BinaryRun run = RunKeys(options, program, "xterm-256color", dir.path(), mixed, nullptr);
-    if (!run.ok) {
-      costs.error = "mixed run " + std::to_string(i + 1) + ": " + run.error;
-      return costs;
-    }
-    if (i == 0 || CpuSeconds(run.usage) < CpuSeconds(best.usage)) best = std::move(run);
+  s.costs.peak_mib = static_cast<double>(run.peak_kib) / 1024.0;
+}
+
+void MeasureMixedRun(const Options& options, Subject& s) {
+  if (!s.costs.error.empty()) return;
+  ScratchDir dir;
+  s.data(dir.path());
+  BinaryRun run = RunKeys(options, s.program, "xterm-256color", dir.path(), s.mixed, nullptr);
+  ++s.mixed_runs;
+  if (!run.ok) {
+    s.costs.error = "mixed run " + std::to_string(s.mixed_runs) + ": " + run.error;
+    return;
   }
-  const double keys = static_cast<double>(mixed.size());
-  costs.keys = mixed.size();
-  costs.user_ms = (Seconds(best.usage.ru_utime) - Median(base_user)) / keys * 1000.0;
-  costs.system_ms = (Seconds(best.usage.ru_stime) - Median(base_system)) / keys * 1000.0;
+  if (s.mixed_runs == 1 || CpuSeconds(run.usage) < CpuSeconds(s.best.usage)) s.best = std::move(run);
+}
+
+void FinishCosts(Subject& s) {
+  Costs& costs = s.costs;
+  if (!costs.error.empty() || s.mixed_runs == 0) return;
+  const BinaryRun& best = s.best;
+  const double keys = static_cast<double>(s.mixed.size());
+  costs.keys = s.mixed.size();
+  costs.user_ms = (Seconds(best.usage.ru_utime) - Median(s.base_user)) / keys * 1000.0;
+  costs.system_ms = (Seconds(best.usage.ru_stime) - Median(s.base_system)) / keys * 1000.0;
   costs.cpu_ms = costs.user_ms + costs.system_ms;
   std::size_t bytes = 0;
   for (const std::size_t b : best.key_bytes) bytes += b;
   costs.bytes_per_key = static_cast<double>(bytes) / keys;
   costs.pieces_per_key = static_cast<double>(best.pieces) / keys;
-  costs.startup_ms = Median(startups) * 1000.0;
-  costs.slowest_startup_ms = *std::max_element(startups.begin(), startups.end()) * 1000.0;
-  costs.base_mib = Median(base_rss) / 1024.0;
+  costs.startup_ms = Median(s.startups) * 1000.0;
+  costs.slowest_startup_ms = *std::max_element(s.startups.begin(), s.startups.end()) * 1000.0;
+  costs.base_mib = Median(s.base_rss) / 1024.0;
   costs.ok = true;
-  return costs;
 }
 
 const char* const kTerms[] = {"xterm-256color", "vt100", "screen"};
@@ -476,20 +490,26 @@ int Main(int argc, char** argv) {
   const std::vector<std::string> quit = KeyBytes(RecordModel(quit_dir.path(), StartAndQuit(), false).keys);
   const std::vector<std::string> mixed_bytes = KeyBytes(mixed);
   auto suite_data = [&](const std::string& directory) { WriteDataFiles(directory, apps); };
-  std::vector<Costs> costs;
-  for (const Program& program : programs)
-    costs.push_back(MeasureCosts(options, program, suite_data, quit, full_session, mixed_bytes));
-  Costs sc_costs;
+  std::vector<Subject> subjects;
+  for (const Program& program : programs) subjects.push_back({program, suite_data, quit, full_session, mixed_bytes});
   if (with_sc) {
-    std::vector<std::string> sc_quit = {"q"};
     std::vector<std::string> sc_full = PeerMixedKeys(100);
     for (const std::string& key : PeerQuit()) sc_full.push_back(key);
     std::vector<std::string> sc_mixed = PeerMixedKeys(options.mixed_keys);
     for (const std::string& key : PeerQuit()) sc_mixed.push_back(key);
-    sc_costs = MeasureCosts(
-        options, {"sc", options.sc, {"FULL.sc"}}, [](const std::string& directory) { WritePeerSheet(directory); },
-        sc_quit, sc_full, sc_mixed);
+    subjects.push_back({{"sc", options.sc, {"FULL.sc"}},
+                        [](const std::string& directory) { WritePeerSheet(directory); },
+                        {"q"},
+                        sc_full,
+                        sc_mixed});
   }
+  for (Subject& subject : subjects) MeasureStartAndFull(options, subject);
+  for (int round = 0; round < options.mixed_runs; ++round)
+    for (Subject& subject : subjects) MeasureMixedRun(options, subject);
+  for (Subject& subject : subjects) FinishCosts(subject);
+  std::vector<Costs> costs;
+  for (std::size_t p = 0; p < programs.size(); ++p) costs.push_back(subjects[p].costs);
+  const Costs sc_costs = with_sc ? subjects.back().costs : Costs{};
 
   std::printf("\n| figure | new |%s%s\n|---|---:|%s%s\n", programs.size() > 1 ? " curses |" : "",
               with_sc ? " sc |" : "", programs.size() > 1 ? "---:|" : "", with_sc ? "---:|" : "");

@@ -89,6 +89,20 @@ std::string LineReader::Text(int width) {
   // Enough of the line for `width` characters of up to four bytes each, and
   // for telling where the last of them ends; the rest is skipped as it is read.
   const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 4;
+  const auto characters = static_cast<std::size_t>(std::max(width, 0));
+  if (started_ && !ended_ && pos_ < end_) {
+    // The common case: the whole line is in the buffer, and not too long to keep.
+    const char* begin = buffer_.data() + pos_;
+    const std::size_t available = end_ - pos_;
+    const std::size_t length = LineLength(begin, available);
+    if (length < available && length <= keep) {
+      pos_ += length;
+      if (begin[length] == '\n') ++pos_;  // byte 26 stays, to end the file
+      std::string line(begin, length > 0 && begin[length - 1] == '\r' ? length - 1 : length);
+      if (line.size() > characters) utf8::Keep(line, characters);
+      return line;
+    }
+  }
   std::string line;
   bool cut = false;
   // The line is taken a buffer at a time, up to its line end or byte 26.
@@ -106,7 +120,7 @@ std::string LineReader::Text(int width) {
     }
   }
   if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-  utf8::Keep(line, static_cast<std::size_t>(width));
+  utf8::Keep(line, characters);
   return line;
 }
 
