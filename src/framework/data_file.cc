@@ -77,12 +77,6 @@ int LineReader::Peek() {
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-int LineReader::Get() {
-  const int c = Peek();
-  if (c >= 0) ++pos_;
-  return c;
-}
-
 bool LineReader::AtEnd() { return Peek() < 0; }
 
 std::string LineReader::Text(int width) {

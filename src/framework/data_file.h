@@ -38,7 +38,6 @@ class LineReader {
  private:
   /// The next byte, or -1 at the end.
   int Peek();
-  int Get();
   /// At least n bytes ahead in the buffer where the source still has them.
   void Want(std::size_t n);
 
