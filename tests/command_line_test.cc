@@ -15,6 +15,7 @@
 #include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
 #include "console/utf8.h"
+#include "data_file_text.h"
 #include "framework/data_file.h"
 #include "framework/file_lock.h"
 #include "harness.h"
@@ -57,23 +58,15 @@ std::string Sample(int n, bool stray) {
 }
 
 DataSet Table(const AppProfile& profile, int rows, bool stray) {
-  DataSet data;
+  DataSet data = TableOf(
+      profile, rows, [stray](int r, std::size_t f) { return Sample(r + static_cast<int>(f), stray); },
+      [](int r, std::size_t a) { return (r % 3 == 0 ? -1 : 1) * (r * 100.0 + static_cast<double>(a) * 7); },
+      [](int r, std::size_t c) {
+        static const char* const kCells[] = {". ", "X ", "  ", "\xc3\xa9", "**", ".", "&<"};
+        return std::string(kCells[(static_cast<std::size_t>(r) + c) % 7]);
+      });
   data.file_ref = "JB1";
   data.description = stray ? "Depot, \"east\" \xfe" : "Depot, \"east\" \xc3\xa9";
-  data.update_date = {2025, 6, 7};
-  data.row_count = rows;
-  data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
-  for (int r = 1; r <= rows; ++r) {
-    Row& row = data.rows[static_cast<std::size_t>(r)];
-    for (std::size_t f = 0; f < row.text.size(); ++f)
-      row.text[f] =
-          utf8::Take(Sample(r + static_cast<int>(f), stray), static_cast<std::size_t>(profile.text_widths[f]));
-    for (std::size_t a = 0; a < row.amount.size(); ++a) row.amount[a] = (r % 3 == 0 ? -1 : 1) * (r * 100.0 + a * 7);
-    for (std::size_t c = 0; c < row.cell.size(); ++c) {
-      static const char* const kCells[] = {". ", "X ", "  ", "\xc3\xa9", "**", ".", "&<"};
-      row.cell[c] = kCells[(static_cast<std::size_t>(r) + c) % 7];
-    }
-  }
   for (int i = 0; i < profile.extra.count; ++i)
     data.extra.push_back(i % 3 == 0 ? "X  Excavate" : i % 3 == 1 ? "a,\"b\" <c>" : ".          ");
   return data;

@@ -2,11 +2,14 @@
 // in place before the program loads it or compare what it saved.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/utf8.h"
+#include "framework/data_file.h"
 #include "text.h"
 
 namespace korveda::testing {
@@ -41,5 +44,25 @@ struct DataFileText {
     return JoinLines(lines);
   }
 };
+
+/// A table of `rows` rows whose fields come from the functions (row 1 up,
+/// index in the row), each text cut to its field's width; the slots past
+/// `rows` hold placeholders, as the program keeps them.
+inline DataSet TableOf(const AppProfile& profile, int rows, const std::function<std::string(int, std::size_t)>& text,
+                       const std::function<double(int, std::size_t)>& amount,
+                       const std::function<std::string(int, std::size_t)>& cell) {
+  DataSet data;
+  data.update_date = {2025, 6, 7};
+  data.row_count = rows;
+  data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
+  for (int r = 1; r <= rows; ++r) {
+    Row& row = data.rows[static_cast<std::size_t>(r)];
+    for (std::size_t f = 0; f < row.text.size(); ++f)
+      row.text[f] = utf8::Take(text(r, f), static_cast<std::size_t>(profile.text_widths[f]));
+    for (std::size_t a = 0; a < row.amount.size(); ++a) row.amount[a] = amount(r, a);
+    for (std::size_t c = 0; c < row.cell.size(); ++c) row.cell[c] = cell(r, c);
+  }
+  return data;
+}
 
 }  // namespace korveda::testing

@@ -16,6 +16,7 @@
 
 #include "apps/suite_apps.h"
 #include "console/utf8.h"
+#include "data_file_text.h"
 #include "endable_session.h"
 #include "fault_sys.h"
 #include "framework/data_file.h"
@@ -35,20 +36,13 @@ std::string RenameKeys(const SuiteApp& app) {
 // A data file of the application, as the program writes it, with fields left
 // unpadded so that the program's own save of the same table differs from it.
 std::string DataFile(const AppProfile& profile, std::string_view ref, int rows, std::string_view description) {
-  DataSet data;
+  DataSet data = TableOf(
+      profile, rows,
+      [](int r, std::size_t f) { return "r" + std::to_string(r) + "f" + std::to_string(f) + "\xc3\xa9t\xe2\x82\xac"; },
+      [](int r, std::size_t a) { return r * 100.0 + static_cast<double>(a); },
+      [](int r, std::size_t c) { return std::string((static_cast<std::size_t>(r) + c) % 3 == 0 ? "XX" : "\xc3\xa9"); });
   data.file_ref = std::string(ref);
   data.description = std::string(description);
-  data.update_date = {2025, 6, 7};
-  data.row_count = rows;
-  data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
-  for (int r = 1; r <= rows; ++r) {
-    Row& row = data.rows[static_cast<std::size_t>(r)];
-    for (std::size_t f = 0; f < row.text.size(); ++f)
-      row.text[f] = utf8::Take("r" + std::to_string(r) + "f" + std::to_string(f) + "\xc3\xa9t\xe2\x82\xac",
-                               static_cast<std::size_t>(profile.text_widths[f]));
-    for (std::size_t a = 0; a < row.amount.size(); ++a) row.amount[a] = r * 100.0 + static_cast<double>(a);
-    for (std::size_t c = 0; c < row.cell.size(); ++c) row.cell[c] = (r + c) % 3 == 0 ? "XX" : "\xc3\xa9";
-  }
   for (int i = 0; i < profile.extra.count; ++i) data.extra.push_back("key " + std::to_string(i + 1));
   return WriteDataFile(profile, data);
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 
 #include "console/utf8.h"
 
@@ -271,13 +272,15 @@ class Writer {
 
   void Reach(const PackedScreen& next, int row, int column) {
     const Glyph target = next.At(column + 1, row + 1);
+    // Writing the gap from the cursor again, where it is short and on the row.
+    std::optional<std::size_t> rewrite;
     if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
-      // A short gap on the row that costs no more to write again than the
-      // shortest move there is: written, without costing every move. (From
-      // the row's start it could only cost more.)
       bool bright = bright_;
-      const std::size_t cost = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
-      if (cost <= s_.ShortestMove() + ReachCost(bright_, target)) {
+      rewrite = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
+      // No move is shorter than the shortest there is: then the gap is
+      // written without costing every move. (From the row's start it could
+      // only cost more.)
+      if (*rewrite <= s_.ShortestMove() + ReachCost(bright_, target)) {
         Rewrite(next, row, column_, column);
         return;
       }
@@ -285,13 +288,9 @@ class Writer {
     const Way move = BestWay(row, column);
     std::size_t best = move.Cost() + ReachCost(bright_, target);
     enum class Choice { Move, FromCursor, FromStart } choice = Choice::Move;
-    if (row == row_ && column_known_ && column > column_ && column - column_ <= kLongestRewrite) {
-      bool bright = bright_;
-      const std::size_t cost = RewriteCost(next, row, column_, column, bright) + ReachCost(bright, target);
-      if (cost <= best) {
-        best = cost;
-        choice = Choice::FromCursor;
-      }
+    if (rewrite && *rewrite <= best) {
+      best = *rewrite;
+      choice = Choice::FromCursor;
     }
     Piece vertical;
     if (column > 0 && column <= kLongestRewrite && !caps_.carriage_return.empty()) {
