@@ -44,6 +44,7 @@ TEST(FormatAmount, RoundsHalvesAwayFromZeroAndRightAligns) {
       {-42.6, 0, "-43"},
       {1e20, 0, "100000000000000000000"},
       {-9007199254740993.0, 0, "-9007199254740992"},
+      {9007199254740991.0, 0, "9007199254740991"},
   };
   for (const FormatCase& c : cases) {
     EXPECT_EQ(FormatAmount(c.amount, c.width), c.text) << c.amount << " in width " << c.width;

@@ -92,6 +92,31 @@ TEST(DataFile, TheFileReadsTheSameInAnyPiecesAndLongLinesAreSkipped) {
   }
 }
 
+// A line ends at its first line end or byte 26 wherever that falls among
+// the bytes the reader looks at together, and bytes near either (a tab, a
+// vertical tab, the same bytes with the high bit set) are text.
+TEST(DataFile, ALineEndsAtItsFirstLineEndOrByte26WhereverItFalls) {
+  const std::string filler = "x\x0b\x8a\x1b\x9a\x09\x19\x0c";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += filler[i % 8];
+    for (const std::string end : {"\r\n", "\n", "\x1a"}) {
+      SCOPED_TRACE(::testing::Message() << n << " bytes ended by " << (end == "\x1a" ? "byte 26" : "a line end"));
+      const std::string bytes =
+          "  AB\r\n  1\r\nR1\r\n" + text + end + "JS\r\nKL\r\n.\r\nsoon\r\nD\r\n5\r\n3\r\n1989\r\n";
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+        Pieces source(bytes, piece);
+        FileContents contents;
+        ASSERT_TRUE(ReadDataFile(DecisionProfile(), source, contents)) << "in pieces of " << piece;
+        EXPECT_EQ(contents.rows[0].text[1], text);
+        // Byte 26 ends the file: nothing after it is read.
+        EXPECT_EQ(contents.rows[0].text[2], end == "\x1a" ? "" : "JS");
+        EXPECT_EQ(contents.description, end == "\x1a" ? "" : "D");
+      }
+    }
+  }
+}
+
 // A number longer than any the program writes makes the file none of its files.
 TEST(DataFile, ANumberLongerThanAnyTheProgramWritesIsRefused) {
   const std::size_t longest = LineReader::kLongestNumber;

@@ -2,10 +2,38 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "console/utf8.h"
 
 namespace korveda {
+
+namespace {
+
+// Plain characters into cells, each cell's six bytes (the byte, three unused
+// bytes of 0, a length of 1, the bright flag) made as one number.
+void PutAscii(Cell* cells, const char* text, std::size_t n, bool bright) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 6 && sizeof(CellText) == 5 &&
+                offsetof(Cell, bright) == 5) {
+    const std::uint64_t base = (1ull << 32) | (static_cast<std::uint64_t>(bright) << 40);
+    auto* out = reinterpret_cast<unsigned char*>(cells);
+    if (n == 0) return;
+    // Eight bytes a cell, the last two of which the next cell overwrites; the last cell takes its six alone.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      const std::uint64_t bits = base | static_cast<unsigned char>(text[i]);
+      std::memcpy(out + 6 * i, &bits, 8);
+    }
+    const std::uint64_t bits = base | static_cast<unsigned char>(text[n - 1]);
+    std::memcpy(out + 6 * (n - 1), &bits, 6);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{CellText::Ascii(text[i]), bright};
+  }
+}
+
+}  // namespace
 
 void Console::SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows) return;
@@ -60,15 +88,11 @@ void Console::WriteText(std::string_view text, int width) {
       std::size_t run = 0;
       if (!at_edge_) {
         const std::size_t limit = std::min(static_cast<std::size_t>(WindowWidth() - column_), text.size() - pos);
-        while (run < limit && static_cast<unsigned char>(text[pos + run]) < 0x80) ++run;
+        run = utf8::AsciiPrefix(text.data() + pos, limit);
       }
       if (run > 0) {
         Cell* cells = screen_.WriteRow(top_ + row_ - 1) + (left_ + column_ - 2);
-        Cell cell{CellText{}, bright_};
-        for (std::size_t i = 0; i < run; ++i) {
-          cell.ch = CellText::Ascii(text[pos + i]);
-          cells[i] = cell;
-        }
+        PutAscii(cells, text.data() + pos, run, bright_);
         column_ += static_cast<int>(run);
         SyncCursor();
         pos += run;

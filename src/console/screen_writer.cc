@@ -3,7 +3,9 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <optional>
@@ -157,7 +159,10 @@ class Writer {
 
   // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
   bool EraseToEndIsCheaper(const PackedScreen& next, int row, int c, const bool* changed) const {
-    std::string scratch;
+    // Kept between calls: costing is frequent, and its bytes are thrown away.
+    static thread_local std::string scratch, erase;
+    scratch.clear();
+    erase.clear();
     Writer trial(s_, scratch, row_, column_);
     trial.column_known_ = column_known_;
     trial.bright_ = bright_;
@@ -166,7 +171,6 @@ class Writer {
       trial.MoveOrRewrite(next, row, k);
       trial.Put(next, row, k);
     }
-    std::string erase;
     Writer other(s_, erase, row_, column_);
     other.column_known_ = column_known_;
     other.bright_ = bright_;
@@ -559,13 +563,39 @@ std::string Glyph::Text() const {
   return text;
 }
 
+void PackedScreen::PackRow(const Cell* cells, Glyph* glyphs) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 6 && sizeof(CellText) == 5 &&
+                offsetof(Cell, bright) == 5) {
+    // A cell's six bytes are its glyph's: the character's bytes (unused ones
+    // 0), their count, the bright flag. Each is read with the two bytes after
+    // it, which the mask drops; the row's last cell is read on its own.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
+    constexpr std::uint64_t kCell = (1ull << 48) - 1;
+    constexpr std::uint64_t kBlank = (1ull << 32) | ' ';
+    const auto pack = [](std::uint64_t bits) {
+      const std::uint64_t text = bits & (Glyph::kBright - 1);
+      return (text >> 32) == 0 || text == kBlank ? kBlank : bits;
+    };
+    for (int column = 0; column < kScreenColumns - 1; ++column) {
+      std::uint64_t bits;
+      std::memcpy(&bits, bytes + 6 * column, 8);
+      glyphs[column] = Glyph(pack(bits & kCell));
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes + 6 * (kScreenColumns - 1), 6);
+    glyphs[kScreenColumns - 1] = Glyph(pack(bits));
+  } else {
+    for (int column = 0; column < kScreenColumns; ++column) glyphs[column] = Glyph::Of(cells[column]);
+  }
+}
+
 PackedScreen::PackedScreen() { cells_.fill(Glyph::Blank()); }
 
 PackedScreen::PackedScreen(const Screen& screen) : cursor_column(screen.cursor_column), cursor_row(screen.cursor_row) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const Cell* cells = screen.ReadRow(row);
     std::copy_n(cells, kScreenColumns, source_[static_cast<std::size_t>(row - 1)].begin());
-    for (int column = 1; column <= kScreenColumns; ++column) cells_[Index(column, row)] = Glyph::Of(cells[column - 1]);
+    PackRow(cells, &cells_[Index(1, row)]);
   }
 }
 
@@ -583,7 +613,7 @@ std::uint32_t PackedScreen::Refresh(const Screen& screen, std::array<std::uint64
     std::copy_n(cells, kScreenColumns, source.begin());
     sourced_ |= bit;
     rows |= bit;
-    for (int column = 1; column <= kScreenColumns; ++column) cells_[Index(column, row)] = Glyph::Of(cells[column - 1]);
+    PackRow(cells, &cells_[Index(1, row)]);
   }
   cursor_column = screen.cursor_column;
   cursor_row = screen.cursor_row;

@@ -86,6 +86,7 @@ class Glyph {
   bool operator==(const Glyph&) const = default;
 
  private:
+  friend class PackedScreen;
   static constexpr std::uint64_t kBright = 1ull << 40;
   explicit constexpr Glyph(std::uint64_t bits) : bits_(bits) {}
   std::uint64_t bits_;
@@ -119,6 +120,8 @@ class PackedScreen {
   int cursor_row = 1;
 
  private:
+  // The glyphs of a row of 80 cells.
+  static void PackRow(const Cell* cells, Glyph* glyphs);
   static std::size_t Index(int column, int row) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }

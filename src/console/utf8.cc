@@ -1,5 +1,7 @@
 #include "console/utf8.h"
 
+#include <algorithm>
+
 namespace korveda::utf8 {
 
 namespace {
@@ -35,8 +37,8 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 }
 
 std::size_t CharCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) ++count;
+  std::size_t count = AsciiPrefix(text.data(), text.size());
+  for (std::size_t pos = count; pos < text.size(); pos += CharLength(text, pos)) ++count;
   return count;
 }
 
@@ -54,8 +56,8 @@ namespace {
 
 // Where the first n characters of the text end, and how many there are.
 std::size_t EndOfFirst(std::string_view text, std::size_t n, std::size_t& count) {
-  std::size_t pos = 0;
-  count = 0;
+  std::size_t pos = AsciiPrefix(text.data(), std::min(text.size(), n));
+  count = pos;
   while (pos < text.size() && count < n) {
     // Plain ASCII a byte at a time, without the UTF-8 decoding.
     if (static_cast<unsigned char>(text[pos]) < 0x80) {

@@ -3,11 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korveda::utf8 {
+
+/// How many of the first `size` bytes are plain ASCII before the first that
+/// is not: eight bytes a step, as most text is ASCII throughout.
+inline std::size_t AsciiPrefix(const char* bytes, std::size_t size) {
+  std::size_t n = 0;
+  for (; n + 8 <= size; n += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + n, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (n < size && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
+  return n;
+}
 
 /// Byte length of the character that starts at text[pos] (1 for a stray byte).
 std::size_t CharLength(std::string_view text, std::size_t pos);

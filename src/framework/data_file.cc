@@ -1,7 +1,9 @@
 #include "framework/data_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -24,37 +26,42 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Where a line ends, past its first bytes: memchr for the line end, then byte 26 before it.
-std::size_t FarLineLength(const char* bytes, std::size_t size) {
-  const void* end = std::memchr(bytes, '\n', size);
-  const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes) : size;
-  const void* stop = std::memchr(bytes, '\x1a', line);
-  return stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - bytes) : line;
-}
-
-// The bytes before the first line end or byte 26, or all of them.
+// The bytes before the first line end or byte 26, or all of them: eight
+// bytes a step, a byte that is either found by the carry-free test for a
+// zero byte in the word xor-ed with each.
 std::size_t LineLength(const char* bytes, std::size_t size) {
-  // Most lines are short (a grid cell is two bytes): a plain look at the
-  // first few finds their end sooner than memchr is set up.
-  const std::size_t near = std::min<std::size_t>(size, 16);
-  for (std::size_t i = 0; i < near; ++i)
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    const std::uint64_t line_end = word ^ (kOnes * '\n');
+    const std::uint64_t stop = word ^ (kOnes * 0x1a);
+    // Exact at the lowest byte found; bytes above it may show falsely, and do not count.
+    const std::uint64_t found = (((line_end - kOnes) & ~line_end) | ((stop - kOnes) & ~stop)) & kHighs;
+    if (found != 0) {
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(found) / 8;
+      break;
+    }
+  }
+  for (; i < size; ++i)
     if (bytes[i] == '\n' || bytes[i] == '\x1a') return i;
-  if (near == size) return size;
-  return near + FarLineLength(bytes + near, size - near);
+  return size;
 }
 
 }  // namespace
 
-LineReader::LineReader(ByteSource& source) : source_(source), buffer_(kBlock) {}
+LineReader::LineReader(ByteSource& source) : source_(source), buffer_(new char[kBlock]) {}
 
 void LineReader::Want(std::size_t n) {
   while (end_ - pos_ < n && !drained_) {
     if (pos_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
     }
-    const std::size_t got = source_.Next(buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t got = source_.Next(buffer_.get() + end_, kBlock - end_);
     if (got == 0) drained_ = true;
     end_ += got;
   }
@@ -65,7 +72,7 @@ int LineReader::Peek() {
   if (!started_) {
     started_ = true;
     Want(kByteOrderMark.size());
-    if (std::string_view(buffer_.data() + pos_, end_ - pos_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (std::string_view(buffer_.get() + pos_, end_ - pos_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
       pos_ += kByteOrderMark.size();
   }
   if (ended_) return -1;
@@ -86,7 +93,7 @@ std::string LineReader::Text(int width) {
   const auto characters = static_cast<std::size_t>(std::max(width, 0));
   if (started_ && !ended_ && pos_ < end_) {
     // The common case: the whole line is in the buffer, and not too long to keep.
-    const char* begin = buffer_.data() + pos_;
+    const char* begin = buffer_.get() + pos_;
     const std::size_t available = end_ - pos_;
     const std::size_t length = LineLength(begin, available);
     if (length < available && length <= keep) {
@@ -101,7 +108,7 @@ std::string LineReader::Text(int width) {
   bool cut = false;
   // The line is taken a buffer at a time, up to its line end or byte 26.
   while (Peek() >= 0) {
-    const char* begin = buffer_.data() + pos_;
+    const char* begin = buffer_.get() + pos_;
     const std::size_t available = end_ - pos_;
     const std::size_t length = LineLength(begin, available);
     const std::size_t room = keep - line.size();
@@ -124,7 +131,7 @@ std::string LineReader::NumberToken() {
   // The token and then the rest of its line, a buffer at a time, as far as byte 26.
   bool in_token = true;
   while (Peek() >= 0) {
-    const char* begin = buffer_.data() + pos_;
+    const char* begin = buffer_.get() + pos_;
     const std::size_t available = end_ - pos_;
     std::size_t length = 0;
     if (in_token) {

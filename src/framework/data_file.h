@@ -3,6 +3,7 @@
 // line, each line ended by CR LF.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ class LineReader {
   void Want(std::size_t n);
 
   ByteSource& source_;
-  std::vector<char> buffer_;
+  // Filled by reads only: not cleared first.
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool drained_ = false;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace korveda {
 
@@ -50,8 +51,11 @@ std::string FormatAmount(Amount amount, int width) {
     // Every finite double above 2^52 is whole already; fixed with no
     // decimals writes its exact digits.
     char digits[400];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, std::fabs(std::round(amount)), std::chars_format::fixed, 0);
+    const double whole = std::fabs(std::round(amount));
+    // Below 2^53 the whole number is exact in an integer, whose digits come cheaper.
+    const auto result = whole < 9007199254740992.0
+                            ? std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(whole))
+                            : std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
     text.append(digits, result.ptr);
   }
   const auto have = static_cast<int>(text.size());
