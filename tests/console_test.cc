@@ -232,6 +232,26 @@ TEST(Utf8, CountsCutsAndKeepsStrayBytes) {
   EXPECT_EQ(utf8::CharCount("\xc0\xaf"), 2u);      // nor is an overlong form
 }
 
+// Plain text is taken eight bytes at a time: a character of two bytes, or a
+// stray byte, at any place in a longer text still counts as one character.
+TEST(Utf8, ACharacterBeyondPlainBytesCountsOnceWhereverItFalls) {
+  for (const std::string other : {"\xc3\xa9", "\xff"}) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      SCOPED_TRACE(::testing::Message() << "at " << at << (other.size() == 1 ? ", a stray byte" : ", two bytes"));
+      const std::string text = std::string(at, 'a') + other + std::string(19 - at, 'b');
+      EXPECT_EQ(utf8::AsciiPrefix(text.data(), text.size()), at);
+      EXPECT_EQ(utf8::CharCount(text), 20u);
+      EXPECT_TRUE(utf8::HasLength(text, 20));
+      EXPECT_FALSE(utf8::HasLength(text, 19));
+      EXPECT_FALSE(utf8::HasLength(text, 21));
+      EXPECT_EQ(utf8::Take(text, at + 1), std::string(at, 'a') + other);
+      EXPECT_EQ(utf8::PadTo(text, 22), text + "  ");
+    }
+  }
+  EXPECT_TRUE(utf8::HasLength(std::string(16, 'a'), 16));
+  EXPECT_FALSE(utf8::HasLength(std::string(16, 'a'), 17));
+}
+
 TEST(Keys, ScriptNotationRoundTrips) {
   const auto keys = ParseKeys("aB<ret><esc><bs><lt><up><f1>é<x");
   ASSERT_EQ(keys.size(), 11u);

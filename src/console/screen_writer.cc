@@ -37,14 +37,16 @@ inline void AppendGlyph(std::string& out, Glyph cell) {
 
 std::size_t GlyphLength(Glyph cell) { return cell.IsPlainAscii() ? 1 : CellGlyph(cell.Text()).size(); }
 
-// One piece of a move: a string sent `times` times.
+// One piece of a move: a string sent `times` times, and what that costs.
 struct Piece {
   const std::string* text = nullptr;
   int times = 0;
-  std::size_t Cost() const {
-    if (times == 0) return 0;
-    return text == nullptr || text->empty() ? kNoWay : text->size() * static_cast<std::size_t>(times);
+  std::size_t cost = 0;
+  // Costed once, as moves are compared many times over.
+  static Piece Of(const std::string& text, int times) {
+    return {&text, times, text.empty() ? kNoWay : text.size() * static_cast<std::size_t>(times)};
   }
+  std::size_t Cost() const { return cost; }
   void AppendTo(std::string& out) const {
     for (int i = 0; i < times; ++i) out += *text;
   }
@@ -329,30 +331,30 @@ class Writer {
 
   Piece Horizontal(int from, int to) const {
     if (from == to) return {};
-    Piece best{&s_.Column(to), 1};
+    Piece best = Piece::Of(s_.Column(to), 1);
     if (to > from) {
       const int n = to - from;
-      best = Cheaper(best, {&s_.Right(n), 1});
-      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_right, n});
+      best = Cheaper(best, Piece::Of(s_.Right(n), 1));
+      if (n <= kMostRepeats) best = Cheaper(best, Piece::Of(caps_.cursor_right, n));
     } else {
       const int n = from - to;
-      best = Cheaper(best, {&s_.Left(n), 1});
-      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_left, n});
+      best = Cheaper(best, Piece::Of(s_.Left(n), 1));
+      if (n <= kMostRepeats) best = Cheaper(best, Piece::Of(caps_.cursor_left, n));
     }
     return best;
   }
 
   Piece Vertical(int from, int to) const {
     if (from == to) return {};
-    Piece best{&s_.Row(to), 1};
+    Piece best = Piece::Of(s_.Row(to), 1);
     if (to > from) {
       const int n = to - from;
-      best = Cheaper(best, {&s_.Down(n), 1});
-      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_down, n});
+      best = Cheaper(best, Piece::Of(s_.Down(n), 1));
+      if (n <= kMostRepeats) best = Cheaper(best, Piece::Of(caps_.cursor_down, n));
     } else {
       const int n = from - to;
-      best = Cheaper(best, {&s_.Up(n), 1});
-      if (n <= kMostRepeats) best = Cheaper(best, {&caps_.cursor_up, n});
+      best = Cheaper(best, Piece::Of(s_.Up(n), 1));
+      if (n <= kMostRepeats) best = Cheaper(best, Piece::Of(caps_.cursor_up, n));
     }
     return best;
   }
@@ -361,14 +363,14 @@ class Writer {
     Way best;
     const std::string& address =
         row == 0 && column == 0 && !caps_.cursor_home.empty() ? caps_.cursor_home : s_.Address(row, column);
-    best.horizontal = {&address, 1};
+    best.horizontal = Piece::Of(address, 1);
     const Piece vertical = Vertical(row_, row);
     if (column_known_) {
       Way relative{{}, vertical, Horizontal(column_, column)};
       if (relative.Cost() < best.Cost()) best = relative;
     }
     if (column_ != 0 || !column_known_) {
-      Way from_start{{&caps_.carriage_return, 1}, vertical, Horizontal(0, column)};
+      Way from_start{Piece::Of(caps_.carriage_return, 1), vertical, Horizontal(0, column)};
       if (from_start.Cost() < best.Cost()) best = from_start;
     }
     return best;

@@ -91,7 +91,7 @@ std::string PadTo(std::string_view text, std::size_t n) {
   return out;
 }
 
-bool HasLength(std::string_view text, std::size_t n) {
+bool HasLengthSlow(std::string_view text, std::size_t n) {
   std::size_t count = 0;
   return EndOfFirst(text, n, count) == text.size() && count == n;
 }

@@ -42,8 +42,15 @@ void Keep(std::string& text, std::size_t n);
 /// The first n characters, then blanks up to n characters.
 std::string PadTo(std::string_view text, std::size_t n);
 
+bool HasLengthSlow(std::string_view text, std::size_t n);
+
 /// True when the text is exactly n characters long.
-bool HasLength(std::string_view text, std::size_t n);
+inline bool HasLength(std::string_view text, std::size_t n) {
+  // Fewer bytes than n cannot make n characters; n plain bytes make exactly n.
+  if (text.size() < n) return false;
+  if (text.size() == n && AsciiPrefix(text.data(), n) == n) return true;
+  return HasLengthSlow(text, n);
+}
 
 /// Removes the last character; returns false when the text was empty.
 bool DropLast(std::string& text);

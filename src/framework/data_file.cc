@@ -87,6 +87,12 @@ int LineReader::Peek() {
 bool LineReader::AtEnd() { return Peek() < 0; }
 
 std::string LineReader::Text(int width) {
+  std::string line;
+  TextInto(line, width);
+  return line;
+}
+
+void LineReader::TextInto(std::string& line, int width) {
   // Enough of the line for `width` characters of up to four bytes each, and
   // for telling where the last of them ends; the rest is skipped as it is read.
   const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 4;
@@ -99,12 +105,12 @@ std::string LineReader::Text(int width) {
     if (length < available && length <= keep) {
       pos_ += length;
       if (begin[length] == '\n') ++pos_;  // byte 26 stays, to end the file
-      std::string line(begin, length > 0 && begin[length - 1] == '\r' ? length - 1 : length);
+      line.assign(begin, length > 0 && begin[length - 1] == '\r' ? length - 1 : length);
       if (line.size() > characters) utf8::Keep(line, characters);
-      return line;
+      return;
     }
   }
-  std::string line;
+  line.clear();
   bool cut = false;
   // The line is taken a buffer at a time, up to its line end or byte 26.
   while (Peek() >= 0) {
@@ -122,7 +128,6 @@ std::string LineReader::Text(int width) {
   }
   if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
   utf8::Keep(line, characters);
-  return line;
 }
 
 std::string LineReader::NumberToken() {
@@ -254,8 +259,8 @@ bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& c
     row.text.resize(profile.text_widths.size());
     row.amount.resize(static_cast<std::size_t>(profile.amount_count));
     row.cell.resize(static_cast<std::size_t>(profile.cell_count));
-    for (std::size_t f = 0; f < profile.text_widths.size(); ++f) row.text[f] = reader.Text(profile.text_widths[f]);
-    for (std::string& cell : row.cell) cell = reader.Text(2);
+    for (std::size_t f = 0; f < profile.text_widths.size(); ++f) reader.TextInto(row.text[f], profile.text_widths[f]);
+    for (std::string& cell : row.cell) reader.TextInto(cell, 2);
     if (profile.read_row_extra && !profile.read_row_extra(reader, row)) return false;
     contents.rows.push_back(std::move(row));
   }

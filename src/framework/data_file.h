@@ -24,6 +24,8 @@ class LineReader {
   explicit LineReader(ByteSource& source);
   /// The first `width` characters of the next line; the rest of the line is skipped.
   std::string Text(int width);
+  /// Text, into `line` (what it held is replaced).
+  void TextInto(std::string& line, int width);
   /// A number: blanks and line ends before it are skipped, it runs to the next
   /// blank or line end, and the rest of its line is skipped. Empty at the end.
   std::string NumberToken();
