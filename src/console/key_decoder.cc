@@ -225,7 +225,9 @@ std::vector<Key> KeyDecoder::Decode(bool final) {
         incomplete = true;
       }
     };
-    if (in_paste_) {
+    if (!starts_key_[lead]) {
+      // No key string or marker starts with this byte (an Enter, a Backspace, UTF-8): none is tried.
+    } else if (in_paste_) {
       consider(setup_.paste_end, Key::PasteEnd());
     } else {
       consider(setup_.paste_start, Key::PasteStart());

@@ -299,12 +299,16 @@ class Writer {
       choice = Choice::FromCursor;
     }
     Piece vertical;
-    if (column > 0 && column <= kLongestRewrite && !caps_.carriage_return.empty()) {
+    // Every cell rewritten takes a byte at least: where that alone cannot win, nothing is costed.
+    if (column > 0 && column <= kLongestRewrite && !caps_.carriage_return.empty() &&
+        caps_.carriage_return.size() + static_cast<std::size_t>(column) < best) {
       bool bright = bright_;
       vertical = Vertical(row_, row);
-      const std::size_t cost = caps_.carriage_return.size() + vertical.Cost() +
-                               RewriteCost(next, row, 0, column, bright) + ReachCost(bright, target);
-      if (cost < best) choice = Choice::FromStart;
+      if (caps_.carriage_return.size() + vertical.Cost() + static_cast<std::size_t>(column) < best) {
+        const std::size_t cost = caps_.carriage_return.size() + vertical.Cost() +
+                                 RewriteCost(next, row, 0, column, bright) + ReachCost(bright, target);
+        if (cost < best) choice = Choice::FromStart;
+      }
     }
     switch (choice) {
       case Choice::Move:

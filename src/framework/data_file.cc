@@ -105,7 +105,9 @@ void LineReader::TextInto(std::string& line, int width) {
     if (length < available && length <= keep) {
       pos_ += length;
       if (begin[length] == '\n') ++pos_;  // byte 26 stays, to end the file
-      line.assign(begin, length > 0 && begin[length - 1] == '\r' ? length - 1 : length);
+      // Appended to a cleared string: assign's general replace costs more for these short lines.
+      line.clear();
+      line.append(begin, length > 0 && begin[length - 1] == '\r' ? length - 1 : length);
       if (line.size() > characters) utf8::Keep(line, characters);
       return;
     }
