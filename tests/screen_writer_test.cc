@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/vt_screen.h"
 #include "console/terminal_caps.h"
@@ -336,6 +337,57 @@ TEST_F(ScreenWriter, EveryUpdateDrawsExactlyTheNextScreen) {
       shown = next;
     }
     EXPECT_TRUE(terminal.unknown().empty()) << terminal.unknown().front();
+  }
+}
+
+// When most of the screen changes, clearing it first is weighed against
+// updating it in place, and the shorter is sent: an update then never costs
+// more than the clear and the drawing after it, however dense the new screen.
+TEST_F(ScreenWriter, AMostlyNewScreenNeverCostsMoreThanClearingAndDrawingIt) {
+  const std::vector<std::string> texts = {"a", "b", "Z", ".", "1"};
+  for (const char* type : {"xterm-256color", "vt100", "screen", "linux"}) {
+    SCOPED_TRACE(type);
+    std::mt19937 random(11);
+    int cleared_won = 0, update_won = 0;
+    for (int step = 0; step < 400; ++step) {
+      // The next screen from half to nearly all filled, its blanks in runs of
+      // random length; the shown one the same but for from half to all of
+      // its cells, so that the two ways come out close as often as not.
+      Screen shown, next;
+      const int filled = 50 + step % 48;
+      for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns;) {
+          const int run = 1 + static_cast<int>(random() % 6);
+          const bool blank = static_cast<int>(random() % 100) >= filled;
+          for (int k = 0; k < run && column <= kScreenColumns; ++k, ++column)
+            if (!blank) next.At(column, row) = Cell{texts[random() % texts.size()], random() % 4 == 0};
+        }
+      }
+      const int altered = 45 + (step * 7) % 56;
+      for (int row = 1; row <= kScreenRows; ++row)
+        for (int column = 1; column <= kScreenColumns; ++column)
+          shown.At(column, row) = static_cast<int>(random() % 100) < altered
+                                      ? Cell{texts[random() % texts.size()], random() % 4 == 0}
+                                      : next.At(column, row);
+      next.cursor_column = 1 + static_cast<int>(random() % 80);
+      next.cursor_row = 1 + static_cast<int>(random() % 25);
+      const std::string update = ScreenUpdate(shown, next, Strings(type));
+      // Clearing is weighed only for an update that is long and most of the screen.
+      const PackedScreen before(shown), after(next);
+      int changed = 0;
+      for (int row = 1; row <= kScreenRows; ++row)
+        for (int column = 1; column <= kScreenColumns; ++column)
+          changed += before.At(column, row) != after.At(column, row);
+      if (update.size() <= 1000 || changed <= 800) continue;
+      const std::string redraw = ScreenRedraw(next, Strings(type));
+      const std::size_t clear_and_draw = redraw.size() - Strings(type).caps().attributes_off.size();
+      ASSERT_LE(update.size(), clear_and_draw) << "step " << step;
+      (update.size() == clear_and_draw ? cleared_won : update_won)++;
+    }
+    EXPECT_GT(cleared_won + update_won, 200);
+    // Both ways win somewhere, so both are weighed.
+    EXPECT_GT(cleared_won, 0);
+    EXPECT_GT(update_won, 0);
   }
 }
 

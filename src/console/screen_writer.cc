@@ -410,8 +410,11 @@ int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
   return count;
 }
 
-// No drawing after a clear is shorter: every cell that is not blank takes at
-// least a byte, and so does reaching it unless the cursor is already there;
+// The writer draws nothing shorter after a clear: every cell that is not
+// blank takes at least a byte; reaching it takes nothing where the cursor is
+// already there, a byte from another row, and across a gap on its row the
+// fewer of the gap's blanks written again and the shortest move along a row
+// (the writer goes along each row, so it crosses the gap from its left);
 // bright text is switched on and off at least as often as it changes along
 // the rows. The bottom-right cells are left out: they may be drawn out of
 // order, or not at all.
@@ -427,7 +430,11 @@ std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& str
       const Glyph cell = next.At(column, row);
       if (IsBlank(cell)) continue;
       if (row < kScreenRows || column < kLastColumn) {
-        if (last == 0 ? !(column == 1 && at_start) : column != last + 1) ++least;
+        if (last == 0) {
+          if (!(column == 1 && at_start)) ++least;
+        } else if (column != last + 1) {
+          least += std::min(static_cast<std::size_t>(column - last - 1), strings.ShortestMove());
+        }
         ++least;
         if (cell.bright() != bright) {
           least += cell.bright() ? strings.bright_on().size() : strings.bright_off().size();
