@@ -639,13 +639,11 @@ void PackedScreen::CopyRows(const PackedScreen& from, std::uint32_t rows) {
     const std::size_t start = Index(1, row);
     std::copy_n(from.cells_.begin() + static_cast<std::ptrdiff_t>(start), kScreenColumns,
                 cells_.begin() + static_cast<std::ptrdiff_t>(start));
-    source_[static_cast<std::size_t>(row - 1)] = from.source_[static_cast<std::size_t>(row - 1)];
-    if (from.sourced_ & (1u << (row - 1))) {
-      sourced_ |= 1u << (row - 1);
-    } else {
-      sourced_ &= ~(1u << (row - 1));
-    }
   }
+  // The cells the rows came from stay behind: a screen that rows are copied
+  // into (what the terminal shows) is compared, not refreshed, and a refresh
+  // would take these rows again.
+  sourced_ &= ~rows;
   cursor_column = from.cursor_column;
   cursor_row = from.cursor_row;
 }

@@ -107,7 +107,8 @@ class PackedScreen {
   /// Returns the rows taken, row r as bit r-1; a row written again with the
   /// cells it had is not taken.
   std::uint32_t Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions);
-  /// Takes the given rows (row r as bit r-1) and the cursor from `from`.
+  /// Takes the given rows (row r as bit r-1) and the cursor from `from`; a
+  /// later Refresh takes those rows again.
   void CopyRows(const PackedScreen& from, std::uint32_t rows);
 
   /// column 1-80, row 1-25.
