@@ -585,9 +585,13 @@ void PackedScreen::PackRow(const Cell* cells, Glyph* glyphs) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
     constexpr std::uint64_t kCell = (1ull << 48) - 1;
     constexpr std::uint64_t kBlank = (1ull << 32) | ' ';
+    // Without a branch: blanks and text alternate along a row, which a
+    // branch would guess wrong at every change.
     const auto pack = [](std::uint64_t bits) {
       const std::uint64_t text = bits & (Glyph::kBright - 1);
-      return (text >> 32) == 0 || text == kBlank ? kBlank : bits;
+      const std::uint64_t blank = 0 - static_cast<std::uint64_t>(static_cast<unsigned>((text >> 32) == 0) |
+                                                                 static_cast<unsigned>(text == kBlank));
+      return (bits & ~blank) | (kBlank & blank);
     };
     for (int column = 0; column < kScreenColumns - 1; ++column) {
       std::uint64_t bits;
