@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -16,8 +14,7 @@ namespace {
 // Plain characters into cells, each cell's six bytes (the byte, three unused
 // bytes of 0, a length of 1, the bright flag) made as one number.
 void PutAscii(Cell* cells, const char* text, std::size_t n, bool bright) {
-  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 6 && sizeof(CellText) == 5 &&
-                offsetof(Cell, bright) == 5) {
+  if constexpr (kCellIsSixBytesInOrder) {
     const std::uint64_t base = (1ull << 32) | (static_cast<std::uint64_t>(bright) << 40);
     auto* out = reinterpret_cast<unsigned char*>(cells);
     if (n == 0) return;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
@@ -74,6 +75,13 @@ struct Cell {
   bool bright = false;
   bool operator==(const Cell&) const = default;
 };
+
+/// True where a cell's six bytes, read as one number, are the character's
+/// bytes (unused ones 0) in the lowest 32 bits, their count in the next 8 and
+/// the bright flag in the 8 above: code that moves whole rows of cells
+/// builds or reads them that way.
+inline constexpr bool kCellIsSixBytesInOrder = std::endian::native == std::endian::little && sizeof(Cell) == 6 &&
+                                               sizeof(CellText) == 5 && offsetof(Cell, bright) == 5;
 
 class Screen {
  public:

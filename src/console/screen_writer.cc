@@ -3,9 +3,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
-#include <bit>
 #include <climits>
-#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <optional>
@@ -577,8 +575,7 @@ std::string Glyph::Text() const {
 }
 
 void PackedScreen::PackRow(const Cell* cells, Glyph* glyphs) {
-  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 6 && sizeof(CellText) == 5 &&
-                offsetof(Cell, bright) == 5) {
+  if constexpr (kCellIsSixBytesInOrder) {
     // A cell's six bytes are its glyph's: the character's bytes (unused ones
     // 0), their count, the bright flag. Each is read with the two bytes after
     // it, which the mask drops; the row's last cell is read on its own.
