@@ -159,10 +159,7 @@ class Writer {
 
   // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
   bool EraseToEndIsCheaper(const PackedScreen& next, int row, int c, const bool* changed) const {
-    // Kept between calls: costing is frequent, and its bytes are thrown away.
-    static thread_local std::string scratch, erase;
-    scratch.clear();
-    erase.clear();
+    std::string scratch;
     Writer trial(s_, scratch, row_, column_);
     trial.column_known_ = column_known_;
     trial.bright_ = bright_;
@@ -171,6 +168,7 @@ class Writer {
       trial.MoveOrRewrite(next, row, k);
       trial.Put(next, row, k);
     }
+    std::string erase;
     Writer other(s_, erase, row_, column_);
     other.column_known_ = column_known_;
     other.bright_ = bright_;

@@ -42,6 +42,7 @@ void Keep(std::string& text, std::size_t n);
 /// The first n characters, then blanks up to n characters.
 std::string PadTo(std::string_view text, std::size_t n);
 
+/// HasLength for any text: each character decoded.
 bool HasLengthSlow(std::string_view text, std::size_t n);
 
 /// True when the text is exactly n characters long.

@@ -26,9 +26,9 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The bytes before the first line end or byte 26, or all of them: eight
-// bytes a step, a byte that is either found by the carry-free test for a
-// zero byte in the word xor-ed with each.
+// The bytes before the first line end or byte 26, or all of them, eight
+// bytes a step: xor-ed with either byte, the word has a zero byte where that
+// byte is, which the usual subtract-and-mask test finds.
 std::size_t LineLength(const char* bytes, std::size_t size) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
