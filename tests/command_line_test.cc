@@ -487,7 +487,7 @@ std::string XmlUnescaped(std::string text) {
 
 TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
   const std::string xmllint = DebianTool("xmllint", "libxml2-utils");
-  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is needed and could not be installed";
+  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is not installed (apt-get install libxml2-utils)";
   ScratchDir dir;
   DataSet data = Table(ScheduleProfile(), 171, true);
   data.description = "<b>\"A&B\"</b> '\x01'";

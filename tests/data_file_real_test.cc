@@ -80,7 +80,7 @@ const std::string kFile =
     CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "Desc", "5", "3", "1989"});
 
 TEST(RealFiles, OddFilesAreRefusedAtOnceAndTheProgramGoesOn) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
   ScratchDir dir;
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(terminal, 0);
@@ -131,7 +131,7 @@ TEST(RealFiles, OddFilesAreRefusedAtOnceAndTheProgramGoesOn) {
 }
 
 TEST(RealFiles, SavesLeaveReadOnlyFilesAsTheyAreAndGoThroughLinks) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
   ScratchDir dir;
   const std::string read_only = CrLf({"  RO", "  1", "A1", "Kept", ".", ".", ".", ".", "Read only", "1", "2", "2000"});
   dir.Put("RO.ACT", read_only);
@@ -173,7 +173,7 @@ TEST(RealFiles, SavesLeaveReadOnlyFilesAsTheyAreAndGoThroughLinks) {
 // Run as a user who may rename in the directory but not write the file: the
 // save refuses it, where a rename would have replaced it.
 TEST(RealFiles, AnotherUsersFileIsNotReplacedByAUserWhoMayNotWriteIt) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
   ASSERT_EQ(geteuid(), 0u) << "the test runs the program as another user, which takes root";
   const std::string setpriv = Chomp(Shell("command -v setpriv"));
   ASSERT_FALSE(setpriv.empty()) << "setpriv (util-linux) is needed for this test";

@@ -37,7 +37,7 @@ using Lines = std::vector<std::string>;
 std::string Dump(const Lines& lines) { return ::testing::PrintToString(lines); }
 
 TEST(HangUp, TheRealProgramRescuesAnUnsavedRowAndGivesTheTerminalBack) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
   struct Case {
     const char* what;
     int signal;

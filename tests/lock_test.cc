@@ -273,7 +273,7 @@ void Load(ProgramPane& pane, const std::string& reference) {
 std::string Dump(ProgramPane& pane) { return ::testing::PrintToString(pane.Screen()); }
 
 TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHoldsNothing) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
   ScratchDir files;
   const std::string dir = files.path();
   files.Put("AB.ACT", kAbFile);

@@ -59,13 +59,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string DebianTool(const std::string& command, const std::string& package) {
-  std::string found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
-  if (found.empty() && geteuid() == 0) {
-    Shell("export DEBIAN_FRONTEND=noninteractive; (apt-get -o DPkg::Lock::Timeout=120 install -y -qq " +
-          Quote(package) + " || (apt-get update -qq && apt-get -o DPkg::Lock::Timeout=120 install -y -qq " +
-          Quote(package) + ")) >/dev/null 2>&1");
-    found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
-  }
+  // Tests never install anything: the README's test command does, and a missing
+  // tool fails the test that needs it with the package to install.
+  const std::string found = Chomp(Shell("command -v " + Quote(command) + " 2>/dev/null"));
+  if (found.empty()) ADD_FAILURE() << command << " is not installed; the tests need it: apt-get install " << package;
   return found;
 }
 

@@ -25,10 +25,10 @@ std::string Quote(std::string_view text);
 /// the exit status goes to *status when asked for.
 std::string Shell(const std::string& command, int* status = nullptr);
 std::string ReadFile(const std::string& path);
-/// The path of a command, installed from its Debian package when missing and
-/// packages may be installed here; empty when it cannot be had.
+/// The path of a command; empty, with a test failure naming its Debian
+/// package, when it is not installed.
 std::string DebianTool(const std::string& command, const std::string& package);
-/// tmux, installed when missing and packages may be installed here; empty when it cannot be had.
+/// tmux, as DebianTool finds it.
 const std::string& TmuxPath();
 /// Polls until done() or the timeout; false on timeout.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));

@@ -611,7 +611,7 @@ TEST_F(TerminalTest, EscapeDelayIsAWholeNumberFrom1To1000Or25Milliseconds) {
     pane.Keys("f l");
     pane.Type("ab");
     auto prompt = [&](const std::string& inside) {
-      return [&pane, inside](const Lines& s) {
+      return [inside](const Lines& s) {
         return std::find(s.begin(), s.end(), "Enter Filename: [" + inside + "]") != s.end();
       };
     };
