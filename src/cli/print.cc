@@ -4,6 +4,7 @@
 #include "cli/data_files.h"
 #include "console/console.h"
 #include "console/printer.h"
+#include "console/spool_printer.h"
 #include "framework/application.h"
 
 namespace korveda::cli {
@@ -19,16 +20,24 @@ int RunPrint(const Options& options) {
     return 1;
   }
   // The application itself, on a screen nobody sees, with the loaded table
-  // and the one key of its print menu; the printer keeps the job.
-  CapturePrinter printer;
+  // and the one key of its print menu; the job goes to lp as P)rint hands it
+  // on, or the printer keeps it for standard output.
+  CapturePrinter captured;
+  SpoolPrinter spooler(SpoolPrinter::kDefaultLimit, options.destination);
+  Printer& printer = options.lp ? static_cast<Printer&>(spooler) : captured;
   ScriptKeys keys(options.full ? "F" : "T");
   SystemClock clock;
   Console console(keys, clock);
   FileSystem files(Locate(path).directory);
   Platform platform{console, printer, files};
   Application app(platform, *classified.profile);
-  app.PrintContents(std::move(*contents));
-  return WriteOutput("", printer.Printed()) ? 0 : 1;
+  const PrintOutcome outcome = app.PrintContents(std::move(*contents));
+  if (!outcome.printed) {
+    Complain(path + ": printer not ready: " + outcome.reason);
+    return 1;
+  }
+  if (options.lp) return 0;
+  return WriteOutput("", captured.Printed()) ? 0 : 1;
 }
 
 }  // namespace korveda::cli
