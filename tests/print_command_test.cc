@@ -1,10 +1,14 @@
 // korveda print on the real binary: the bytes on standard output, or with
 // --lp the job handed to a stand-in for lp as the P)rint menu hands it, and
 // the code page an old printer asks for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "apps/suite_apps.h"
@@ -144,6 +148,40 @@ TEST_F(PrintCommand, TheCodePageOfTheEnvironmentIsTheOneOnOutputAndToLp) {
               "NO-SUCH-PAGE\n");
     EXPECT_FALSE(seen.Has("job"));
   }
+}
+
+// The process is gone, or a zombie waiting for a parent that never comes.
+bool Gone(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+// Ctrl-C while lp works: lp is ended with the program, so it cannot go on to
+// print the part of the job it had read.
+TEST_F(PrintCommand, InterruptedWhileLpWorksTheProgramEndsLpAndExitsWith130) {
+  Install("echo $$ > DIR/pid.tmp\n/bin/mv DIR/pid.tmp DIR/pid\nexec /bin/sleep 600\n");
+  const std::string path = bin.path() + ":/usr/bin:/bin";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(data.path().c_str()) != 0) _exit(120);
+    setenv("PATH", path.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(KORVEDA_BINARY, "korveda", "print", "JB1.ACT", "--lp", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return seen.Has("pid"); }));
+  const std::string lp = Chomp(seen.Get("pid"));
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  int status = 0;
+  EXPECT_TRUE(WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_TRUE(WaitUntil([&] { return Gone(lp); }, std::chrono::seconds(2))) << "lp " << lp << " still runs";
+  if (!Gone(lp)) kill(std::stoi(lp), SIGKILL);
 }
 
 }  // namespace

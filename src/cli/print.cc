@@ -3,6 +3,8 @@
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
 #include "console/console.h"
+#include "console/end_signal.h"
+#include "console/keys.h"
 #include "console/printer.h"
 #include "console/spool_printer.h"
 #include "framework/application.h"
@@ -31,7 +33,15 @@ int RunPrint(const Options& options) {
   FileSystem files(Locate(path).directory);
   Platform platform{console, printer, files};
   Application app(platform, *classified.profile);
-  const PrintOutcome outcome = app.PrintContents(std::move(*contents));
+  // Ended while lp works, lp is ended too rather than left to print what it
+  // had read of the job.
+  if (options.lp) InstallEndSignalHandlers();
+  PrintOutcome outcome;
+  try {
+    outcome = app.PrintContents(std::move(*contents));
+  } catch (const InputEnded& ended) {
+    return ended.signal != 0 ? 128 + ended.signal : 1;
+  }
   if (!outcome.printed) {
     Complain(path + ": printer not ready: " + outcome.reason);
     return 1;
