@@ -590,15 +590,15 @@ TEST(Budget, PrintMenuKeysOtherThanTAndMPrintTheTotalsAlone) {
   struct Case {
     int count;
     const char* keys;
-    bool header;  // the totals need a page of their own
+    bool header;  // the totals need a page of their own: the print-out starts with it, not with a blank sheet
   };
   for (const Case& c : {Case{20, "PX", false}, Case{20, "P<ret>", false}, Case{20, "P<f1>", false},
-                        Case{44, "PX", true}, Case{120, "P1", false}}) {
+                        Case{44, "PX", true}, Case{49, "PX", true}, Case{120, "P1", false}}) {
     const std::vector<BudgetRow> rows = NumberedRows(c.count);
     Session s;
     s.dir().Put("BIG.BUD", BudgetFile("BIG", rows, "Stores", "7\r\n3\r\n1991"));
     s.Run(Budget(Load("BIG") + c.keys));
-    const std::string expected = (c.header ? kPageBreak + PrintHeader("BIG", "Stores", "7/3/1991") : std::string()) +
+    const std::string expected = (c.header ? PrintHeader("BIG", "Stores", "7/3/1991") : std::string()) +
                                  TotalsBlock(SumOf(rows, 1, static_cast<std::size_t>(c.count)));
     EXPECT_EQ(s.printer().Printed(), expected) << c.count << " " << c.keys;
   }

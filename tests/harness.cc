@@ -92,6 +92,12 @@ void SteppedKeys::Add(std::string_view script) {
   for (Key& key : ParseKeys(script)) queue_.push_back(std::move(key));
 }
 
+void SteppedKeys::DropPendingKeys() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  changed_.notify_all();
+}
+
 void SteppedKeys::Close() {
   std::lock_guard lock(mutex_);
   closed_ = true;

@@ -57,6 +57,8 @@ class SteppedKeys : public KeySource {
   void Feed(const std::vector<Key>& keys);
   /// Queues keys without waiting for the program to take them.
   void Add(std::string_view script);
+  /// The keys queued and not yet taken are gone, as typed-ahead keys are on a terminal.
+  void DropPendingKeys() override;
   /// Makes the key wait throw InputEnded from now on.
   void Close();
   void MarkFinished();

@@ -2,7 +2,11 @@
 // the job's title and condensed print, and how a job that fails is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/utf8.h"
@@ -35,8 +39,9 @@ TEST(PrintJob, EveryPrintOutHasItsTitleCondensedOnlyForFullAndEndsAtItsFormFeed)
       {"R PT", {{"KORVEDA REGISTER None", false, "REGISTER\r\n"}}},
       {"S PT", {{"KORVEDA SCHEDULE None", false, "SCHEDULE\r\n"}}},
       {"S PF", {{"KORVEDA SCHEDULE None", true, "\x0f\r\nSCHEDULE\r\n"}}},
-      // A key that is no choice still ends the page: the job is the form feed alone.
-      {"S PX", {{"KORVEDA SCHEDULE None", false, "\f"}}},
+      // A key that is no choice ends the page, but a sheet with nothing on it is not sent.
+      {"S PX", {}},
+      {"S PXPT", {{"KORVEDA SCHEDULE None", false, "SCHEDULE\r\n"}}},
       {"S PFPT", {{"KORVEDA SCHEDULE None", true, "\x0f\r\n"}, {"KORVEDA SCHEDULE None", false, "SCHEDULE\r\n"}}},
       {"B PT", {{"KORVEDA BUDGET None", false, "BUDGET\r\n"}}},
       {"B PX", {{"KORVEDA BUDGET None", false, "\r\n\r\n    TOTALS:\r\n"}}},
@@ -62,25 +67,36 @@ TEST(PrintJob, EveryPrintOutHasItsTitleCondensedOnlyForFullAndEndsAtItsFormFeed)
   }
 }
 
-TEST(PrintJob, AFailedJobShowsTheFirstLineOfTheReasonCutToTheMenuWidth) {
+TEST(PrintJob, AFailedJobShowsTheReasonOnUpToTwoLinesBrokenBetweenWords) {
   struct Case {
     const char* what;
     std::string reason;
-    std::string shown;
+    std::vector<std::string> shown;  // screen rows 22 on
   };
   const std::string forty_one = "lp: Destination \"office\" is not accepting";
   ASSERT_EQ(forty_one.size(), 41u);
+  const std::string long_word(50, 'w');
   const Case cases[] = {
-      {"a short reason", "lp: Error - No default destination.", "lp: Error - No default destination."},
-      {"exactly the menu's width", forty_one, forty_one},
-      {"longer: cut to the width", forty_one + " jobs.", forty_one},
+      {"a short reason", "lp: Error - No default destination.", {"lp: Error - No default destination."}},
+      {"exactly the menu's width", forty_one, {forty_one}},
+      {"longer: the next line from the next word", forty_one + " jobs.", {forty_one, "jobs."}},
+      // What lp says with the print server down, before it was named as such.
+      {"broken at the last blank that fits",
+       "LPDEST environment variable names default destination that does not exist.",
+       {"LPDEST environment variable names default", "destination that does not exist."}},
+      {"too long for two lines: cut at a word with dots",
+       "~/.cups/lpoptions file names default destination that does not exist on this server at all.",
+       {"~/.cups/lpoptions file names default", "destination that does not exist on..."}},
+      {"a word longer than a line is cut within it", long_word + " end", {long_word.substr(0, 41), "wwwwwwwww end"}},
       // Counted in characters: a cut never splits one.
-      {"cut in characters",
+      {"in characters",
        "lp: Fehler - Ziel \xc2\xbb"
-       "B\xc3\xbcro\xc2\xab nimmt keine Auftr\xc3\xa4ge an.",
-       "lp: Fehler - Ziel \xc2\xbb"
-       "B\xc3\xbcro\xc2\xab nimmt keine Auft"},
-      {"no reason", "", ""},
+       "B\xc3\xbcro\xc2\xab nimmt keine Auftr\xc3\xa4ge an, weil der Drucker \xc3\xbc"
+       "berlastet ist und wartet.",
+       {"lp: Fehler - Ziel \xc2\xbb"
+        "B\xc3\xbcro\xc2\xab nimmt keine",
+        "Auftr\xc3\xa4ge an, weil der Drucker..."}},
+      {"no reason", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,12 +106,131 @@ TEST(PrintJob, AFailedJobShowsTheFirstLineOfTheReasonCutToTheMenuWidth) {
       s.printer().SetFailing(true, c.reason);
       s.Run(keys);
       EXPECT_EQ(MenuLine(s, 21), "Printer not ready");
-      EXPECT_EQ(MenuLine(s, 22), c.shown);
-      EXPECT_EQ(MenuLine(s, 23), "Press any key");
-      EXPECT_EQ(s.Bright(23).substr(0, 13), std::string(13, '#'));
+      const int lines = static_cast<int>(c.shown.size());
+      for (int i = 0; i < lines; ++i) EXPECT_EQ(MenuLine(s, 22 + i), c.shown[static_cast<std::size_t>(i)]) << i;
+      if (lines == 0) {
+        EXPECT_EQ(MenuLine(s, 22), "");
+      }
+      const int pause = 22 + std::max(lines, 1);
+      EXPECT_EQ(MenuLine(s, pause), "Press any key");
+      EXPECT_EQ(s.Bright(pause).substr(0, 13), std::string(13, '#'));
+      EXPECT_EQ(s.CursorRow(), pause);
       s.Run(" ");
       EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
     }
+  }
+}
+
+// Keys typed while the spooler is waited for are meant for the menus after a
+// print: when it fails they would take the message away unread.
+TEST(PrintJob, KeysTypedAheadAreDroppedWhenThePrinterIsNotReadyAndKeptWhenItPrints) {
+  for (const char* keys : {"D PT", "S PF", "B PT"}) {
+    SCOPED_TRACE(keys);
+    Session failing;
+    failing.printer().SetFailing(true, "No default destination.");
+    failing.Run(std::string(keys) + " UA");
+    EXPECT_EQ(MenuLine(failing, 21), "Printer not ready");
+    EXPECT_EQ(MenuLine(failing, 22), "No default destination.");
+    EXPECT_EQ(MenuLine(failing, 23), "Press any key");
+    failing.Run("U");
+    EXPECT_EQ(MenuLine(failing, 21), "MAIN MENU");
+
+    Session printing;
+    printing.Run(std::string(keys) + "U");
+    EXPECT_EQ(MenuLine(printing, 21), "UPDATE MENU");
+    EXPECT_EQ(printing.printer().jobs().size(), 1u);
+  }
+}
+
+// KORVEDA_PRINT_ENCODING set for one scope, and what it was put back after.
+class PrintEncodingSet {
+ public:
+  explicit PrintEncodingSet(const char* value) {
+    if (const char* old = std::getenv("KORVEDA_PRINT_ENCODING")) old_ = old;
+    if (value) {
+      setenv("KORVEDA_PRINT_ENCODING", value, 1);
+    } else {
+      unsetenv("KORVEDA_PRINT_ENCODING");
+    }
+  }
+  ~PrintEncodingSet() {
+    if (old_) {
+      setenv("KORVEDA_PRINT_ENCODING", old_->c_str(), 1);
+    } else {
+      unsetenv("KORVEDA_PRINT_ENCODING");
+    }
+  }
+  PrintEncodingSet(const PrintEncodingSet&) = delete;
+  PrintEncodingSet& operator=(const PrintEncodingSet&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  for (const auto& [from, to] : pairs)
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// A row with characters that CP437 has (u and O umlaut, e acute) and lacks
+// (en dash, euro, check mark), typed in on DECISION's and SCHEDULE's updates.
+constexpr const char* kAccentedRow =
+    "Pr\xc3\xbc"
+    "fung \xe2\x80\x93 \xc3\x96lwanne caf\xc3\xa9 \xe2\x82\xac \xe2\x9c\x93";
+
+TEST(PrintJob, ACodePageMakesEveryPrintOutOneByteACharacterAndALackingOneAQuestionMark) {
+  const std::vector<std::pair<std::string, std::string>> cp437 = {{"\xc3\xbc", "\x81"},  {"\xc3\x96", "\x99"},
+                                                                  {"\xc3\xa9", "\x82"},  {"\xe2\x80\x93", "?"},
+                                                                  {"\xe2\x82\xac", "?"}, {"\xe2\x9c\x93", "?"}};
+  const std::string decision = std::string("D UA1<ret>R1<ret>") + kAccentedRow + "<ret>AB<ret>CD<ret>PT";
+  const std::string schedule = std::string("S UHD1<ret>") + kAccentedRow + "<ret>PF";
+  for (const std::string& keys : {decision, schedule}) {
+    SCOPED_TRACE(keys);
+    std::string utf8;
+    for (const char* unchanged : {static_cast<const char*>(nullptr), "", "UTF-8", "utf8"}) {
+      SCOPED_TRACE(unchanged ? unchanged : "unset");
+      const PrintEncodingSet encoding(unchanged);
+      Session s;
+      s.Run(keys);
+      ASSERT_EQ(s.printer().jobs().size(), 1u);
+      if (utf8.empty()) utf8 = s.printer().jobs()[0];
+      EXPECT_EQ(s.printer().jobs()[0], utf8);
+    }
+    ASSERT_NE(utf8.find("\xe2\x9c\x93"), std::string::npos);
+    for (const char* name : {"CP437", "ibm437"}) {
+      SCOPED_TRACE(name);
+      const PrintEncodingSet encoding(name);
+      Session s;
+      s.Run(keys);
+      ASSERT_EQ(s.printer().jobs().size(), 1u);
+      const std::string& job = s.printer().jobs()[0];
+      // Line ends, form feeds and the condensed-print codes stay as they are.
+      EXPECT_EQ(job, Replaced(utf8, cp437));
+      // One byte a character: no line is longer in bytes than on the screen.
+      std::size_t longest = 0;
+      for (std::size_t at = 0, end; (end = job.find("\r\n", at)) != std::string::npos; at = end + 2)
+        longest = std::max(longest, end - at);
+      EXPECT_EQ(longest, keys == decision ? 79u : 115u);
+      EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+    }
+  }
+}
+
+TEST(PrintJob, ACodePageThatIsNotKnownPrintsNothingAndSaysSo) {
+  const PrintEncodingSet encoding("NO-SUCH-PAGE");
+  for (const char* keys : {"D PT", "S PT", "B PX"}) {
+    SCOPED_TRACE(keys);
+    Session s;
+    s.Run(keys);
+    EXPECT_TRUE(s.printer().jobs().empty());
+    EXPECT_EQ(MenuLine(s, 21), "Printer not ready");
+    EXPECT_EQ(MenuLine(s, 22), "KORVEDA_PRINT_ENCODING names no code page");
+    EXPECT_EQ(MenuLine(s, 23), "known here: NO-SUCH-PAGE");
+    EXPECT_EQ(MenuLine(s, 24), "Press any key");
+    s.Run(" ");
+    EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
   }
 }
 

@@ -55,6 +55,11 @@ class FakeLp {
     bin.Put("lp", "#!/bin/sh\n" + body);
     chmod((bin.path() + "/lp").c_str(), 0755);
   }
+  /// An lpstat for the print server's state: running unless told otherwise.
+  void InstallLpstat(bool server_runs = true) {
+    bin.Put("lpstat", std::string("#!/bin/sh\necho 'scheduler is ") + (server_runs ? "" : "not ") + "running'\n");
+    chmod((bin.path() + "/lpstat").c_str(), 0755);
+  }
   /// The environment that puts it first on PATH.
   std::string Environment() const { return "LC_ALL=C.UTF-8 PATH=" + Quote(bin.path()) + ":/usr/bin:/bin"; }
 
@@ -90,7 +95,7 @@ TEST_F(PrintProgramTest, LpGetsEveryPrintOutAsTheHarnessPrintsItWithItsTitleAndO
   const Case cases[] = {
       {"d", "DECISION", {'T'}},
       {"r", "REGISTER", {'T'}},
-      {"s", "SCHEDULE", {'T', 'F', 'X'}},
+      {"s", "SCHEDULE", {'T', 'F'}},
       {"b", "BUDGET", {'T', 'X'}},
   };
   for (const Case& c : cases) {
@@ -117,6 +122,15 @@ echo $n > DIR/count
     }
     // lp's answer never reaches the terminal.
     EXPECT_FALSE(Shows(pane.Screen(), "request id")) << Dump(pane.Screen());
+    if (c.letter == std::string("s")) {
+      // A key that is no choice ends a page that holds nothing: no job at all.
+      pane.Keys("p");
+      ASSERT_TRUE(pane.WaitForLine(21, "PRINT MENU")) << Dump(pane.Screen());
+      pane.Keys("x");
+      ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(Chomp(lp.seen.Get("count")), std::to_string(c.keys.size()));
+    }
 
     Session harness(Today());
     harness.Run(script);
@@ -129,7 +143,7 @@ echo $n > DIR/count
       ASSERT_FALSE(job.empty());
       EXPECT_EQ(job.back(), '\f');
       std::string args = std::string("-t\nKORVEDA ") + c.application + " None\n-o\ndocument-format=text/plain\n";
-      if (c.keys[i] == 'F') args += "-o\ncpi=17\n-o\nlpi=8\n";
+      args += c.keys[i] == 'F' ? "-o\ncpi=17\n-o\nlpi=8\n" : "-o\ncpi=12\n-o\nlpi=7\n";
       EXPECT_EQ(lp.seen.Get("args." + n), args);
     }
   }
@@ -166,35 +180,79 @@ TEST_F(PrintProgramTest, AFailingLpShowsItsFirstLineUnderPrinterNotReady) {
   struct Case {
     const char* what;
     const char* script;  // none: no lp on PATH
-    const char* shown;
+    bool server_runs;
+    std::vector<std::string> shown;
   };
   const Case cases[] = {
       {"a destination that takes no jobs",
        "/bin/cat > /dev/null\necho 'request id is office-1'\n"
        "echo 'lp: Error - Destination \"office\" is not accepting jobs.' >&2\necho 'second line' >&2\nexit 1\n",
-       "Destination \"office\" is not accepting job"},
-      {"an lp that speaks only on its output", "echo 'lp: Error - No default destination.'\nexit 1\n",
-       "No default destination."},
-      {"no lp at all", nullptr, "lp: command not found"},
+       true,
+       {"Destination \"office\" is not accepting", "jobs."}},
+      {"an lp that speaks only on its output",
+       "echo 'lp: Error - No default destination.'\nexit 1\n",
+       true,
+       {"No default destination."}},
+      {"no print server",
+       "/bin/cat > /dev/null\n"
+       "echo 'lp: Error - LPDEST environment variable names default destination that does not exist.' >&2\nexit 1\n",
+       false,
+       {"print server not running"}},
+      {"no lp at all", nullptr, true, {"lp: command not found"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeLp lp;
     if (c.script) lp.Install(c.script);
+    lp.InstallLpstat(c.server_runs);
     ProgramPane pane(c.script ? lp.Environment() : "LC_ALL=C.UTF-8 PATH=" + Quote(lp.bin.path()));
     ASSERT_TRUE(Enter(pane, "d"));
     pane.Keys("p");
     ASSERT_TRUE(pane.WaitForLine(21, "PRINT MENU")) << Dump(pane.Screen());
     pane.Keys("t");
-    ASSERT_TRUE(pane.WaitForLine(23, "Press any key")) << Dump(pane.Screen());
+    const int pause = 22 + static_cast<int>(c.shown.size());
+    ASSERT_TRUE(pane.WaitForLine(pause, "Press any key")) << Dump(pane.Screen());
     const Lines s = pane.Screen();
     EXPECT_EQ(s[20], "Printer not ready") << Dump(s);
-    EXPECT_EQ(s[21], c.shown) << Dump(s);
+    for (std::size_t i = 0; i < c.shown.size(); ++i) EXPECT_EQ(s[21 + i], c.shown[i]) << Dump(s);
     // Nothing else of what lp said is anywhere on the terminal.
-    for (const char* other : {"request id", "jobs.", "second line", "Error"}) EXPECT_FALSE(Shows(s, other)) << other;
+    for (const char* other : {"request id", "second line", "Error", "LPDEST"}) EXPECT_FALSE(Shows(s, other)) << other;
     pane.Keys("x");
     EXPECT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
   }
+}
+
+// Keys typed while lp works are for the menus after the print: when it fails
+// they are dropped, and the message stays until a key typed after it.
+TEST_F(PrintProgramTest, KeysTypedWhileAFailingLpWorksLeaveTheMessageStanding) {
+  FakeLp lp;
+  lp.Install(
+      "/bin/cat > /dev/null\n: > DIR/started\n/bin/sleep 1.5\necho 'lp: Error - No default destination.' >&2\nexit "
+      "1\n");
+  lp.InstallLpstat();
+  ProgramPane pane(lp.Environment());
+  ASSERT_TRUE(Enter(pane, "d"));
+  pane.Keys("p t");
+  ASSERT_TRUE(WaitUntil([&] { return lp.seen.Has("started"); })) << Dump(pane.Screen());
+  ASSERT_TRUE(pane.WaitForLine(21, "Printing data...")) << Dump(pane.Screen());
+  // The first would take the message away, the next would open the File and Update menus.
+  pane.Keys("x");
+  pane.Keys("f");
+  pane.Keys("u");
+  ASSERT_TRUE(pane.WaitForLine(21, "Printer not ready", 10s)) << Dump(pane.Screen());
+  std::this_thread::sleep_for(500ms);
+  Lines s = pane.Screen();
+  EXPECT_EQ(s[20], "Printer not ready") << Dump(s);
+  EXPECT_EQ(s[21], "No default destination.") << Dump(s);
+  EXPECT_EQ(s[22], "Press any key") << Dump(s);
+  pane.Keys("x");
+  ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+  // Type-ahead stays everywhere else: keys typed while a working lp is waited for run after it.
+  lp.Install("/bin/cat > /dev/null\n: > DIR/started2\n/bin/sleep 1.5\n");
+  pane.Keys("p t");
+  ASSERT_TRUE(WaitUntil([&] { return lp.seen.Has("started2"); })) << Dump(pane.Screen());
+  pane.Keys("u");
+  EXPECT_TRUE(pane.WaitForLine(21, "UPDATE MENU", 10s)) << Dump(pane.Screen());
 }
 
 // The program is told to end while lp hangs: it ends at once, the unsaved

@@ -462,6 +462,44 @@ TEST(ScheduleUpdates, FieldPromptsStandBelowTheRowPrompt) {
   EXPECT_EQ(MenuLine(s, 24), "      ]");
 }
 
+// The field prompts run in the row prompt's window, screen rows 22 to 25: an
+// entry that fills rows 23 to 25 and goes one past scrolls that window, and the
+// row prompt goes off the top of it. The heading on row 21 stays.
+TEST(ScheduleUpdates, ALongFieldEntryScrollsRows22To25) {
+  struct Case {
+    const char* key;
+    std::string opening;
+    std::size_t width;
+    std::string stored;  // the field on the page after the entry
+  };
+  const Case cases[] = {
+      {"R", "Enter Ref: [", 3, "xxx"},
+      {"D", "Enter Description: [", 27, std::string(27, 'x')},
+      {"B", "Enter By: [", 2, "xx"},
+      {"C", "Enter %: [", 3, "xxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    // Rows 23 to 25 from the cursor on, then one more.
+    const std::size_t typed = 3 * 41 - c.opening.size() + 1;
+    Session s;
+    s.Run(std::string(kStart) + "UH" + c.key + "2<ret>" + std::string(typed, 'x'));
+    EXPECT_EQ(MenuLine(s, 21), "Change data...");
+    EXPECT_EQ(MenuLine(s, 22), c.opening + std::string(41 - c.opening.size(), 'x'));
+    EXPECT_EQ(MenuLine(s, 23), std::string(41, 'x'));
+    EXPECT_EQ(MenuLine(s, 24), std::string(41, 'x'));
+    EXPECT_EQ(MenuLine(s, 25), "x");
+    EXPECT_EQ(s.CursorRow(), 25);
+    EXPECT_EQ(s.CursorColumn(), 2);
+    // The key panel beside the window does not move.
+    EXPECT_EQ(s.Line(21).substr(43, 4), "KEY:");
+    s.Run("<ret>");
+    EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+    const std::string page_row = s.Line(6);
+    EXPECT_NE(page_row.find(c.stored), std::string::npos) << page_row;
+  }
+}
+
 TEST(ScheduleUpdates, InsertRowMovesRowsWithTheirCells) {
   std::vector<SRow> rows = NumberedRows(3);
   // One-character cells of the half that is not shown: padded only when they move.
@@ -802,14 +840,15 @@ TEST(SchedulePrint, AnEmptyTablePrintsRowOneAndTheMenuKeys) {
     EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, SRow{}, 1, 18) + "\r\n" + PrintKey() + "\f");
   }
   {
-    // M prints nothing and goes back to the first page; any other key ends the page.
+    // M prints nothing and goes back to the first page; any other key ends the
+    // page, which on an empty page sends nothing at all.
     Session s;
     s.Run(std::string(kStart) + "DDPM");
     EXPECT_EQ(s.printer().Printed(), "");
     EXPECT_EQ(s.Line(8).substr(0, 4), "  4 ");
     Session other;
     other.Run(std::string(kStart) + "DDPx");
-    EXPECT_EQ(other.printer().Printed(), "\f");
+    EXPECT_TRUE(other.printer().jobs().empty());
     EXPECT_EQ(other.Line(8).substr(0, 4), " 16 ");
   }
   {

@@ -60,6 +60,12 @@ struct SpoolFixture : ::testing::Test {
     bin.Put("lp", "#!/bin/sh\n" + body);
     chmod((bin.path() + "/lp").c_str(), 0755);
   }
+  void InstallLpstat(std::string body) {
+    for (std::size_t at = 0; (at = body.find("DIR/", at)) != std::string::npos; at += seen.path().size())
+      body.replace(at, 3, seen.path());
+    bin.Put("lpstat", "#!/bin/sh\n" + body);
+    chmod((bin.path() + "/lpstat").c_str(), 0755);
+  }
   void InstallRecordingLp(int exit_code = 0) {
     InstallLp(R"(for a in "$@"; do printf '%s\n' "$a"; done > DIR/args
 printf '%s' "${LPDEST-unset}" > DIR/lpdest
@@ -86,7 +92,7 @@ TEST_F(SpoolFixture, EachJobGoesToLpWholeAsPlainTextWithItsTitleAndOptions) {
       {"plain text with line ends and form feeds",
        "DECISION\r\n  1  Task\r\n\f",
        {"KORVEDA DECISION JOB1", false},
-       "-t\nKORVEDA DECISION JOB1\n-o\ndocument-format=text/plain\n"},
+       "-t\nKORVEDA DECISION JOB1\n-o\ndocument-format=text/plain\n-o\ncpi=12\n-o\nlpi=7\n"},
       // The codes stay in the bytes for a printer on a raw queue; a page
       // printer is told by the options.
       {"condensed print",
@@ -98,21 +104,21 @@ TEST_F(SpoolFixture, EachJobGoesToLpWholeAsPlainTextWithItsTitleAndOptions) {
        "a\tb\x1b"
        "E\r\n",
        {"KORVEDA SCHEDULE P1", false},
-       "-t\nKORVEDA SCHEDULE P1\n-o\ndocument-format=text/plain\n"},
+       "-t\nKORVEDA SCHEDULE P1\n-o\ndocument-format=text/plain\n-o\ncpi=12\n-o\nlpi=7\n"},
       {"a job larger than a pipe holds",
        big,
        {"KORVEDA BUDGET BIG", false},
-       "-t\nKORVEDA BUDGET BIG\n-o\ndocument-format=text/plain\n"},
+       "-t\nKORVEDA BUDGET BIG\n-o\ndocument-format=text/plain\n-o\ncpi=12\n-o\nlpi=7\n"},
       {"UTF-8 text",
        "Gr\xc3\xb6\xc3\x9f"
        "e \xe2\x82\xac\r\n",
        {"KORVEDA REGISTER G\xc3\xb6", false},
-       "-t\nKORVEDA REGISTER G\xc3\xb6\n-o\ndocument-format=text/plain\n"},
+       "-t\nKORVEDA REGISTER G\xc3\xb6\n-o\ndocument-format=text/plain\n-o\ncpi=12\n-o\nlpi=7\n"},
       // No shell between: a reference of shell syntax stays one argument and runs nothing.
       {"a title of shell syntax",
        "x\r\n\f",
        {"KORVEDA DECISION $(touch DIR/ran) 'a\" -d x;*", false},
-       "-t\nKORVEDA DECISION $(touch DIR/ran) 'a\" -d x;*\n-o\ndocument-format=text/plain\n"},
+       "-t\nKORVEDA DECISION $(touch DIR/ran) 'a\" -d x;*\n-o\ndocument-format=text/plain\n-o\ncpi=12\n-o\nlpi=7\n"},
   };
   InstallRecordingLp();
   for (const Case& c : cases) {
@@ -186,6 +192,61 @@ TEST_F(SpoolFixture, JobsThatCannotBePrintedSayWhy) {
   printer.Send("after\r\n");
   EXPECT_TRUE(printer.EndJob({"KORVEDA DECISION AB", false}).printed);
   EXPECT_EQ(seen.Get("job"), "after\r\n");
+}
+
+TEST_F(SpoolFixture, AQueueGivenGoesToLpBeforeEverythingElse) {
+  InstallRecordingLp();
+  SpoolPrinter printer(SpoolPrinter::kDefaultLimit, "dot matrix;x");
+  printer.Send("page\r\n\f");
+  EXPECT_TRUE(printer.EndJob({"KORVEDA DECISION AB", false}).printed);
+  EXPECT_EQ(seen.Get("args"),
+            "-d\ndot matrix;x\n-t\nKORVEDA DECISION AB\n-o\ndocument-format=text/plain\n-o\ncpi=12\n-o\nlpi=7\n");
+  EXPECT_EQ(seen.Get("job"), "page\r\n\f");
+}
+
+// With the print server down lp names only the destination it could not look
+// up; lpstat -r tells whether the server runs.
+TEST_F(SpoolFixture, WhenLpFailsAndNoPrintServerRunsTheReasonSaysSo) {
+  struct Case {
+    const char* what;
+    const char* lpstat;  // none: no lpstat on PATH
+    const char* reason;
+  };
+  const char* const kLp =
+      "/bin/cat > /dev/null\n"
+      "echo 'lp: Error - LPDEST environment variable names default destination that does not exist.' >&2\nexit 1\n";
+  const char* const kLpReason = "LPDEST environment variable names default destination that does not exist.";
+  const Case cases[] = {
+      {"no server", "echo \"$@\" > DIR/lpstat\necho 'scheduler is not running'\n", "print server not running"},
+      {"a server that runs", "echo \"$@\" > DIR/lpstat\necho 'scheduler is running'\n", kLpReason},
+      {"no lpstat to ask", nullptr, kLpReason},
+      {"an lpstat that hangs", "echo \"$@\" > DIR/lpstat\nexec /bin/sleep 600\n", kLpReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink((bin.path() + "/lpstat").c_str());
+    unlink((seen.path() + "/lpstat").c_str());
+    if (c.lpstat) InstallLpstat(c.lpstat);
+    InstallLp(kLp);
+    SpoolPrinter printer;
+    printer.Send("page\r\n\f");
+    const auto start = std::chrono::steady_clock::now();
+    const PrintOutcome outcome = printer.EndJob({"KORVEDA DECISION AB", false});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.reason, c.reason);
+    if (c.lpstat) {
+      EXPECT_EQ(seen.Get("lpstat"), "-r\n");
+    }
+  }
+  // A job that prints asks nothing more.
+  unlink((seen.path() + "/lpstat").c_str());
+  InstallLpstat("echo ran > DIR/lpstat\n");
+  InstallRecordingLp();
+  SpoolPrinter printer;
+  printer.Send("page\r\n\f");
+  EXPECT_TRUE(printer.EndJob({"KORVEDA DECISION AB", false}).printed);
+  EXPECT_FALSE(seen.Has("lpstat"));
 }
 
 TEST_F(SpoolFixture, AFailingExitCodeIsAFailureEvenWhenEverythingWasRead) {

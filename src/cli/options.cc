@@ -15,7 +15,7 @@ struct Command {
   std::vector<option> long_options;
 };
 
-enum LongOnly { kRef = 256, kDescription };
+enum LongOnly { kRef = 256, kDescription, kLp };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
@@ -35,7 +35,13 @@ const std::vector<Command>& Commands() {
         {"ref", required_argument, nullptr, kRef},
         {"description", required_argument, nullptr, kDescription},
         {"help", no_argument, nullptr, 'h'}}},
-      {"print", 1, ":h", {{"full", no_argument, nullptr, 'u'}, {"help", no_argument, nullptr, 'h'}}},
+      {"print",
+       1,
+       ":hd:",
+       {{"full", no_argument, nullptr, 'u'},
+        {"lp", no_argument, nullptr, kLp},
+        {"destination", required_argument, nullptr, 'd'},
+        {"help", no_argument, nullptr, 'h'}}},
       {"chart", 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
   };
   return commands;
@@ -83,6 +89,12 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
       case 'u':
         options.full = true;
         break;
+      case kLp:
+        options.lp = true;
+        break;
+      case 'd':
+        options.destination = optarg;
+        break;
       case kRef:
         options.reference = optarg;
         break;
@@ -107,6 +119,10 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
   }
   if (name == "export" && !options.format.empty() && options.format != "csv" && options.format != "json") {
     error = "export: --format takes csv or json, not '" + options.format + "'";
+    return false;
+  }
+  if (name == "print" && !options.destination.empty() && !options.lp) {
+    error = "print: -d QUEUE goes with --lp";
     return false;
   }
   if (name == "import" && options.to.empty()) {
@@ -171,8 +187,10 @@ std::string Usage() {
          "                                     a table as CSV (the default) or JSON\n"
          "  import IN --to FILE [--force] [--cut] [--ref REF] [--description TEXT]\n"
          "                                     a data file made from a CSV or JSON export\n"
-         "  print FILE [--full]                the bytes P)rint T)his sends to the printer\n"
-         "                                     (--full: SCHEDULE's F)ull listing)\n"
+         "  print FILE [--full] [--lp [-d QUEUE]]\n"
+         "                                     the bytes P)rint T)his sends to the printer\n"
+         "                                     (--full: SCHEDULE's F)ull listing), or with\n"
+         "                                     --lp the job itself, handed to lp\n"
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
          "\n"
          "Options:\n"

@@ -23,6 +23,9 @@ struct Options {
   bool force = false;
   bool cut = false;
   bool full = false;
+  /// print --lp: to the spooler, on the queue -d names (else lp's own choice).
+  bool lp = false;
+  std::string destination;
   std::optional<std::string> reference;
   std::optional<std::string> description;
 };

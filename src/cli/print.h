@@ -1,4 +1,5 @@
-// print: the bytes the P)rint menu hands to the spooler, on standard output.
+// print: the bytes the P)rint menu hands to the spooler, on standard output
+// or, with --lp, handed to the spooler in the same way.
 #pragma once
 
 #include "cli/options.h"
@@ -6,7 +7,8 @@
 namespace korveda::cli {
 
 /// The print job of T)his (with --full, SCHEDULE's F)ull) for the table in
-/// the file, made by the application's own print menu.
+/// the file, made by the application's own print menu; 1 when it could not
+/// be printed.
 int RunPrint(const Options& options);
 
 }  // namespace korveda::cli

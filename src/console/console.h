@@ -55,6 +55,8 @@ class Console {
 
   /// Puts the screen on the terminal now, without waiting for a key.
   void Present() { keys_.Present(screen_); }
+  /// Forgets the keys typed ahead (see KeySource::DropPendingKeys).
+  void DropPendingKeys() { keys_.DropPendingKeys(); }
 
   Date TodayDate() { return clock_.Today(); }
 

@@ -62,6 +62,9 @@ class KeySource {
   /// Shows the screen now without waiting, before work that takes a while
   /// (a print job handed over) so that the user sees what is going on.
   virtual void Present(const Screen& /*screen*/) {}
+  /// Forgets keys typed but not yet read, so that a message stays until a key
+  /// typed after it.
+  virtual void DropPendingKeys() {}
 };
 
 /// Keys from a script, for tests and benchmarks; throws InputEnded when used up.

@@ -95,11 +95,12 @@ class PipeSignalBlock {
   bool was_pending_ = false;
 };
 
-// Starts lp without a shell, its standard input, output and errors our pipes.
+// Starts lp (or lpstat) without a shell, its standard input, output and errors our pipes.
 // In a session of its own it cannot reach the terminal the program draws on,
 // nor get its keyboard signals, and it can be ended with all it started.
 // Returns 0 or the error that kept it from starting.
-int StartSpooler(const std::vector<std::string>& arguments, int input, int output, int errors, pid_t& pid) {
+int StartSpooler(const std::string& name, const std::vector<std::string>& arguments, int input, int output, int errors,
+                 pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
@@ -116,7 +117,7 @@ int StartSpooler(const std::vector<std::string>& arguments, int input, int outpu
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
-  std::string program = "lp";
+  std::string program = name;
   std::vector<char*> argv{program.data()};
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) argv.push_back(argument.data());
@@ -178,8 +179,8 @@ std::string FirstLine(std::string_view text) {
   return {};
 }
 
-// The menu has 41 columns for lp's message: lp's own name and CUPS's "Error - " in
-// front of the reason are left out.
+// The menu has two lines of 41 columns for lp's message: lp's own name and
+// CUPS's "Error - " in front of the reason are left out.
 std::string Reason(std::string_view text) {
   std::string line = FirstLine(text);
   for (const std::string_view prefix : {"lp:", "Error -"}) {
@@ -208,71 +209,96 @@ std::string LimitText(std::chrono::milliseconds limit) {
 
 }  // namespace
 
-std::vector<std::string> SpoolPrinter::Arguments(const PrintJob& job) {
-  std::vector<std::string> arguments{"-t", job.title, "-o", "document-format=text/plain"};
-  if (job.condensed) {
-    for (const char* option : {"cpi=17", "lpi=8"}) {
-      arguments.emplace_back("-o");
-      arguments.emplace_back(option);
-    }
+std::vector<std::string> SpoolPrinter::Arguments(const PrintJob& job, const std::string& destination) {
+  std::vector<std::string> arguments;
+  if (!destination.empty()) arguments = {"-d", destination};
+  for (const char* argument : {"-t", job.title.c_str(), "-o", "document-format=text/plain"})
+    arguments.emplace_back(argument);
+  // A page printer's text filter fits lines and pages by these. At CUPS's
+  // usual margins (18 points at the sides, 36 at the top and bottom) A4 is
+  // 7.76 inches wide and Letter 10 inches high: 12 characters an inch hold 93
+  // columns on A4, and 7 lines an inch hold 70 lines on Letter, room for the
+  // 58 of a print-out's page with wider margins too, in characters of the
+  // usual shape (12 to 7 is 10 to 6). Condensed print holds SCHEDULE's 115
+  // columns.
+  const bool condensed = job.condensed;
+  for (const char* option : {condensed ? "cpi=17" : "cpi=12", condensed ? "lpi=8" : "lpi=7"}) {
+    arguments.emplace_back("-o");
+    arguments.emplace_back(option);
   }
   return arguments;
 }
 
-PrintOutcome SpoolPrinter::EndJob(const PrintJob& description) {
-  std::string job;
-  job.swap(pending_);
-  if (job.empty()) return {};
-  if (PendingEndSignal() != 0) throw InputEnded{PendingEndSignal()};
+namespace {
 
-  Pipe input, output, errors;
-  if (!input.Make() || !output.Make() || !errors.Make()) return {false, std::string("lp: ") + std::strerror(errno)};
-  pid_t pid = -1;
-  const int error = StartSpooler(Arguments(description), input.read.get(), output.write.get(), errors.write.get(), pid);
-  input.read.Close();
-  output.write.Close();
-  errors.write.Close();
-  if (error != 0) return {false, StartFailure(error)};
-
-  PipeSignalBlock pipe_signal;
-  for (Fd* fd : {&input.write, &output.read, &errors.read}) SetNonBlocking(fd->get());
-  Fd process(ProcessFd(pid));
-  const Clock::time_point deadline = Clock::now() + limit_;
-  std::string said, complained;
-  std::string_view unsent = job;
+// How one run of a spooler program went.
+struct Run {
+  int start_error = 0;  // it could not start
+  bool timed_out = false;
   bool exited = false;
   int status = 0;
+  bool took_all = false;  // it read the whole of its input
+  std::string said, complained;
+
+  bool Succeeded() const { return start_error == 0 && exited && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// Runs the program without a shell, hands it `input` and collects what it
+// says, while watching for end signals: one that arrives ends the program
+// and throws InputEnded. One that has not finished by `limit` is ended.
+Run RunSpooler(const std::string& program, const std::vector<std::string>& arguments, std::string_view input,
+               std::chrono::milliseconds limit) {
+  Run run;
+  Pipe in, out, err;
+  if (!in.Make() || !out.Make() || !err.Make()) {
+    run.start_error = errno;
+    return run;
+  }
+  pid_t pid = -1;
+  run.start_error = StartSpooler(program, arguments, in.read.get(), out.write.get(), err.write.get(), pid);
+  in.read.Close();
+  out.write.Close();
+  err.write.Close();
+  if (run.start_error != 0) return run;
+
+  PipeSignalBlock pipe_signal;
+  for (Fd* fd : {&in.write, &out.read, &err.read}) SetNonBlocking(fd->get());
+  Fd process(ProcessFd(pid));
+  const Clock::time_point deadline = Clock::now() + limit;
+  std::string_view unsent = input;
+  if (unsent.empty()) in.write.Close();
 
   for (;;) {
     if (PendingEndSignal() != 0) {
       EndSpooler(pid);
       throw InputEnded{PendingEndSignal()};
     }
-    const pid_t waited = waitpid(pid, &status, WNOHANG);
+    const pid_t waited = waitpid(pid, &run.status, WNOHANG);
     if (waited == pid || (waited < 0 && errno != EINTR)) {
-      exited = waited == pid;
+      run.exited = waited == pid;
       break;
     }
     const Clock::time_point now = Clock::now();
     if (now >= deadline) {
       EndSpooler(pid);
-      return {false, "lp did not finish within " + LimitText(limit_)};
+      run.timed_out = true;
+      return run;
     }
 
     pollfd fds[5];
     nfds_t count = 0;
     int input_at = -1, output_at = -1, errors_at = -1;
-    if (input.write.open()) {
+    if (in.write.open()) {
       input_at = static_cast<int>(count);
-      fds[count++] = {input.write.get(), POLLOUT, 0};
+      fds[count++] = {in.write.get(), POLLOUT, 0};
     }
-    if (output.read.open()) {
+    if (out.read.open()) {
       output_at = static_cast<int>(count);
-      fds[count++] = {output.read.get(), POLLIN, 0};
+      fds[count++] = {out.read.get(), POLLIN, 0};
     }
-    if (errors.read.open()) {
+    if (err.read.open()) {
       errors_at = static_cast<int>(count);
-      fds[count++] = {errors.read.get(), POLLIN, 0};
+      fds[count++] = {err.read.get(), POLLIN, 0};
     }
     if (process.open()) fds[count++] = {process.get(), POLLIN, 0};
     if (SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
@@ -282,29 +308,52 @@ PrintOutcome SpoolPrinter::EndJob(const PrintJob& description) {
     DrainSignalWake();
 
     if (input_at >= 0 && fds[input_at].revents != 0) {
-      const ssize_t n = write(input.write.get(), unsent.data(), unsent.size());
+      const ssize_t n = write(in.write.get(), unsent.data(), unsent.size());
       if (n > 0) unsent.remove_prefix(static_cast<std::size_t>(n));
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || unsent.empty()) input.write.Close();
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || unsent.empty()) in.write.Close();
     }
-    if (output_at >= 0 && fds[output_at].revents != 0 && !ReadSome(output.read.get(), said)) output.read.Close();
-    if (errors_at >= 0 && fds[errors_at].revents != 0 && !ReadSome(errors.read.get(), complained)) errors.read.Close();
+    if (output_at >= 0 && fds[output_at].revents != 0 && !ReadSome(out.read.get(), run.said)) out.read.Close();
+    if (errors_at >= 0 && fds[errors_at].revents != 0 && !ReadSome(err.read.get(), run.complained)) err.read.Close();
   }
 
-  // lp has ended: what it wrote before is in the pipes.
-  if (output.read.open()) ReadSome(output.read.get(), said);
-  if (errors.read.open()) ReadSome(errors.read.get(), complained);
-  const bool succeeded = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (succeeded && unsent.empty()) return {};
+  // It has ended: what it wrote before is in the pipes.
+  if (out.read.open()) ReadSome(out.read.get(), run.said);
+  if (err.read.open()) ReadSome(err.read.get(), run.complained);
+  run.took_all = unsent.empty();
+  return run;
+}
 
-  std::string reason = Reason(complained);
-  if (reason.empty() && !succeeded) reason = Reason(said);
+// lp's own words when it cannot reach the print server name nothing but the
+// destination it could not look up: the server is asked itself.
+bool ServerDown() {
+  const Run run = RunSpooler("lpstat", {"-r"}, {}, std::chrono::seconds(5));
+  return run.start_error == 0 && !run.timed_out && run.said.find("not running") != std::string::npos;
+}
+
+}  // namespace
+
+PrintOutcome SpoolPrinter::EndJob(const PrintJob& description) {
+  std::string job;
+  job.swap(pending_);
+  if (job.empty()) return {};
+  if (PendingEndSignal() != 0) throw InputEnded{PendingEndSignal()};
+
+  const Run run = RunSpooler("lp", Arguments(description, destination_), job, limit_);
+  if (run.start_error != 0) return {false, StartFailure(run.start_error)};
+  if (run.timed_out) return {false, "lp did not finish within " + LimitText(limit_)};
+  const bool succeeded = run.Succeeded();
+  if (succeeded && run.took_all) return {};
+  if (!succeeded && ServerDown()) return {false, "print server not running"};
+
+  std::string reason = Reason(run.complained);
+  if (reason.empty() && !succeeded) reason = Reason(run.said);
   if (reason.empty()) {
-    if (!exited) {
+    if (!run.exited) {
       reason = "lp could not be waited for";
-    } else if (WIFSIGNALED(status)) {
-      reason = "lp was ended by signal " + std::to_string(WTERMSIG(status));
+    } else if (WIFSIGNALED(run.status)) {
+      reason = "lp was ended by signal " + std::to_string(WTERMSIG(run.status));
     } else if (!succeeded) {
-      reason = "lp ended with exit code " + std::to_string(WEXITSTATUS(status));
+      reason = "lp ended with exit code " + std::to_string(WEXITSTATUS(run.status));
     } else {
       reason = "lp did not take the whole job";
     }

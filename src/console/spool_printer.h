@@ -1,12 +1,13 @@
 // The printer as the system's print spooler: each finished job goes to `lp`
-// as one text/plain job, on the queue that LPDEST or PRINTER name (else the
-// default one), with the job's title and, for condensed print, the options
-// that make a page printer fit its lines.
+// as one text/plain job, on the queue given, else the one LPDEST or PRINTER
+// name, else the default one, with the job's title and the options that make
+// a page printer fit its lines.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/printer.h"
@@ -18,22 +19,26 @@ class SpoolPrinter : public Printer {
   static constexpr std::chrono::milliseconds kDefaultLimit{30000};
 
   /// An lp that has not finished within `limit` is ended and the job fails.
-  explicit SpoolPrinter(std::chrono::milliseconds limit = kDefaultLimit) : limit_(limit) {}
+  /// An empty destination leaves the queue to lp.
+  explicit SpoolPrinter(std::chrono::milliseconds limit = kDefaultLimit, std::string destination = {})
+      : limit_(limit), destination_(std::move(destination)) {}
 
   void Send(std::string_view bytes) override { pending_ += bytes; }
   bool HasJob() const override { return !pending_.empty(); }
   /// Runs lp and hands it the job while watching for end signals: one that
   /// arrives ends lp and throws InputEnded. Fails when lp is missing, cannot
   /// start, does not take the whole job, fails or is too slow; the reason is
-  /// the first line lp wrote to its errors (or its output) without lp's name
-  /// and "Error - " in front, else our own.
+  /// "print server not running" when lpstat finds none, else the first line
+  /// lp wrote to its errors (or its output) without lp's name and "Error - "
+  /// in front, else our own.
   PrintOutcome EndJob(const PrintJob& job) override;
 
   /// lp's arguments for a job, without the program name.
-  static std::vector<std::string> Arguments(const PrintJob& job);
+  static std::vector<std::string> Arguments(const PrintJob& job, const std::string& destination = {});
 
  private:
   std::chrono::milliseconds limit_;
+  std::string destination_;
   std::string pending_;
 };
 

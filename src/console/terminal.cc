@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -246,6 +247,14 @@ void Terminal::Restore() {
 void Terminal::Show(const Screen& screen) {
   State& s = *state_;
   if (s.active && !s.too_small) s.Draw(screen);
+}
+
+void Terminal::DropPendingKeys() {
+  State& s = *state_;
+  if (!s.active) return;
+  s.keys.clear();
+  s.decoder.Flush();
+  tcflush(s.tty.fd(), TCIFLUSH);
 }
 
 Key Terminal::WaitKey(const Screen& screen) {

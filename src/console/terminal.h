@@ -28,6 +28,9 @@ class Terminal : public KeySource {
   /// Shows the screen without waiting, as the last thing before Restore.
   void Show(const Screen& screen);
   void Present(const Screen& screen) override { Show(screen); }
+  /// Drops the keys decoded and not yet read, the bytes held for a key and
+  /// what the terminal sent and nobody has read.
+  void DropPendingKeys() override;
 
   /// Gives the terminal back as it was found; later calls do nothing.
   void Restore();

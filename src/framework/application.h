@@ -95,8 +95,8 @@ class Application {
   /// The job in progress holds lines that only fit the page in condensed print.
   void MarkPrintCondensed() { condensed_print_ = true; }
   /// The main menu's P)rint on a table read from a file, without the screens
-  /// before it (the command line's print).
-  void PrintContents(FileContents&& contents);
+  /// before it (the command line's print); how the job went, nothing shown.
+  PrintOutcome PrintContents(FileContents&& contents);
 
   /// Saves the data set under its data file name with ".save" (".save.1" ...)
   /// added, never over an existing file: beside the data file, or where that
@@ -153,8 +153,13 @@ class Application {
   void PrintChoice();
   /// The spooler's description of the job in progress: "KORVEDA DECISION JOB1".
   PrintJob PrintJobDescription() const;
-  /// Hands the print job on with "Printing data... " or the print menu on the
-  /// terminal; when it could not be printed, "Printer not ready" and the reason.
+  /// The print menu and the closing lines of its print-out.
+  void RunPrintMenu();
+  /// Hands the print-out on, as it goes on paper and in the code page asked
+  /// for, with "Printing data... " or the print menu on the terminal.
+  PrintOutcome HandOverPrintJob();
+  /// The same; when it could not be printed, "Printer not ready" and the
+  /// reason until a key typed after it.
   void FinishPrintJob();
 
   friend Menu MainMenu(const AppProfile& profile);
@@ -169,6 +174,8 @@ class Application {
   const Menu main_menu_;
   DataSet data_;
   bool condensed_print_ = false;
+  /// The print-out in progress.
+  std::string print_bytes_;
   /// Held from a load, restore or save until the table is cleared, another
   /// file is loaded, or the application is left.
   FileLock lock_;

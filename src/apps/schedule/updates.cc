@@ -27,6 +27,28 @@ int ColumnOf(const std::string& entry) {
   return 0;
 }
 
+// One of the four row fields: the prompt on line 2 of the row prompt's
+// window (screen rows 22 to 25), so a long entry scrolls that window.
+Action ChangeRowField(const FieldPrompt& prompt) {
+  return [&prompt](Application& app) {
+    Console& console = app.console();
+    app.AskRowNumber();
+    app.SetWindow(kAfterPrompt);
+    console.MoveCursor(1, 2);
+    console.ClearToLineEnd();
+    const std::string entry = Ask(console, prompt.prompt);
+    app.row(app.data().current_row).text[static_cast<std::size_t>(prompt.field)] =
+        utf8::Take(entry, prompt.prompt.length);
+    // The Description prompt wraps onto line 3: both go with it.
+    if (utf8::CharCount(prompt.prompt.Text()) > static_cast<std::size_t>(console.WindowWidth())) {
+      console.MoveCursor(1, 2);
+      console.ClearToLineEnd();
+      console.MoveCursor(1, 3);
+      console.ClearToLineEnd();
+    }
+  };
+}
+
 void AskColumn(Application& app, std::string_view heading) {
   Console& console = app.console();
   ScheduleState& state = State(app);
@@ -139,10 +161,10 @@ const Menu kOtherUpdateMenu{"UPDATE MENU",
 
 const Menu kRowFieldMenu{"UPDATE MENU",
                          {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
-                         {{'R', ChangeFieldAction(kReferencePrompt)},
-                          {'D', ChangeFieldAction(kActivityPrompt)},
-                          {'B', ChangeFieldAction(kByPrompt)},
-                          {'C', ChangeFieldAction(kPercentPrompt)},
+                         {{'R', ChangeRowField(kReferencePrompt)},
+                          {'D', ChangeRowField(kActivityPrompt)},
+                          {'B', ChangeRowField(kByPrompt)},
+                          {'C', ChangeRowField(kPercentPrompt)},
                           {'M', kFirstPage}}};
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Print jobs in the code page of an old printer: a dot-matrix printer on a
+// raw queue reads one byte a character, in its own code page, not UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korveda {
+
+/// The environment variable that names the code page of every print job.
+inline constexpr const char* kPrintEncodingVariable = "KORVEDA_PRINT_ENCODING";
+
+/// The code page the environment asks for; empty when unset or empty (the
+/// bytes stay UTF-8).
+std::string PrintEncoding();
+
+/// The UTF-8 text in the code page named (any name iconv knows: CP437,
+/// CP850, ISO-8859-1 ...), a character the code page lacks, or a byte that
+/// is no UTF-8, as '?'. "UTF-8" and an empty name keep the text as it is.
+/// Nothing when iconv knows no such code page.
+std::optional<std::string> ToCodePage(std::string_view utf8, const std::string& code_page);
+
+}  // namespace korveda
