@@ -241,6 +241,12 @@ TEST(CommandLineTerminal, NoCommandHandsAFilesControlBytesToATerminal) {
       EXPECT_NE(shown.find(json ? "\\u001b]0;x" : "\\033]0;x"), std::string::npos) << what << ": " << shown;
     }
     EXPECT_EQ(code, run[0] == "import" || run.back() == hostile + ".ACT" ? 1 : 0) << what << ": " << shown;
+    // What holds no control byte (JSON, the list) reaches a terminal as it reaches a pipe.
+    if (run[0] == "list" || run.back() == "json") {
+      std::string arguments;
+      for (const std::string& word : run) arguments += Quote(word) + " ";
+      EXPECT_EQ(shown, Korveda(dir, arguments).out) << what;
+    }
   }
   // Into a pipe or a file the bytes stay as the file holds them.
   const Result piped = Korveda(dir, "export T.ACT");

@@ -90,10 +90,10 @@ bool IsC1(std::string_view c) {
   return c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0;
 }
 
-void EscapeInto(std::string& out, std::string_view text) {
+void EscapeInto(std::string& out, std::string_view text, bool backslash) {
   for (std::string_view c : utf8::Chars(text)) {
     const auto first = static_cast<unsigned char>(c[0]);
-    if (c.size() == 1 && (first < 0x20 || first >= 0x7F || c[0] == '\\')) {
+    if (c.size() == 1 && (first < 0x20 || first >= 0x7F || (backslash && c[0] == '\\'))) {
       static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
       static constexpr std::string_view kLetters = "abtnvfr";
       if (const std::size_t named = kNamed.find(c[0]); named != std::string_view::npos) {
@@ -117,7 +117,7 @@ void EscapeInto(std::string& out, std::string_view text) {
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  EscapeInto(out, text);
+  EscapeInto(out, text, true);
   return out;
 }
 
@@ -131,7 +131,8 @@ std::string ForTerminal(std::string_view bytes) {
     std::string_view line = bytes.substr(pos, end - pos);
     const bool crlf = end < bytes.size() && !line.empty() && line.back() == '\r';
     if (crlf) line.remove_suffix(1);
-    EscapeInto(out, line);
+    // Backslashes stay: a JSON document or the list, escaped already, must reach the terminal as it is.
+    EscapeInto(out, line, false);
     if (end < bytes.size()) out += crlf ? "\r\n" : "\n";
     pos = end + 1;
   }

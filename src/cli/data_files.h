@@ -57,7 +57,9 @@ void Complain(std::string_view message);
 /// Unlike `ls -b`, a blank stays a blank: these texts are read, not pasted.
 std::string Escaped(std::string_view text);
 
-/// Bytes for a terminal: Escaped, but line ends (line feed, CR LF) kept.
+/// Bytes for a terminal: Escaped, but line ends (line feed, CR LF) and
+/// backslashes kept, so that text without control characters (a JSON
+/// document, the list) comes through unchanged.
 std::string ForTerminal(std::string_view bytes);
 
 /// A JSON document with DEL and the C1 controls written as \u escapes too
