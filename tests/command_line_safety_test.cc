@@ -65,6 +65,8 @@ TEST(CommandLineOutput, NeverReplacesAFileOfTheSuiteOrOneAnotherCopyHolds) {
   dir.Put("sub/JB1.ACT", "another table");
   ASSERT_EQ(symlink("JB1.ACT", (dir.path() + "/link.csv").c_str()), 0);
   ASSERT_EQ(symlink("NEW.REG", (dir.path() + "/dangling.csv").c_str()), 0);
+  ASSERT_EQ(symlink("sub/hop", (dir.path() + "/chain.csv").c_str()), 0);
+  ASSERT_EQ(symlink("NEW.SXD", (dir.path() + "/sub/hop").c_str()), 0);
   FileSystem files(dir.path());
   FileLock held;
   ASSERT_EQ(held.Take(files, "held.csv"), kOk);
@@ -91,7 +93,8 @@ TEST(CommandLineOutput, NeverReplacesAFileOfTheSuiteOrOneAnotherCopyHolds) {
       {"JB1.ACT.save.12", suite_file},
       {"NEW.SHD.SAVE.3", suite_file},
       {"sub/JB1.ACT", suite_file},
-      {"link.csv", ": leads to " + std::filesystem::canonical(dir.path() + "/JB1.ACT").string() + suite_file},
+      {"link.csv", ": leads to ./JB1.ACT" + suite_file},
+      {"chain.csv", ": leads to ./sub/NEW.SXD" + suite_file},
       {"dangling.csv", ": leads to ./NEW.REG" + suite_file},
       {"held.csv", ": File access denied (another copy of the program holds it); nothing written"},
   };

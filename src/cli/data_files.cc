@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "console/utf8.h"
 #include "framework/file_lock.h"
@@ -199,22 +198,19 @@ bool IsSuiteFileName(std::string_view name) {
   return false;
 }
 
-// Where a symbolic link at the path leads, as far as it can be followed; the path itself otherwise.
-std::string Followed(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
+// Where a symbolic link at the path leads, link after link, as far as there
+// are links: a name that is not there yet is the name the write would make.
+std::string Followed(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) break;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : Locate(path).directory + "/" + target;
   }
-  // A link to a name that is not there yet: the name the write would make.
-  std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-  if (length <= 0) return path;
-  target.resize(static_cast<std::size_t>(length));
-  if (target.front() == '/') return target;
-  return Locate(path).directory + "/" + target;
+  return path;
 }
 
 // Nothing is written over a table: by its name, by the name a link leads to,
