@@ -14,6 +14,7 @@
 
 #include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
+#include "command_line_run.h"
 #include "console/utf8.h"
 #include "data_file_text.h"
 #include "framework/data_file.h"
@@ -23,26 +24,6 @@
 
 namespace korveda::testing {
 namespace {
-
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// The program with these arguments (already quoted for the shell) in the directory.
-Result Korveda(const ScratchDir& dir, const std::string& arguments) {
-  ScratchDir capture;
-  const std::string err = capture.path() + "/stderr";
-  int status = 0;
-  Result result;
-  // A group, so that a pipe in the arguments gets the program's standard error too.
-  result.out = Shell(
-      "cd " + Quote(dir.path()) + " && { " + Quote(KORVEDA_BINARY) + " " + arguments + "; } 2>" + Quote(err), &status);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = ReadFile(err);
-  return result;
-}
 
 std::string Ext(const SuiteApp& app) { return std::string(app.profile().data_extension); }
 
@@ -233,14 +214,18 @@ TEST(CommandLine, JsonExportThenImportGivesBackTheSameFileByteForByte) {
       const Result exported = Korveda(dir, "export JB1" + Ext(app) + " --format json -o table.json");
       ASSERT_EQ(exported.code, 0) << app.name << exported.err;
       EXPECT_EQ(exported.err, "");
-      const Result imported = Korveda(dir, "import table.json --to COPY" + Ext(app));
+      // The same name in another directory gives the same file.
+      ASSERT_EQ(mkdir((dir.path() + "/elsewhere").c_str(), 0755), 0);
+      const Result imported = Korveda(dir, "import table.json --to elsewhere/JB1" + Ext(app));
       ASSERT_EQ(imported.code, 0) << app.name << " " << rows << imported.err;
-      EXPECT_EQ(dir.Get("COPY" + Ext(app)), file) << app.name << " " << rows;
-      // Standard output and standard input carry the same.
+      EXPECT_EQ(ReadFile(dir.path() + "/elsewhere/JB1" + Ext(app)), file) << app.name << " " << rows;
+      // Another name gives the same table under that name's reference; standard output and input carry the same.
+      DataSet copy = Table(app.profile(), rows, false);
+      copy.file_ref = "PIPE";
       const Result piped = Korveda(dir, "export JB1" + Ext(app) + " --format json | " + Quote(KORVEDA_BINARY) +
                                             " import - --to PIPE" + Ext(app));
       EXPECT_EQ(piped.code, 0) << piped.err;
-      EXPECT_EQ(dir.Get("PIPE" + Ext(app)), file) << app.name << " " << rows;
+      EXPECT_EQ(dir.Get("PIPE" + Ext(app)), WriteDataFile(app.profile(), copy)) << app.name << " " << rows;
     }
   }
 }
@@ -341,7 +326,8 @@ TEST(CommandLine, ImportRefusesWhatTheTableCannotHoldNamingTheLineAndWritesNothi
       {"T.ACT", "in.csv", decision_header + "R1,\"t,A,B,.,.\r\n", "",
        "line 2, column 2: a quoted field that never ends"},
       {"T.ACT", "in.csv", "", "", "line 1: no header row"},
-      {"LONGNAME.ACT", "in.csv", decision_header, "", "reference \"LONGNAME\": 8 characters where the field holds 4"},
+      {"T.ACT", "in.csv", decision_header, "--ref LONGNAME",
+       "reference \"LONGNAME\": 8 characters where the field holds 4"},
       {"T.ACT", "in.json", json_head + json_row("R1") + ",\n" + json_row("ABCD") + "\n  ]\n}\n", "",
        "line 16: row 2, column \"Ref\": 4 characters where the field holds 3"},
       {"T.ACT", "in.json", json_head + json_row("R1", ",\n      \"Extra\": 1") + "\n  ]\n}\n", "",

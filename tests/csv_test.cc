@@ -60,6 +60,55 @@ TEST(Csv, FieldsAreQuotedWhereTheyMustBeAndComeBackUnchanged) {
   }
 }
 
+TEST(Csv, ATextASpreadsheetWouldRunGetsAQuoteThatTheImportTakesAwayAgain) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string csv;
+  };
+  const Case cases[] = {
+      {"equals", "=1+2", "'=1+2"},
+      {"plus", "+1", "'+1"},
+      {"minus", "-1", "'-1"},
+      {"at", "@SUM(A1)", "'@SUM(A1)"},
+      {"tab", "\tx", "'\tx"},
+      {"carriage return", "\rx", "\"'\rx\""},
+      {"formula with a comma", "=A1,B1", "\"'=A1,B1\""},
+      {"formula with quotes", "=\"x\"", "\"'=\"\"x\"\"\""},
+      {"alone", "=", "'="},
+      // A text that starts with quotes before such a character gets one more,
+      // so that taking one away always gives the text back.
+      {"quote already there", "'=x", "''=x"},
+      {"quotes already there", "''-x", "'''-x"},
+      {"quote before text", "'abc", "'abc"},
+      {"quotes only", "''", "''"},
+      {"inside", "a=b", "a=b"},
+      {"blank first", " =1", " =1"},
+      {"empty", "", ""},
+  };
+  const AppProfile& profile = DecisionProfile();
+  for (const Case& c : cases) {
+    EXPECT_EQ(CsvText(c.text), c.csv) << c.what;
+    const std::string input = "Ref,Task or action to be completed,For,By,(Y/.),When\r\nR1," + c.csv + ",A,B,.,.\r\n";
+    ImportSettings settings;
+    settings.default_reference = "T";
+    FileContents contents;
+    std::string error;
+    ASSERT_TRUE(ImportCsv(profile, input, settings, contents, error)) << c.what << ": " << error;
+    ASSERT_EQ(contents.rows.size(), 1u) << c.what;
+    EXPECT_EQ(contents.rows[0].text[1], c.text) << c.what;
+  }
+  // A quote the export did not add stays: only one before such a character is taken away.
+  const std::string typed = "Ref,Task or action to be completed,For,By,(Y/.),When\r\n'R,'x,'=,B,.,.\r\n";
+  ImportSettings settings;
+  FileContents contents;
+  std::string error;
+  ASSERT_TRUE(ImportCsv(profile, typed, settings, contents, error)) << error;
+  EXPECT_EQ(contents.rows[0].text[0], "'R");
+  EXPECT_EQ(contents.rows[0].text[1], "'x");
+  EXPECT_EQ(contents.rows[0].text[2], "=");
+}
+
 TEST(Csv, ImportTakesLineFeedsAloneAByteOrderMarkAndColumnsInAnyOrder) {
   ImportSettings settings;
   settings.default_reference = "AB";

@@ -21,7 +21,8 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
   std::string error;
   const Options options = ParseOptions(argc, argv, error);
   if (!error.empty()) {
-    std::fprintf(stderr, "korveda: %s\n\n%s", error.c_str(), Usage().c_str());
+    // The problem quotes the arguments, escaped as every message is.
+    std::fprintf(stderr, "korveda: %s\n\n%s", Escaped(error).c_str(), Usage().c_str());
     return 2;
   }
   if (options.help) {
@@ -34,7 +35,7 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
   }
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
     const int err = errno;
-    std::fprintf(stderr, "korveda: cannot run in '%s': %s\n", options.directory.c_str(), std::strerror(err));
+    std::fprintf(stderr, "korveda: cannot run in '%s': %s\n", Escaped(options.directory).c_str(), std::strerror(err));
     return 2;
   }
   if (options.command.empty()) return full_screen();

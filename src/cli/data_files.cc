@@ -1,8 +1,13 @@
 #include "cli/data_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 
 #include "console/utf8.h"
+#include "framework/file_lock.h"
 #include "framework/file_system.h"
 #include "framework/io_result.h"
 #include "shell/suite.h"
@@ -66,7 +71,92 @@ Location Locate(std::string_view path) {
 }
 
 void Complain(std::string_view message) {
-  std::fprintf(stderr, "korveda: %.*s\n", static_cast<int>(message.size()), message.data());
+  const std::string text = Escaped(message);
+  std::fprintf(stderr, "korveda: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+namespace {
+
+void Octal(std::string& out, unsigned char byte) {
+  out += '\\';
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+// A C1 control: U+0080 to U+009F, two bytes in UTF-8.
+bool IsC1(std::string_view c) {
+  return c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0;
+}
+
+void EscapeInto(std::string& out, std::string_view text, bool backslash) {
+  for (std::string_view c : utf8::Chars(text)) {
+    const auto first = static_cast<unsigned char>(c[0]);
+    if (c.size() == 1 && (first < 0x20 || first >= 0x7F || (backslash && c[0] == '\\'))) {
+      static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
+      static constexpr std::string_view kLetters = "abtnvfr";
+      if (const std::size_t named = kNamed.find(c[0]); named != std::string_view::npos) {
+        out += '\\';
+        out += kLetters[named];
+      } else if (c[0] == '\\') {
+        out += "\\\\";
+      } else {
+        Octal(out, first);
+      }
+    } else if (IsC1(c)) {
+      for (const char byte : c) Octal(out, static_cast<unsigned char>(byte));
+    } else {
+      out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  EscapeInto(out, text, true);
+  return out;
+}
+
+std::string ForTerminal(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(pos, end - pos);
+    const bool crlf = end < bytes.size() && !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    // Backslashes stay: a JSON document or the list, escaped already, must reach the terminal as it is.
+    EscapeInto(out, line, false);
+    if (end < bytes.size()) out += crlf ? "\r\n" : "\n";
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::string JsonForTerminals(std::string dumped) {
+  // In valid UTF-8, 0x7F and the pair C2 80..C2 9F are only ever those
+  // characters, and in a dumped document they stand only inside texts.
+  std::string out;
+  out.reserve(dumped.size());
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(dumped[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < dumped.size() && static_cast<unsigned char>(dumped[i + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(dumped[i + 1]) >= 0x80;
+    if (byte != 0x7F && !c1) {
+      out += dumped[i];
+      continue;
+    }
+    const unsigned code = c1 ? static_cast<unsigned char>(dumped[++i]) : byte;
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    out += escape;
+  }
+  return out;
 }
 
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified) {
@@ -90,8 +180,73 @@ std::optional<FileContents> ReadTable(std::string_view path, Classified& classif
   return contents;
 }
 
+namespace {
+
+// A name the suite keeps a table, a backup or a rescue file under, in any
+// case, ".save" included: -o is for exports, never for these.
+bool IsSuiteFileName(std::string_view name) {
+  const std::size_t digits = name.find_last_not_of("0123456789");
+  if (digits != std::string_view::npos && digits + 1 < name.size() && name[digits] == '.') {
+    if (EndsWithIgnoringCase(name.substr(0, digits), ".save")) name = name.substr(0, digits - 5);
+  } else if (EndsWithIgnoringCase(name, ".save")) {
+    name.remove_suffix(5);
+  }
+  for (const SuiteApp& app : kSuiteApps)
+    if (EndsWithIgnoringCase(name, app.profile().data_extension) ||
+        EndsWithIgnoringCase(name, app.profile().backup_extension))
+      return true;
+  return false;
+}
+
+// Where a symbolic link at the path leads, link after link, as far as there
+// are links: a name that is not there yet is the name the write would make.
+std::string Followed(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) break;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : Locate(path).directory + "/" + target;
+  }
+  return path;
+}
+
+// Nothing is written over a table: by its name, by the name a link leads to,
+// or while another copy holds the lock of what it leads to (held in `lock`
+// for the write).
+bool OutputAllowed(const std::string& out, FileLock& lock) {
+  const std::string followed = Followed(out);
+  for (const std::string& path : {out, followed}) {
+    if (!IsSuiteFileName(Locate(path).name)) continue;
+    Complain(out + (path == out ? std::string() : ": leads to " + path) +
+             ": a data, backup or rescue file of the suite, which -o never replaces; nothing written");
+    return false;
+  }
+  const Location where = Locate(followed);
+  FileSystem files(where.directory);
+  // Only a name some copy has locked has a lock file; taking a lock would leave one beside any output.
+  struct stat info {};
+  if (lstat(files.PathOf(LockFileName(where.name)).c_str(), &info) != 0) return true;
+  if (lock.Take(files, where.name) == kAccessDenied) {
+    Complain(out + ": " + std::string(IoResultText(kAccessDenied)) +
+             " (another copy of the program holds it); nothing written");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteOutput(const std::string& out, std::string_view bytes) {
   if (out.empty() || out == "-") {
+    std::string shown;
+    if (isatty(STDOUT_FILENO)) {
+      // A terminal acts on control bytes; a field of a file must not drive it.
+      shown = ForTerminal(bytes);
+      bytes = shown;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     if (std::fflush(stdout) != 0 || !written) {
       Complain("standard output: disk write error");
@@ -99,6 +254,8 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
     }
     return true;
   }
+  FileLock lock;
+  if (!OutputAllowed(out, lock)) return false;
   const Location where = Locate(out);
   FileSystem files(where.directory);
   const int code = files.WriteFile(where.name, bytes);

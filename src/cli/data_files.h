@@ -38,12 +38,34 @@ Location Locate(std::string_view path);
 /// gives. On failure says why on standard error and returns nothing.
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified);
 
-/// The bytes to standard output (OUT empty or "-"), or into OUT through the
-/// file layer, which replaces it in one step. False after a message on standard error.
+/// The bytes to standard output (OUT empty or "-"; ForTerminal when it is a
+/// terminal), or into OUT through the file layer, which replaces it in one
+/// step. OUT is refused when it is a data, backup or rescue file of the suite
+/// by its name (or by the name a symbolic link at OUT leads to), or when
+/// another copy of the program holds its lock. False after a message on
+/// standard error.
 bool WriteOutput(const std::string& out, std::string_view bytes);
 
-/// "korveda: " and the message on standard error.
+/// "korveda: " and the message on standard error, Escaped: a message quotes
+/// file names and fields, and those come from other people's files.
 void Complain(std::string_view message);
+
+/// The text with nothing in it that could drive a terminal, in GNU ls's
+/// escape quoting style (`ls -b`): \a \b \t \n \v \f \r as such, every other
+/// control character (DEL and the C1 controls U+0080 to U+009F too) and every
+/// byte that is no UTF-8 character as \ooo in octal, a backslash as \\.
+/// Unlike `ls -b`, a blank stays a blank: these texts are read, not pasted.
+std::string Escaped(std::string_view text);
+
+/// Bytes for a terminal: Escaped, but line ends (line feed, CR LF) and
+/// backslashes kept, so that text without control characters (a JSON
+/// document, the list) comes through unchanged.
+std::string ForTerminal(std::string_view bytes);
+
+/// A JSON document with DEL and the C1 controls written as \u escapes too
+/// (the library writes only C0 controls so), so that no byte of it drives a
+/// terminal; the same values.
+std::string JsonForTerminals(std::string dumped);
 
 /// The text as valid UTF-8: every byte that is not part of a valid character
 /// becomes U+FFFD; `replaced` counts them.

@@ -9,6 +9,14 @@
 
 namespace korveda::cli {
 
+bool StartsAsFormula(std::string_view text) {
+  // Quotes already in front count too, so that the import's removal of one quote is undone exactly.
+  const std::size_t first = text.find_first_not_of('\'');
+  return first != std::string_view::npos && std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+}
+
+std::string CsvText(std::string_view text) { return CsvField(StartsAsFormula(text) ? "'" + std::string(text) : text); }
+
 std::string CsvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string out = "\"";
@@ -25,12 +33,17 @@ std::string ExportCsv(const AppProfile& profile, const FileContents& contents) {
   auto line = [&](const auto& field_of) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) out += ',';
-      out += CsvField(field_of(columns[i]));
+      out += field_of(columns[i]);
     }
     out += "\r\n";
   };
-  line([](const Column& column) { return column.name; });
-  for (const Row& row : contents.rows) line([&](const Column& column) { return FieldText(row, column); });
+  line([](const Column& column) { return CsvField(column.name); });
+  for (const Row& row : contents.rows)
+    line([&](const Column& column) {
+      const std::string text = FieldText(row, column);
+      // An amount is a number; only a text can be taken for a formula.
+      return column.kind == Column::Kind::Amount ? text : CsvText(text);
+    });
   return out;
 }
 
@@ -67,7 +80,7 @@ std::string ExportJson(const AppProfile& profile, const FileContents& contents, 
     for (const std::string& key : contents.extra) keys.push_back(text(key));
     doc["keys"] = std::move(keys);
   }
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return JsonForTerminals(doc.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
 int RunExport(const Options& options) {

@@ -12,6 +12,15 @@ namespace korveda::cli {
 /// One CSV field: quoted (quotes doubled) when it holds a comma, a quote or a line end.
 std::string CsvField(std::string_view text);
 
+/// True for a text a spreadsheet would run as a formula: one that starts
+/// with =, +, -, @, a tab or a carriage return, after any quotes ('). The CSV
+/// export puts a quote in front of such a text, and the import takes exactly
+/// that quote away again.
+bool StartsAsFormula(std::string_view text);
+
+/// A text field of a CSV export: a quote in front where it starts as a formula, then quoted as CsvField.
+std::string CsvText(std::string_view text);
+
 /// A header row of the column names, then rows 1 to RowCount, each line ended by CR LF.
 std::string ExportCsv(const AppProfile& profile, const FileContents& contents);
 

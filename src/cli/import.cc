@@ -8,6 +8,7 @@
 
 #include "apps/budget/amount.h"
 #include "cli/data_files.h"
+#include "cli/export.h"
 #include "cli/table.h"
 #include "console/utf8.h"
 #include "framework/file_lock.h"
@@ -54,81 +55,104 @@ std::string RowLimit(const AppProfile& profile) {
 
 // ---------------------------------------------------------------- CSV
 
-struct CsvField {
+struct ParsedField {
   std::string text;
   int line;
 };
 
 struct CsvRecord {
-  int line;
-  std::vector<CsvField> fields;
+  int line = 0;
+  /// The fields kept; `count` counts them all.
+  std::vector<ParsedField> fields;
+  std::size_t count = 0;
 };
 
-bool ParseCsv(std::string_view bytes, std::vector<CsvRecord>& records, std::string& error) {
-  // A spreadsheet's byte order mark is no part of the first heading.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  std::size_t pos = 0;
-  int line = 1;
-  while (pos < bytes.size()) {
-    if (bytes[pos] == '\n' || bytes.substr(pos, 2) == "\r\n") {
+// One record at a time, so that what an input costs is one record and the
+// rows taken so far, however many fields or lines it holds.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view bytes) : bytes_(bytes) {
+    // A spreadsheet's byte order mark is no part of the first heading.
+    if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") bytes_.remove_prefix(3);
+  }
+
+  /// The next record with at most `keep` of its fields kept; false at the
+  /// end of the input, and after a refusal in `error`.
+  bool Next(CsvRecord& record, std::size_t keep, std::string& error) {
+    while (pos_ < bytes_.size() && (bytes_[pos_] == '\n' || bytes_.substr(pos_, 2) == "\r\n")) {
       // An empty line holds no record.
-      pos += bytes[pos] == '\n' ? 1 : 2;
-      ++line;
-      continue;
+      pos_ += bytes_[pos_] == '\n' ? 1 : 2;
+      ++line_;
     }
-    CsvRecord record{line, {}};
+    if (pos_ >= bytes_.size()) return false;
+    record.line = line_;
+    record.fields.clear();
+    record.count = 0;
     for (;;) {
-      CsvField field{{}, line};
-      if (pos < bytes.size() && bytes[pos] == '"') {
-        const int opened = line;
-        ++pos;
-        for (;;) {
-          if (pos >= bytes.size()) {
-            error = "line " + std::to_string(opened) + ", column " + std::to_string(record.fields.size() + 1) +
-                    ": a quoted field that never ends";
-            return false;
-          }
-          const char c = bytes[pos++];
-          if (c == '"') {
-            if (pos < bytes.size() && bytes[pos] == '"') {
-              field.text += '"';
-              ++pos;
-              continue;
-            }
-            break;
-          }
-          if (c == '\n') ++line;
-          field.text += c;
-        }
-        if (pos < bytes.size() && bytes[pos] != ',' && bytes[pos] != '\n' && bytes.substr(pos, 2) != "\r\n") {
-          error = "line " + std::to_string(line) + ", column " + std::to_string(record.fields.size() + 1) +
-                  ": text after the closing quote of a field";
-          return false;
-        }
-      } else {
-        while (pos < bytes.size() && bytes[pos] != ',' && bytes[pos] != '\n' && bytes.substr(pos, 2) != "\r\n") {
-          if (bytes[pos] == '"') {
-            error = "line " + std::to_string(line) + ", column " + std::to_string(record.fields.size() + 1) +
-                    ": a quote inside a field that does not start with one";
-            return false;
-          }
-          field.text += bytes[pos++];
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (pos < bytes.size() && bytes[pos] == ',') {
-        ++pos;
+      ParsedField field{{}, line_};
+      if (!Field(field, record.count + 1, error)) return false;
+      if (record.fields.size() < keep) record.fields.push_back(std::move(field));
+      ++record.count;
+      if (pos_ < bytes_.size() && bytes_[pos_] == ',') {
+        ++pos_;
         continue;
       }
       // The record ends at its line end or at the end of the input.
-      if (pos < bytes.size()) pos += bytes[pos] == '\n' ? 1 : 2;
-      ++line;
-      break;
+      if (pos_ < bytes_.size()) pos_ += bytes_[pos_] == '\n' ? 1 : 2;
+      ++line_;
+      return true;
     }
-    records.push_back(std::move(record));
   }
-  return true;
-}
+
+ private:
+  bool AtFieldEnd() const {
+    return pos_ >= bytes_.size() || bytes_[pos_] == ',' || bytes_[pos_] == '\n' || bytes_.substr(pos_, 2) == "\r\n";
+  }
+  std::string Where(int line, std::size_t column) const {
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  bool Field(ParsedField& field, std::size_t column, std::string& error) {
+    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+      const int opened = line_;
+      ++pos_;
+      for (;;) {
+        if (pos_ >= bytes_.size()) {
+          error = Where(opened, column) + ": a quoted field that never ends";
+          return false;
+        }
+        const char c = bytes_[pos_++];
+        if (c == '"') {
+          if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+            field.text += '"';
+            ++pos_;
+            continue;
+          }
+          break;
+        }
+        if (c == '\n') ++line_;
+        field.text += c;
+      }
+      if (!AtFieldEnd()) {
+        error = Where(line_, column) + ": text after the closing quote of a field";
+        return false;
+      }
+      return true;
+    }
+    while (!AtFieldEnd()) {
+      if (bytes_[pos_] == '"') {
+        error = Where(line_, column) + ": a quote inside a field that does not start with one";
+        return false;
+      }
+      field.text += bytes_[pos_++];
+    }
+    return true;
+  }
+
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
 
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -141,16 +165,17 @@ std::string Trimmed(std::string_view text) {
 bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,
                FileContents& contents, std::string& error) {
   contents = FileContents{};
-  std::vector<CsvRecord> records;
-  if (!ParseCsv(bytes, records, error)) return false;
-  if (records.empty()) {
-    error = "line 1: no header row";
+  error.clear();
+  CsvReader reader(bytes);
+  const std::vector<Column> columns = TableColumns(profile);
+  CsvRecord header;
+  // One field more than the table has columns is enough to show what is wrong with the header.
+  if (!reader.Next(header, columns.size() + 1, error)) {
+    if (error.empty()) error = "line 1: no header row";
     return false;
   }
-  const std::vector<Column> columns = TableColumns(profile);
   // Which column each field of a row goes to, by the header's names.
   std::vector<const Column*> field_column;
-  const CsvRecord& header = records.front();
   for (std::size_t f = 0; f < header.fields.size(); ++f) {
     const std::string name = Trimmed(header.fields[f].text);
     const std::string where = "line " + std::to_string(header.fields[f].line) + ", column " + std::to_string(f + 1);
@@ -176,21 +201,21 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
       return false;
     }
   }
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& record = records[r];
-    if (static_cast<int>(r) > profile.capacity) {
+  CsvRecord record;
+  for (int r = 1; reader.Next(record, field_column.size(), error); ++r) {
+    if (r > profile.capacity) {
       error = "line " + std::to_string(record.line) + ": " + RowLimit(profile);
       return false;
     }
-    if (record.fields.size() != field_column.size()) {
-      error = "line " + std::to_string(record.line) + ": " + std::to_string(record.fields.size()) +
+    if (record.count != field_column.size()) {
+      error = "line " + std::to_string(record.line) + ": " + std::to_string(record.count) +
               " fields where the header has " + std::to_string(field_column.size());
       return false;
     }
     Row row = PlaceholderRow(profile);
     for (std::size_t f = 0; f < record.fields.size(); ++f) {
       const Column& column = *field_column[f];
-      std::string text = record.fields[f].text;
+      std::string text = std::move(record.fields[f].text);
       const std::string where = "line " + std::to_string(record.fields[f].line) + ", column " + std::to_string(f + 1) +
                                 " (" + column.name + ")";
       if (column.kind == Column::Kind::Amount) {
@@ -202,11 +227,14 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
         row.amount[column.index] = *amount;
         continue;
       }
+      // The quote the export put in front of a text a spreadsheet would run.
+      if (!text.empty() && text[0] == '\'' && StartsAsFormula(text)) text.erase(0, 1);
       if (!Fit(text, column.width, settings.cut, where, error)) return false;
       (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = std::move(text);
     }
     contents.rows.push_back(std::move(row));
   }
+  if (!error.empty()) return false;
   contents.row_count = static_cast<int>(contents.rows.size());
   contents.date = settings.today;
   contents.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
@@ -252,7 +280,8 @@ class LineCountingIterator {
 // and array, by its JSON pointer, so that a refusal can name the line.
 class LineNotingBuilder {
  public:
-  explicit LineNotingBuilder(const int* line) : line_(line) {}
+  /// `max_values`: the most values (texts, numbers, lists and objects) the document may hold.
+  LineNotingBuilder(const int* line, std::size_t max_values) : line_(line), max_values_(max_values) {}
 
   bool null() { return Add(nullptr); }
   bool boolean(bool value) { return Add(value); }
@@ -310,12 +339,26 @@ class LineNotingBuilder {
     parent[key_] = std::move(value);
     return &parent[key_];
   }
+  // Refused as soon as the document holds more than any export can, so that
+  // an input costs memory in proportion to what an export holds at most.
+  bool Counted() {
+    if (++values_ <= max_values_) return true;
+    error = "line " + std::to_string(*line_) + ": more values than any export of this table holds";
+    return false;
+  }
   bool Add(Json value) {
+    if (!Counted()) return false;
     std::string path;
     Place(std::move(value), path);
     return true;
   }
   bool Open(Json value) {
+    if (!Counted()) return false;
+    if (open_.size() >= static_cast<std::size_t>(kImportDepth)) {
+      error = "line " + std::to_string(*line_) + ": lists and objects nested deeper than the " +
+              std::to_string(kImportDepth) + " levels of an export";
+      return false;
+    }
     std::string path;
     Json* placed = Place(std::move(value), path);
     if (!lines.count(path)) lines[path] = *line_;
@@ -330,6 +373,8 @@ class LineNotingBuilder {
   }
 
   const int* line_;
+  std::size_t max_values_;
+  std::size_t values_ = 0;
   std::vector<Json*> open_;
   std::vector<std::string> paths_;
   std::string key_;
@@ -355,8 +400,9 @@ class JsonImport {
         return Fail("/application",
                     "\"application\" is not " + Quoted(profile_.title) + ", the application of the file to make");
     }
-    std::string reference, description;
-    if (!settings_.reference && !Text(doc, "reference", reference)) return false;
+    // The table is named by the file it goes to, never by the file it came from: a save would write that one.
+    std::string reference = settings_.default_reference, description, exported_reference;
+    if (doc.contains("reference") && !Text(doc, "reference", exported_reference)) return false;
     if (!settings_.description && !Text(doc, "description", description)) return false;
     if (!ReadDate(doc, contents.date)) return false;
     if (!Rows(doc, contents)) return false;
@@ -469,7 +515,12 @@ bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportS
                 FileContents& contents, std::string& error) {
   contents = FileContents{};
   int line = 1;
-  LineNotingBuilder builder(&line);
+  // Every field of every row, the rows and their objects, the key texts and
+  // the few values of the header, twice over.
+  const std::size_t columns = TableColumns(profile).size();
+  const std::size_t most =
+      static_cast<std::size_t>(profile.capacity) * (columns + 1) + static_cast<std::size_t>(profile.extra.count) + 8;
+  LineNotingBuilder builder(&line, 2 * most);
   const LineCountingIterator first(bytes.data(), &line), last(bytes.data() + bytes.size(), &line);
   if (!Json::sax_parse(first, last, &builder)) {
     error = builder.error;
@@ -482,11 +533,23 @@ bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportS
 
 namespace {
 
+std::string TooLarge(const std::string& name) {
+  return name + ": more than the " + std::to_string(kImportLimit) +
+         " bytes an import reads (no export of a table comes near it); nothing written";
+}
+
+// At most kImportLimit bytes: what does not fit is not read at all.
 bool ReadInput(const std::string& path, std::string& bytes) {
   if (path == "-") {
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+      if (got > kImportLimit - bytes.size()) {
+        Complain(TooLarge("standard input"));
+        return false;
+      }
+      bytes.append(buffer, got);
+    }
     if (std::ferror(stdin)) {
       Complain("standard input: disk read error");
       return false;
@@ -495,7 +558,12 @@ bool ReadInput(const std::string& path, std::string& bytes) {
   }
   const Location where = Locate(path);
   FileSystem files(where.directory);
-  const int code = files.ReadFile(where.name, bytes);
+  const int code = files.ReadFile(where.name, bytes, kImportLimit);
+  if (code == kInvalidFormat) {
+    // The one refusal of ReadFile's own: a file larger than its limit.
+    Complain(TooLarge(path));
+    return false;
+  }
   if (code != kOk) {
     Complain(path + ": " + std::string(IoResultText(code)));
     return false;
@@ -507,7 +575,7 @@ bool LooksLikeJson(const std::string& path, std::string_view bytes) {
   if (EndsWithIgnoringCase(path, ".json")) return true;
   if (EndsWithIgnoringCase(path, ".csv")) return false;
   const std::size_t first = bytes.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && bytes[first] == '{';
+  return first != std::string_view::npos && (bytes[first] == '{' || bytes[first] == '[');
 }
 
 }  // namespace
@@ -521,6 +589,13 @@ int RunImport(const Options& options) {
     return 1;
   }
   const AppProfile& profile = *classified->profile;
+  const std::string reference = target.name.substr(0, target.name.size() - profile.data_extension.size());
+  if (utf8::CharCount(reference) > 4) {
+    // The File menu takes a reference of 4 characters: a longer name could never be loaded or saved.
+    Complain(options.to + ": the reference " + Quoted(reference) + " has " +
+             std::to_string(utf8::CharCount(reference)) + " characters where a reference holds 4; nothing written");
+    return 1;
+  }
   std::string bytes;
   if (!ReadInput(in, bytes)) return 1;
 
@@ -528,7 +603,7 @@ int RunImport(const Options& options) {
   settings.cut = options.cut;
   settings.reference = options.reference;
   settings.description = options.description;
-  settings.default_reference = target.name.substr(0, target.name.size() - profile.data_extension.size());
+  settings.default_reference = reference;
   SystemClock clock;
   settings.today = clock.Today();
   FileContents contents;

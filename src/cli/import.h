@@ -13,13 +13,23 @@
 
 namespace korveda::cli {
 
+/// The most bytes an import reads, from a file or standard input: about four
+/// times the largest export of any table (a full BUDGET of the widest amounts
+/// and texts of 4-byte characters as CSV, a full SCHEDULE of control
+/// characters as JSON).
+inline constexpr std::size_t kImportLimit = 1 << 20;
+/// The deepest nesting of lists and objects an export has: the document, its
+/// rows, a row.
+inline constexpr int kImportDepth = 3;
+
 struct ImportSettings {
   /// Cut a field that is too long, as the screens do, instead of refusing it.
   bool cut = false;
   /// --ref and --description: they take the place of what the export holds.
   std::optional<std::string> reference;
   std::optional<std::string> description;
-  /// A CSV export's reference (the target file's name without its extension) and date.
+  /// The reference without --ref (the target file's name without its
+  /// extension, for CSV and JSON alike), and a CSV import's date.
   std::string default_reference;
   Date today;
 };
@@ -28,7 +38,8 @@ struct ImportSettings {
 bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,
                FileContents& contents, std::string& error);
 
-/// Everything from a JSON export.
+/// Everything from a JSON export but its reference, which comes from the
+/// settings as a CSV import's does.
 bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,
                 FileContents& contents, std::string& error);
 

@@ -72,13 +72,14 @@ int RunList(const Options& options) {
                       {"description", ValidUtf8(item.contents.description, replaced)},
                       {"updated", IsoDate(item.contents.date)}});
     }
-    out = list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    out = JsonForTerminals(list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) + "\n";
     if (replaced > 0)
       Complain(std::to_string(replaced) +
                " byte(s) that are no UTF-8 character listed as U+FFFD (JSON holds only UTF-8)");
   } else {
+    // Names and descriptions come from other people's files: shown escaped, as ls shows names on a terminal.
     std::size_t file_width = 4;
-    for (const Listed& item : listed) file_width = std::max(file_width, utf8::CharCount(item.file));
+    for (const Listed& item : listed) file_width = std::max(file_width, utf8::CharCount(Escaped(item.file)));
     auto line = [&](std::string_view application, std::string_view file, std::string_view reference,
                     std::string_view rows, std::string_view description, std::string_view updated) {
       out += Padded(application, 11) + "  " + Padded(file, file_width) + "  " + Padded(reference, 4) + "  " +
@@ -86,8 +87,8 @@ int RunList(const Options& options) {
     };
     line("APPLICATION", "FILE", "REF", "ROWS", "DESCRIPTION", "UPDATED");
     for (const Listed& item : listed)
-      line(item.application, item.file, item.contents.file_ref, std::to_string(item.contents.row_count),
-           item.contents.description, IsoDate(item.contents.date));
+      line(item.application, Escaped(item.file), Escaped(item.contents.file_ref),
+           std::to_string(item.contents.row_count), Escaped(item.contents.description), IsoDate(item.contents.date));
   }
   if (!WriteOutput("", out)) return 1;
   return code;
