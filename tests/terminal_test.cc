@@ -335,8 +335,9 @@ TEST(TerminalStop, AStopGivesTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
   auto line_editing = [&] {
     struct termios settings {};
     EXPECT_EQ(tcgetattr(program.master, &settings), 0);
+    // Output flow control (off while the program runs) is the user's again too.
     return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_iflag & ICRNL) &&
-           (settings.c_oflag & ONLCR);
+           (settings.c_iflag & IXON) && (settings.c_oflag & ONLCR);
   };
   EXPECT_FALSE(line_editing());
 
