@@ -143,7 +143,7 @@ TEST(KeyDecoder, TheKeypadTypesWhatItsKeysShow) {
       {"an amount typed on it", {"1205", "\x1bOk", "\x1bOn", "\x1bOq\x1bOu"}, "1205+.15"},
       {"with a modifier it types the same", {"\x1bO5k\x1bO2j\x1bO1;5M"}, "+*<ret>"},
       {"a keypad form across chunks", {"\x1b", "O", "m"}, "-"},
-      {"the middle key without NumLock", {"\x1bOE\x1b[E\x1b[1;5E"}, "<beg><beg><c-beg>"},
+      {"the middle key without NumLock", {"\x1bOE\x1b[E\x1b[1;5E\x1b[G"}, "<beg><beg><c-beg><beg>"},
       {"the digits without NumLock are cursor keys", {"\x1bOH\x1bOA\x1b[5~\x1b[2~"}, "<home><up><pgup><ins>"},
       {"SS3 with a letter past the keypad's", {"\x1bOz"}, "<esc>Oz"},
   });

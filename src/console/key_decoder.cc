@@ -68,7 +68,8 @@ std::string LetterName(char final) {
     case 'F':
       return "end";
     case 'E':
-      return "beg";  // the keypad's middle key with NumLock off
+    case 'G':
+      return "beg";  // the keypad's middle key with NumLock off (G on the Linux console)
     case 'P':
       return "f1";
     case 'Q':

@@ -5,8 +5,8 @@
 // - A byte string of the terminal's own keys, given to the constructor (the
 //   terminal description's cursor, function and editing key strings).
 // - The xterm forms of cursor, function and editing keys, with or without
-//   modifiers: CSI [0-9;]* then one of A-E H F P-S Z ~, SS3 [0-9;]* then one of
-//   A-E H F P-S, and the Linux console's ESC [ [ A-E (F1 to F5).
+//   modifiers: CSI [0-9;]* then one of A-H P-S Z ~, SS3 [0-9;]* then one of
+//   A-H P-S, and the Linux console's ESC [ [ A-E (F1 to F5).
 // - The application keypad's forms, SS3 then one of j-y, X or M: the
 //   character the key shows (* + , - . / 0-9 =) or Enter.
 // - CR and LF are each an Enter, but CR LF arriving together is one (a
