@@ -265,6 +265,13 @@ TEST_F(PtyKeys, ACharacterSplitAcrossASlowLinkIsOneCharacter) {
   std::this_thread::sleep_for(300ms);
   Send("\xac!");
   EXPECT_TRUE(Settle("Enter Task: [Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!")) << pty_->Text();
+  // A second is the limit: after it the lead byte is a stray byte of its
+  // own, and the entry goes on with what comes next.
+  Send("\xc3");
+  std::this_thread::sleep_for(1300ms);
+  Send("\xb6x");
+  // Each stray byte shows as a "?".
+  EXPECT_TRUE(Settle("Enter Task: [Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!??x")) << pty_->Text();
 }
 
 }  // namespace
