@@ -17,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -202,7 +203,7 @@ int Unread(int master) {
 // draws: the program waits for the terminal to take its screen, and an end
 // signal then still rescues the row, puts the settings back and ends it
 // within a second, without the screen or the reset strings getting through.
-TEST(HangUp, AnEndSignalWhileTheTerminalTakesNoOutputStillRescuesTheRowAndEnds) {
+void EndWhileTheTerminalTakesNoOutput(int signal) {
   ScratchDir dir;
   // The foreground job of its terminal, so that a change of size reaches it.
   const PtyProgram program = StartAsForegroundJob(dir.path());
@@ -262,12 +263,12 @@ TEST(HangUp, AnEndSignalWhileTheTerminalTakesNoOutputStillRescuesTheRowAndEnds) 
   ASSERT_EQ(Unread(master), unread) << "the terminal still takes output";
 
   const auto sent = std::chrono::steady_clock::now();
-  ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+  ASSERT_EQ(kill(program.pid, signal), 0);
   reaped = WaitUntil([&] { return waitpid(program.keeper, &status, WNOHANG) == program.keeper; }, 5s);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-  ASSERT_TRUE(reaped) << "still running 5 s after SIGTERM, with the terminal taking no output";
-  EXPECT_LE(took.count(), 1000) << "ms from SIGTERM to the end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  ASSERT_TRUE(reaped) << "still running 5 s after the signal, with the terminal taking no output";
+  EXPECT_LE(took.count(), 1000) << "ms from the signal to the end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << status;
   ASSERT_EQ(dir.Names(), std::vector<std::string>{"None.ACT.save"});
   FileContents contents;
   ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get("None.ACT.save"), contents));
@@ -278,6 +279,13 @@ TEST(HangUp, AnEndSignalWhileTheTerminalTakesNoOutputStillRescuesTheRowAndEnds) 
   ASSERT_EQ(tcgetattr(master, &settings), 0);
   EXPECT_TRUE((settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_iflag & ICRNL) &&
               (settings.c_iflag & IXON) && (settings.c_oflag & ONLCR));
+}
+
+TEST(HangUp, AnEndSignalWhileTheTerminalTakesNoOutputStillRescuesTheRowAndEnds) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    EndWhileTheTerminalTakesNoOutput(signal);
+  }
 }
 
 }  // namespace
