@@ -10,12 +10,14 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -151,6 +153,139 @@ TEST(HangUp, ATerminalThatGoesAwayWithoutASignalStillRescuesTheRow) {
   ASSERT_EQ(contents.row_count, 3);
   EXPECT_EQ(Chomp(contents.rows[2].text[0]), "P3");
   EXPECT_EQ(Chomp(contents.rows[2].text[1]), "Lost connection task");
+}
+
+// Whether `stty -a` output has the setting on ("ixon") rather than off ("-ixon").
+bool SettingOn(const std::string& stty, const std::string& setting) {
+  std::istringstream words(stty);
+  for (std::string word; words >> word;)
+    if (word == setting) return true;
+  return false;
+}
+
+// Ctrl-S in a terminal with output flow control on (a tmux pane, like most
+// terminals, has it): a key the program ignores, so the screen goes on and an
+// end signal is acted on at once; the user's setting is back after the end.
+TEST(HangUp, CtrlSStopsNoOutputAndAnEndSignalIsActedOnAtOnce) {
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  ProgramPane pane;
+  ASSERT_TRUE(pane.WaitForLine(24, "    S)chedule     Q)uit")) << Dump(pane.Screen());
+  const std::string tty = pane.Show("#{pane_tty}");
+  const std::string running = Shell("stty -a -F " + Quote(tty) + " 2>&1");
+  EXPECT_TRUE(SettingOn(running, "-ixon")) << "flow control is on while the program runs: " << running;
+  pane.Keys("C-s");
+  pane.Keys("d");
+  ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue...")) << Dump(pane.Screen());
+  pane.Keys("C-s x");
+  ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
+  TypeRescuedRow(pane);
+  pane.Keys("C-s");
+  ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane.Screen());
+  const std::optional<pid_t> program = FindProgram(pane.data().path());
+  ASSERT_TRUE(program.has_value());
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(*program, SIGTERM), 0);
+  EXPECT_EQ(pane.ExitCode(), 128 + SIGTERM);
+  EXPECT_LE(std::chrono::steady_clock::now() - sent, 1s);
+  EXPECT_TRUE(pane.TerminalGivenBack());
+  EXPECT_TRUE(SettingOn(pane.Stty(), "ixon")) << pane.Stty();
+  ASSERT_TRUE(pane.data().Has("None.ACT.save"));
+  EXPECT_TRUE(HoldsRescuedRow(pane.data().Get("None.ACT.save")));
+}
+
+// Bytes the terminal holds that its reader has not read yet.
+int Unread(int master) {
+  int count = 0;
+  return ioctl(master, FIONREAD, &count) == 0 ? count : -1;
+}
+
+// A terminal whose reader stops reading (a stalled link) while the program
+// draws: the program waits for the terminal to take its screen, and an end
+// signal then still rescues the row, puts the settings back and ends it
+// within a second, without the screen or the reset strings getting through.
+void EndWhileTheTerminalTakesNoOutput(int signal) {
+  ScratchDir dir;
+  // The foreground job of its terminal, so that a change of size reaches it.
+  const PtyProgram program = StartAsForegroundJob(dir.path());
+  ASSERT_GE(program.master, 0);
+  ASSERT_GT(program.pid, 0);
+  const int master = program.master;
+  // A program left blocked by a failed check would hold the test run's
+  // output open: it is killed and its keeper reaped on every way out.
+  bool reaped = false;
+  int status = 0;
+  struct Reaper {
+    const PtyProgram& program;
+    bool& reaped;
+    int& status;
+    ~Reaper() {
+      if (!reaped) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.keeper, &status, 0);
+      }
+      close(program.master);
+    }
+  } reaper{program, reaped, status};
+  PtyScreen shown(master);
+  auto settle = [&](const std::string& expect) {
+    return WaitUntil([&] {
+      shown.Drain(200);
+      return shown.Shows(expect);
+    });
+  };
+  ASSERT_TRUE(settle("S)chedule     Q)uit")) << shown.Text();
+  ASSERT_TRUE(shown.Send("d"));
+  ASSERT_TRUE(settle("Press any key")) << shown.Text();
+  ASSERT_TRUE(shown.Send("x"));
+  ASSERT_TRUE(settle("MAIN MENU")) << shown.Text();
+  ASSERT_TRUE(shown.Send("ua3\rP3\rStalled link task\rAB\rCD\r"));
+  ASSERT_TRUE(settle("Stalled link task")) << shown.Text();
+
+  // Every change of the window's size draws the whole screen again; nothing
+  // is read from here on, so the terminal's buffers fill.
+  auto resize = [&](int columns, int rows) {
+    struct winsize size {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);
+  };
+  for (int i = 0; i < 300; ++i) {
+    resize(80 + i % 2, 25 + i % 2);
+    std::this_thread::sleep_for(2ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  // The reading side holds a full buffer (4 KiB; more waits behind it).
+  const int unread = Unread(master);
+  ASSERT_GE(unread, 4000);
+  // The terminal takes no more: one more redraw adds nothing.
+  resize(82, 27);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(Unread(master), unread) << "the terminal still takes output";
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(program.pid, signal), 0);
+  reaped = WaitUntil([&] { return waitpid(program.keeper, &status, WNOHANG) == program.keeper; }, 5s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  ASSERT_TRUE(reaped) << "still running 5 s after the signal, with the terminal taking no output";
+  EXPECT_LE(took.count(), 1000) << "ms from the signal to the end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << status;
+  ASSERT_EQ(dir.Names(), std::vector<std::string>{"None.ACT.save"});
+  FileContents contents;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get("None.ACT.save"), contents));
+  ASSERT_EQ(contents.row_count, 3);
+  EXPECT_EQ(Chomp(contents.rows[2].text[1]), "Stalled link task");
+  // The settings are the terminal's own again, though nothing more got through.
+  struct termios settings {};
+  ASSERT_EQ(tcgetattr(master, &settings), 0);
+  EXPECT_TRUE((settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_iflag & ICRNL) &&
+              (settings.c_iflag & IXON) && (settings.c_oflag & ONLCR));
+}
+
+TEST(HangUp, AnEndSignalWhileTheTerminalTakesNoOutputStillRescuesTheRowAndEnds) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    EndWhileTheTerminalTakesNoOutput(signal);
+  }
 }
 
 }  // namespace

@@ -335,8 +335,9 @@ TEST(TerminalStop, AStopGivesTheTerminalBackAndTheReturnDrawsTheScreenAgain) {
   auto line_editing = [&] {
     struct termios settings {};
     EXPECT_EQ(tcgetattr(program.master, &settings), 0);
+    // Output flow control (off while the program runs) is the user's again too.
     return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_iflag & ICRNL) &&
-           (settings.c_oflag & ONLCR);
+           (settings.c_iflag & IXON) && (settings.c_oflag & ONLCR);
   };
   EXPECT_FALSE(line_editing());
 
@@ -455,17 +456,12 @@ TEST_F(TerminalTest, ASaveBeyondAFileSizeLimitReportsADiskWriteError) {
 }
 
 // "pasted text", a line end, "fcn" and a line end pasted at the last field of
-// a row: with bracketed paste the paste ends the field and the rest of it is
-// dropped; a terminal without it (vt100) gets today's keys, which clear the
-// table with F)ile C)lear, n.
+// a row: the paste ends the field and the rest of it is dropped, on every
+// terminal type, the DEC ones included (F)ile C)lear, n would clear the table).
 TEST_F(TerminalTest, APasteIntoAnEntryNeverRunsMenuKeys) {
-  struct Case {
-    const char* term;
-    bool bracketed;
-  };
-  for (const Case& c : {Case{"tmux-256color", true}, Case{"xterm", true}, Case{"vt100", false}}) {
-    SCOPED_TRACE(c.term);
-    ProgramPane pane(std::string("TERM=") + c.term + " LC_ALL=C.UTF-8");
+  for (const char* term : {"tmux-256color", "xterm", "vt100"}) {
+    SCOPED_TRACE(term);
+    ProgramPane pane(std::string("TERM=") + term + " LC_ALL=C.UTF-8");
     ASSERT_TRUE(OpenDecision(pane));
     ASSERT_TRUE(StartRow(pane, 3));
     for (const char* field : {"R", "T", "F"}) {
@@ -473,11 +469,6 @@ TEST_F(TerminalTest, APasteIntoAnEntryNeverRunsMenuKeys) {
     }
     ASSERT_TRUE(Shows(pane, "Enter By: ["));
     pane.Paste("pasted text\nfcn\n");
-    if (!c.bracketed) {
-      EXPECT_TRUE(pane.WaitFor([&](const Lines& s) { return pane.At(s, 1, 7, 5) == "  3 ."; }))
-          << ::testing::PrintToString(pane.Screen());
-      continue;
-    }
     ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
       return pane.At(s, 1, 7, 8) == "  3 R   " && s[6].find("paste") != std::string::npos &&
              pane.At(s, 1, 21, 9) == "MAIN MENU";

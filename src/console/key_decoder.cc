@@ -67,6 +67,9 @@ std::string LetterName(char final) {
       return "home";
     case 'F':
       return "end";
+    case 'E':
+    case 'G':
+      return "beg";  // the keypad's middle key with NumLock off (G on the Linux console)
     case 'P':
       return "f1";
     case 'Q':
@@ -129,6 +132,11 @@ Match XtermForm(std::string_view bytes) {
   const std::vector<int> numbers = Numbers(parameters);
   std::string name;
   int modifier = numbers.size() >= 2 ? numbers[1] : 1;
+  if (introducer == 'O') {
+    // The application keypad: what the key shows, whatever modifier came with it.
+    if (final == 'M') return Full(end + 1, Key::Enter());
+    if (const char shown = KeypadCharacter(final)) return Full(end + 1, Key::Char(std::string(1, shown)));
+  }
   if (final == '~' && introducer == '[') {
     name = TildeName(numbers[0]);
   } else {
@@ -185,6 +193,14 @@ void Prefer(std::optional<Match>& best, Match candidate) {
 
 }  // namespace
 
+char KeypadCharacter(char final) {
+  // The DEC layout that xterm, VTE, rxvt, screen and tmux all send: j to y
+  // are the characters from '*' to '9' in order, X the keypad's '='.
+  if (final >= 'j' && final <= 'y') return static_cast<char>('*' + (final - 'j'));
+  if (final == 'X') return '=';
+  return 0;
+}
+
 KeyDecoder::KeyDecoder(KeyDecoderSetup setup) : setup_(std::move(setup)) {
   std::erase_if(setup_.keys, [](const KeyString& key) { return key.bytes.empty(); });
   auto note = [this](const std::string& bytes) {
@@ -201,7 +217,25 @@ std::vector<Key> KeyDecoder::Feed(std::string_view bytes) {
   return Decode(false);
 }
 
-std::vector<Key> KeyDecoder::Flush() { return Decode(true); }
+KeyDecoder::Wait KeyDecoder::Waiting() const {
+  if (in_paste_) return Wait::PasteEnd;
+  if (!held_.empty()) return hold_;
+  return after_cr_ ? Wait::Key : Wait::None;
+}
+
+std::vector<Key> KeyDecoder::Flush() {
+  std::vector<Key> keys = Decode(true);
+  after_cr_ = false;
+  return keys;
+}
+
+std::vector<Key> KeyDecoder::EndPaste() {
+  if (!in_paste_) return {};
+  std::vector<Key> keys = Flush();
+  in_paste_ = false;
+  keys.push_back(Key::PasteEnd());
+  return keys;
+}
 
 std::vector<Key> KeyDecoder::Decode(bool final) {
   std::vector<Key> keys;
@@ -213,6 +247,13 @@ std::vector<Key> KeyDecoder::Decode(bool final) {
       // Plain ASCII text, the common case: one key a byte.
       keys.push_back(Key::Char(rest.substr(0, 1)));
       ++pos;
+      after_cr_ = false;
+      continue;
+    }
+    if (after_cr_ && lead == '\n') {
+      // The LF of a CR LF: the CR was the Enter.
+      ++pos;
+      after_cr_ = false;
       continue;
     }
     bool incomplete = false;
@@ -238,7 +279,10 @@ std::vector<Key> KeyDecoder::Decode(bool final) {
         if (form.kind == Match::Full) Prefer(best, std::move(form));
       }
     }
-    if (incomplete && !final) break;
+    if (incomplete && !final) {
+      hold_ = Wait::Key;
+      break;
+    }
     Match match;
     if (best) {
       match = std::move(*best);
@@ -248,12 +292,21 @@ std::vector<Key> KeyDecoder::Decode(bool final) {
       match = Full(1, Key::Backspace());
     } else {
       match = TextAt(rest, final);
-      if (match.kind == Match::Incomplete) break;
+      if (match.kind == Match::Incomplete) {
+        hold_ = Wait::Character;
+        break;
+      }
+    }
+    after_cr_ = match.key.kind == KeyKind::Enter && rest[0] == '\r' && match.length == 1;
+    pos += match.length;
+    if (match.key.kind == KeyKind::PasteEnd && pos < held_.size()) {
+      // Bytes came with the marker in one read: they were pasted along with
+      // it (text that holds the marker), so it ends nothing and is dropped.
+      continue;
     }
     if (match.key.kind == KeyKind::PasteStart) in_paste_ = true;
     if (match.key.kind == KeyKind::PasteEnd) in_paste_ = false;
     keys.push_back(std::move(match.key));
-    pos += match.length;
   }
   held_.erase(0, pos);
   return keys;

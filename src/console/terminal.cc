@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,10 @@ namespace {
 constexpr const char* kEnlargeRequest = "Please enlarge the terminal to 80x25";
 // How long the bytes after an ESC may take to arrive and still count as one key.
 constexpr int kEscapeDelayMs = 25;
+// How long a UTF-8 character's bytes may take to arrive, over a slow link.
+constexpr int kCharacterWaitMs = 1000;
+// A paste whose end marker is this long in coming ends without it.
+constexpr int kPasteQuietMs = 1000;
 
 // The terminal is shown as UTF-8, as the data is, whatever the locale says:
 // the user's locale when it is UTF-8, else its UTF-8 form, else C.UTF-8.
@@ -95,6 +100,15 @@ std::vector<KeyString> TerminalKeys(const TerminalCaps& caps) {
       {"kc3", Key::Function("c3")},      {"kel", Key::Function("c-end")},
       {"kbs", Key::Backspace()},         {"kent", Key::Enter()},
   };
+  // The keypad's own strings, where the description has them.
+  for (const auto& [capability, shown] : {std::pair{"kpADD", "+"},
+                                          {"kpSUB", "-"},
+                                          {"kpMUL", "*"},
+                                          {"kpDIV", "/"},
+                                          {"kpDOT", "."},
+                                          {"kpCMA", ","},
+                                          {"kpZRO", "0"}})
+    known.push_back({capability, Key::Char(shown)});
   for (int n = 0; n <= 63; ++n) known.push_back({"kf" + std::to_string(n), Key::Function("f" + std::to_string(n))});
   static constexpr const char* kModified[][2] = {{"kUP", "up"},    {"kDN", "down"}, {"kLFT", "left"}, {"kRIT", "right"},
                                                  {"kHOM", "home"}, {"kEND", "end"}, {"kNXT", "pgdn"}, {"kPRV", "pgup"},
@@ -113,14 +127,18 @@ std::vector<KeyString> TerminalKeys(const TerminalCaps& caps) {
     // Only sequences: a key string of one plain byte would take that byte
     // from typed text (Backspace is one either way).
     if (bytes.empty() || (k.key.kind != KeyKind::Backspace && (bytes.size() < 2 || bytes[0] != '\x1b'))) continue;
+    // An application keypad form is read as the key it comes from shows,
+    // whatever the description calls it (vt100's "kf0" is the keypad's 9).
+    if (bytes.size() == 3 && bytes[1] == 'O' && KeypadCharacter(bytes[2]) != 0) continue;
     keys.push_back({bytes, k.key});
   }
   return keys;
 }
 
-// Bracketed paste: the terminal description's own strings where it has them;
-// otherwise the xterm ones on terminals that follow xterm (they report mouse
-// events, or their name says xterm, screen or tmux); none on any other.
+// Bracketed paste: the terminal description's own strings where it has them,
+// otherwise the xterm ones on every type: a terminal ignores a private mode
+// it lacks (the DEC terminals do), and the paste is kept from the menus
+// wherever the emulator behind the type has it. A dumb terminal gets none.
 struct PasteStrings {
   std::string on, off, start, end;
 };
@@ -133,10 +151,7 @@ PasteStrings BracketedPaste(const TerminalCaps& caps) {
     return paste;
   }
   const char* type = std::getenv("TERM");
-  const std::string name = type ? type : "";
-  const bool xterm_like = !KeyCap(caps, "kmous").empty() || name.find("xterm") != std::string::npos ||
-                          name.find("screen") != std::string::npos || name.find("tmux") != std::string::npos;
-  if (!xterm_like) return {};
+  if (type != nullptr && std::string_view(type).starts_with("dumb")) return {};
   return {"\x1b[?2004h", "\x1b[?2004l", "\x1b[200~", "\x1b[201~"};
 }
 
@@ -183,6 +198,8 @@ struct Terminal::State {
   KeyDecoder decoder;
   std::deque<Key> keys;
   int escape_delay_ms = kEscapeDelayMs;
+  // When the keyboard's last bytes came: the decoder's waits run from then.
+  std::chrono::steady_clock::time_point last_input;
   bool active = false;
   bool too_small = false;
   // What the terminal shows now, so that only changed cells are sent, and
@@ -211,6 +228,35 @@ struct Terminal::State {
       shown = next;
     }
     shown_valid = true;
+  }
+
+  // How long the key wait may last before the decoder is told that nothing
+  // more came; -1 for as long as it takes.
+  int InputTimeout() const {
+    int limit = -1;
+    switch (decoder.Waiting()) {
+      case KeyDecoder::Wait::None:
+        return -1;
+      case KeyDecoder::Wait::Key:
+        limit = escape_delay_ms;
+        break;
+      case KeyDecoder::Wait::Character:
+        limit = kCharacterWaitMs;
+        break;
+      case KeyDecoder::Wait::PasteEnd:
+        limit = kPasteQuietMs;
+        break;
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input);
+    return waited.count() >= limit ? 0 : limit - static_cast<int>(waited.count());
+  }
+
+  // Nothing more came in time: what the decoder holds is taken as it stands,
+  // and a paste still open ends.
+  void InputQuiet() {
+    std::vector<Key> quiet = decoder.Waiting() == KeyDecoder::Wait::PasteEnd ? decoder.EndPaste() : decoder.Flush();
+    for (Key& key : quiet) keys.push_back(std::move(key));
   }
 
   void ShowEnlargeRequest() {
@@ -292,15 +338,14 @@ Key Terminal::WaitKey(const Screen& screen) {
 
     const int wake = SignalWakeFd();
     struct pollfd fds[2] = {{s.tty.fd(), POLLIN, 0}, {wake, POLLIN, 0}};
-    const int timeout = s.decoder.Holding() ? s.escape_delay_ms : -1;
-    const int ready = poll(fds, wake >= 0 ? 2 : 1, timeout);
+    const int ready = poll(fds, wake >= 0 ? 2 : 1, s.InputTimeout());
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw InputEnded{};
     }
     if (wake >= 0 && (fds[1].revents & POLLIN)) DrainSignalWake();
     if (ready == 0) {
-      for (Key& key : s.decoder.Flush()) s.keys.push_back(std::move(key));
+      if (s.InputTimeout() == 0) s.InputQuiet();
       continue;
     }
     if (fds[0].revents & POLLNVAL) throw InputEnded{};
@@ -308,6 +353,7 @@ Key Terminal::WaitKey(const Screen& screen) {
       char bytes[4096];
       const ssize_t n = read(s.tty.fd(), bytes, sizeof bytes);
       if (n > 0) {
+        s.last_input = std::chrono::steady_clock::now();
         for (Key& key : s.decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(n))))
           s.keys.push_back(std::move(key));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {

@@ -87,6 +87,9 @@ TerminalCaps LoadTerminalCaps(const char* type, int fd) {
     key_names.emplace_back(base);
     for (int modifier = 3; modifier <= 7; ++modifier) key_names.push_back(base + std::to_string(modifier));
   }
+  // The extended names of the keypad's operator, point and zero keys.
+  for (const char* keypad : {"kpADD", "kpSUB", "kpMUL", "kpDIV", "kpDOT", "kpCMA", "kpZRO"})
+    key_names.emplace_back(keypad);
   for (const std::string& name : key_names) {
     std::string bytes = Cap(name.c_str());
     if (!bytes.empty()) caps.keys.emplace_back(name, std::move(bytes));

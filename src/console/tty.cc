@@ -1,7 +1,9 @@
 #include "console/tty.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +30,13 @@ struct Kept {
 };
 
 int g_fd = -1;  // the terminal while it is in the program's mode
+// The same terminal opened again without blocking, so that no write can
+// hold off an end signal; -1 where it could not be opened, and g_fd is then
+// made non-blocking for each write alone (its flags are the shell's too).
+int g_write_fd = -1;
+// A write gave up because the terminal took nothing more (a reader that
+// stopped reading, a stalled link).
+volatile std::sig_atomic_t g_stalled = 0;
 struct termios g_saved;
 struct termios g_raw;
 bool g_have_termios = false;
@@ -36,18 +45,70 @@ Tty* g_active = nullptr;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_resumed = 0;
 
-// Safe in a signal handler.
-void WriteKept(const Kept& kept) {
-  std::size_t done = 0;
-  while (done < kept.length) {
-    const ssize_t n = write(g_fd, kept.bytes + done, kept.length - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      return;
+// How long the way out (leave and reset strings) waits for the terminal to
+// take more bytes before it gives the rest up: a terminal that takes nothing
+// must not keep the program from ending.
+constexpr int kLeavePatienceMs = 200;
+// The screen's writes wait as long as it takes, unless an end signal comes.
+constexpr int kNoLimit = -1;
+
+// Writes the bytes without ever blocking in write(): while the terminal takes
+// no more it waits in poll(), beside the signal wake-up. Gives up (false) on
+// an error, when an end signal is pending and the terminal takes nothing at
+// once, or after `patience_ms` in which it took nothing. Safe in a signal handler.
+bool WriteWithoutBlocking(const char* data, std::size_t length, int patience_ms) {
+  if (g_fd < 0) return false;
+  const int fd = g_write_fd >= 0 ? g_write_fd : g_fd;
+  int flags = -1;
+  if (g_write_fd < 0) {
+    flags = fcntl(g_fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
+      fcntl(g_fd, F_SETFL, flags | O_NONBLOCK);
+    } else {
+      flags = -1;
     }
   }
+  bool written = true;
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      written = false;
+      break;
+    }
+    // The terminal takes nothing now.
+    if (patience_ms == kNoLimit && PendingEndSignal() != 0) {
+      g_stalled = 1;
+      written = false;
+      break;
+    }
+    const int wake = SignalWakeFd();
+    struct pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+    const int ready = poll(fds, wake >= 0 ? 2 : 1, patience_ms);
+    if (ready == 0) {
+      g_stalled = 1;
+      written = false;
+      break;
+    }
+    if (ready > 0 && wake >= 0 && (fds[1].revents & POLLIN)) DrainSignalWake();
+  }
+  if (flags >= 0) fcntl(g_fd, F_SETFL, flags);
+  // The wake-up was taken here: whoever waits next must still see an end signal.
+  if (PendingEndSignal() != 0) WakeSignalWaiters();
+  return written;
 }
+
+// Safe in a signal handler.
+bool WriteKept(const Kept& kept) { return WriteWithoutBlocking(kept.bytes, kept.length, kLeavePatienceMs); }
+
+// How the settings are put back: after the output so far has gone, unless the
+// terminal takes no output or the program is ending, when waiting could hang.
+int RestoreWhen() { return g_stalled != 0 || PendingEndSignal() != 0 ? TCSANOW : TCSADRAIN; }
 
 extern "C" void OnResize(int) {
   g_resized = 1;
@@ -71,7 +132,7 @@ extern "C" void OnStop(int) {
   const int saved_errno = errno;
   if (g_fd >= 0) {
     WriteKept(g_leave);
-    if (g_have_termios) tcsetattr(g_fd, TCSADRAIN, &g_saved);
+    if (g_have_termios) tcsetattr(g_fd, RestoreWhen(), &g_saved);
   }
   Catch(SIGTSTP, SIG_DFL, 0);
   sigset_t stop, before;
@@ -105,6 +166,39 @@ extern "C" void LeaveAtExit() {
   if (g_active) g_active->Leave();
 }
 
+bool SameDevice(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode);
+}
+
+// The terminal `fd` opened once more, non-blocking and for writing only:
+// a description of its own, so that the shell's stays as it was. -1 when it
+// cannot be opened.
+int OpenWithoutBlocking(int fd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (const char* name : {static_cast<const char*>(ttyname(fd)), self.c_str()}) {
+    if (name == nullptr) continue;
+    const int again = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (again < 0) continue;
+    if (SameDevice(again, fd)) return again;
+    close(again);
+  }
+  return -1;
+}
+
+// A terminal that took no output on the way out takes no notes on standard
+// error either: where that is the same terminal it is made non-blocking (on
+// a description of its own), so that the notes are lost, not the exit.
+void KeepNotesFromBlocking(int terminal) {
+  if (!isatty(STDERR_FILENO) || !SameDevice(STDERR_FILENO, terminal)) return;
+  const int again = OpenWithoutBlocking(STDERR_FILENO);
+  if (again < 0) return;
+  dup2(again, STDERR_FILENO);
+  close(again);
+}
+
 }  // namespace
 
 Tty::Tty() {
@@ -135,12 +229,16 @@ void Tty::Enter(const TtyModeStrings& strings) {
     g_raw = g_saved;
     g_raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
     g_raw.c_lflag |= ISIG;
-    g_raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    // Output flow control off as well: Ctrl-S is a key like any other, and
+    // cannot stop the screen (nor, with it, the way out).
+    g_raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     g_raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     g_raw.c_cc[VMIN] = 1;
     g_raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSADRAIN, &g_raw);
   }
+  g_write_fd = OpenWithoutBlocking(out_);
+  g_stalled = 0;
   g_fd = out_;
   entered_ = true;
   g_active = this;
@@ -166,20 +264,16 @@ void Tty::Leave() {
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == OnStop) Catch(SIGTSTP, SIG_DFL, 0);
   WriteKept(g_leave);
-  if (g_have_termios) tcsetattr(in_, TCSADRAIN, &g_saved);
+  if (g_have_termios) tcsetattr(in_, RestoreWhen(), &g_saved);
+  if (g_stalled != 0) KeepNotesFromBlocking(out_);
   g_fd = -1;
+  if (g_write_fd >= 0) close(g_write_fd);
+  g_write_fd = -1;
 }
 
 bool Tty::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(out_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
+  if (!entered_) return false;
+  return WriteWithoutBlocking(bytes.data(), bytes.size(), kNoLimit);
 }
 
 Tty::Size Tty::WindowSize() const {

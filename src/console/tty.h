@@ -33,15 +33,19 @@ class Tty {
   int fd() const { return in_; }
 
   /// Raw mode (no line editing, no echo, carriage return and line feed as
-  /// they are, signals from the keyboard kept), then `strings.enter`. From
+  /// they are, no output flow control, signals from the keyboard kept), then
+  /// `strings.enter`. From
   /// now on a stop, a crash signal or exit() gives the terminal back.
   void Enter(const TtyModeStrings& strings);
-  /// Sends the leave string and restores the settings found; later calls do nothing.
+  /// Sends the leave string and restores the settings found; later calls do
+  /// nothing. A terminal that takes no output delays this a moment at most.
   void Leave();
   bool entered() const { return entered_; }
 
-  /// Sends all the bytes in one write where the terminal takes them; false
-  /// when it cannot be written to any more.
+  /// Sends all the bytes in one write where the terminal takes them, waiting
+  /// for room as long as it takes; false when it cannot be written to any
+  /// more, or when an end signal came while the terminal took nothing (a
+  /// write never holds off the end).
   bool Write(std::string_view bytes);
 
   /// Columns and rows; 0, 0 when the terminal does not say.
