@@ -350,6 +350,47 @@ TEST(FileSystem, TheNewFileIsUnnamedUntilItIsLinkedInOrNamedWhereTheFileSystemRe
   }
 }
 
+// The temporary name is drawn anew at each try: a name that is taken (by a
+// neighbour's file or directory) only makes the save draw again, and where
+// the system gives no random bytes the names still differ from try to try.
+TEST(FileSystem, ATakenTemporaryNameIsDrawnAgain) {
+  class Taken : public SysCalls {
+   public:
+    bool random_fails = false;
+    int taken = 0;
+    std::vector<std::string> names;
+    int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+      names.emplace_back(to);
+      if (static_cast<int>(names.size()) <= taken) {
+        errno = EEXIST;
+        return -1;
+      }
+      return SysCalls::Linkat(from_dir, from, to_dir, to, flags);
+    }
+    ssize_t Random(void* buffer, size_t size) override {
+      if (!random_fails) return SysCalls::Random(buffer, size);
+      errno = ENOSYS;
+      return -1;
+    }
+  };
+  for (const bool random_fails : {false, true}) {
+    SCOPED_TRACE(random_fails ? "no random bytes" : "random bytes");
+    testing::ScratchDir dir;
+    dir.Put("A.ACT", "old");
+    Taken sys;
+    sys.random_fails = random_fails;
+    sys.taken = 50;
+    FileSystem files(dir.path(), sys);
+    ASSERT_EQ(files.WriteFile("A.ACT", "new"), kOk);
+    EXPECT_EQ(dir.Get("A.ACT"), "new");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"A.ACT"});
+    ASSERT_EQ(sys.names.size(), 51u);
+    std::vector<std::string> names = sys.names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a name was tried twice";
+  }
+}
+
 // Temporary files that saves of the file left when their process died go at
 // its next save; those of a process that still runs, and every other name, stay.
 TEST(FileSystem, ASaveRemovesTheTemporaryFilesOfDeadProcessesOnly) {
