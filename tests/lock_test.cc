@@ -271,6 +271,40 @@ TEST(Lock, WithoutALockTheOperationsGoOnAndABusyOneRefusesTheBackup) {
   }
 }
 
+// A copy that opened the lock file just before its holder let go (and
+// removed it) and another copy made a new one: once it has its lock, it finds
+// that the name leads elsewhere and locks the file that is there now, so that
+// two copies never hold locks on two files of one name.
+TEST(Lock, ALockOnAFileNoLongerAtItsNameIsTakenAgainOnTheFileThere) {
+  class Replaced : public SysCalls {
+   public:
+    std::string path;
+    int replaced = 0;
+    int SetLock(int fd, short type) override {
+      if (replaced++ == 0) {
+        // The holder's release and a new copy's lock file, between this
+        // copy's open and its lock.
+        unlink(path.c_str());
+        const int other = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (other >= 0) close(other);
+      }
+      return SysCalls::SetLock(fd, type);
+    }
+  };
+  ScratchDir dir;
+  dir.Put("AB.ACT", kAbFile);
+  Replaced sys;
+  sys.path = dir.path() + "/.AB.ACT.lock";
+  FileSystem files(dir.path(), sys);
+  FileLock lock;
+  ASSERT_EQ(lock.Take(files, "AB.ACT"), kOk);
+  EXPECT_EQ(sys.replaced, 2);
+  EXPECT_TRUE(IsHeld(dir, "AB.ACT"));
+  EXPECT_NE(dir.Get(".AB.ACT.lock").find("(pid " + std::to_string(getpid()) + ")"), std::string::npos);
+  lock.Release();
+  EXPECT_EQ(dir.AllNames(), Names{"AB.ACT"});
+}
+
 // Something other than a lock file at the lock file's name never lets a copy
 // go on unlocked: a link (whose target is untouched), a directory, a FIFO, a
 // second name of another file. The load is refused and nothing changes.

@@ -207,6 +207,9 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   // The neighbour's links: the backup's name, a data file's name, an output's name.
   for (const char* name : {"JOB1.AXT", "JOB3.ACT", "out.csv"})
     ASSERT_EQ(sticky.As(kNobody, "ln -s " + Quote(victim) + " " + name), 0);
+  // A directory link of the neighbour's on the way of root's own link, and of a path given to -o.
+  ASSERT_EQ(sticky.As(kNobody, "ln -s " + Quote(root_only.path()) + " evil"), 0);
+  ASSERT_EQ(symlink("evil/victim", sticky.At("JOB8.ACT").c_str()), 0);
   // Root's own link to a file of root's, which is followed.
   sticky.Put("stored.ACT", Table("JOB5", "Stored"), 0, 0, 0600);
   ASSERT_EQ(symlink("stored.ACT", sticky.At("JOB5.ACT").c_str()), 0);
@@ -222,6 +225,9 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   Name(*root, "JOB3", "Root's words");
   ASSERT_TRUE(Save(*root, "File access denied"));
   ASSERT_TRUE(BackToMenu(*root));
+  Name(*root, "JOB8", "Root's words");
+  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(BackToMenu(*root));
   // Root's own link: saved through, the link kept.
   Name(*root, "JOB5", "Saved through");
   ASSERT_TRUE(Save(*root, "Succesful"));
@@ -233,6 +239,11 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
       Quote(KORVEDA_BINARY) + " -C " + Quote(sticky.path()) + " export JOB1.ACT -o out.csv 2>&1 >/dev/null", &status);
   EXPECT_NE(status, 0);
   EXPECT_NE(err.find("File access denied"), std::string::npos) << err;
+  Shell(Quote(KORVEDA_BINARY) + " -C " + Quote(sticky.path()) + " export JOB1.ACT -o " +
+            Quote(sticky.At("evil/out.csv")) + " >/dev/null 2>&1",
+        &status);
+  EXPECT_NE(status, 0);
+  EXPECT_FALSE(root_only.Has("out.csv"));
 
   EXPECT_EQ(ReadFile(victim), "root's own\n");
   EXPECT_EQ(LstatOf(victim).st_mode & 07777, 0600u);

@@ -166,6 +166,10 @@ class FileSystem {
   int Resolve(std::string path, Target& target);
   /// kOk when a save may follow the link at `path` (with `info` its lstat).
   int CheckFollowable(const std::string& path, const struct stat& info);
+  /// The path with the links among its directories followed, each only where
+  /// CheckFollowable lets it; `links` counts the links followed.
+  int FollowDirectories(std::string& path, int& links);
+  int ReadLink(const std::string& path, std::string& link);
   int CheckReplaceable(const Target& target);
   int Replace(const Target& target, std::string_view bytes);
   int Fill(int fd, const Target& target, std::string_view bytes);
