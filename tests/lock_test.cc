@@ -305,6 +305,97 @@ TEST(Lock, ALockOnAFileNoLongerAtItsNameIsTakenAgainOnTheFileThere) {
   EXPECT_EQ(dir.AllNames(), Names{"AB.ACT"});
 }
 
+// The lock file's own calls, each failing in turn with the errors a disk or
+// a file system gives: the load goes on with a lock, goes on without one, or
+// is refused with "File access denied"; the data file is untouched, no
+// descriptor is left open, and once the table is cleared no lock file is
+// left, but where the failing call was the release's own look or removal.
+TEST(Lock, EachOfTheLockFilesCallsFailsInTurn) {
+  class LockFaults : public SysCalls {
+   public:
+    int fail_at = 0;  // 1-based, among the lock file's calls; 0: none
+    int err = 0;
+    std::vector<std::string> calls;
+    bool Fails(const char* what) {
+      calls.emplace_back(what);
+      if (static_cast<int>(calls.size()) != fail_at) return false;
+      errno = err;
+      return true;
+    }
+    int OpenLockFile(const char* path, int flags, mode_t mode) override {
+      return Fails("open") ? -1 : SysCalls::OpenLockFile(path, flags, mode);
+    }
+    int SetLock(int fd, short type) override { return Fails("lock") ? -1 : SysCalls::SetLock(fd, type); }
+    int CloseLockFile(int fd) override {
+      const int result = SysCalls::CloseLockFile(fd);
+      return Fails("close") ? -1 : result;
+    }
+    int FstatLockFile(int fd, struct stat* info) override {
+      return Fails("fstat") ? -1 : SysCalls::FstatLockFile(fd, info);
+    }
+    int LstatLockFile(const char* path, struct stat* info) override {
+      return Fails("lstat") ? -1 : SysCalls::LstatLockFile(path, info);
+    }
+    int UnlinkLockFile(const char* path) override { return Fails("unlink") ? -1 : SysCalls::UnlinkLockFile(path); }
+    int FchownLockFile(int fd, uid_t owner, gid_t group) override {
+      return Fails("fchown") ? -1 : SysCalls::FchownLockFile(fd, owner, group);
+    }
+    int FchmodLockFile(int fd, mode_t mode) override {
+      return Fails("fchmod") ? -1 : SysCalls::FchmodLockFile(fd, mode);
+    }
+    int WriteLockFile(int fd, std::string_view text) override {
+      return Fails("write") ? -1 : SysCalls::WriteLockFile(fd, text);
+    }
+    int AccessForLock(const char* path, int mode) override {
+      return Fails("access") ? -1 : SysCalls::AccessForLock(path, mode);
+    }
+  };
+  auto open_descriptors = [] { return DirectoryNames("/proc/self/fd").size(); };
+  struct Run {
+    std::string load;
+    Names names;
+    std::string data;
+    std::vector<std::string> calls;
+  };
+  auto run = [](LockFaults& sys) {
+    Run out;
+    Session s({2026, 12, 22}, sys);
+    s.dir().Put("AB.ACT", kAbFile);
+    s.Run("D FLAB<ret>");
+    out.load = MenuLine(s, 23);
+    s.Run(" n FCn");
+    out.names = s.dir().AllNames();
+    out.data = s.dir().Get("AB.ACT");
+    out.calls = sys.calls;
+    return out;
+  };
+  LockFaults clean;
+  const Run expected = run(clean);
+  ASSERT_EQ(expected.load, "Loading data... Succesful");
+  ASSERT_EQ(expected.names, Names{"AB.ACT"});
+  const std::size_t before = open_descriptors();
+  for (std::size_t n = 1; n <= expected.calls.size(); ++n)
+    for (const int err : {EIO, EACCES, ENOSPC}) {
+      SCOPED_TRACE(expected.calls[n - 1] + " #" + std::to_string(n) + " fails with " + std::to_string(err));
+      LockFaults sys;
+      sys.fail_at = static_cast<int>(n);
+      sys.err = err;
+      const Run got = run(sys);
+      EXPECT_TRUE(got.load == "Loading data... Succesful" || got.load == "Loading data... File access denied")
+          << got.load;
+      EXPECT_EQ(got.data, kAbFile);
+      const std::string& failed = expected.calls[n - 1];
+      const bool release = n > expected.calls.size() - 3;  // the release's look, removal and close
+      // A lock refused as held (EACCES is how some systems say so) leaves the
+      // file to the holder that would remove it.
+      const bool held = failed == "lock" && err == EACCES;
+      if (!held && !(release && (failed == "lstat" || failed == "unlink"))) {
+        EXPECT_EQ(got.names, Names{"AB.ACT"});
+      }
+      EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
+    }
+}
+
 // Something other than a lock file at the lock file's name never lets a copy
 // go on unlocked: a link (whose target is untouched), a directory, a FIFO, a
 // second name of another file. The load is refused and nothing changes.

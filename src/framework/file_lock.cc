@@ -187,6 +187,8 @@ int FileLock::Take(FileSystem& files, std::string_view data_name) {
       }
       struct stat info {};
       if (sys.FstatLockFile(fd, &info) != 0 || !IsLockFile(info)) {
+        // A file this copy made a moment ago goes again with its refusal.
+        if (created) sys.UnlinkLockFile(path.c_str());
         sys.CloseLockFile(fd);
         return kAccessDenied;
       }
