@@ -380,6 +380,19 @@ TEST(SharedDirectory, ARestoreInOtherLettersIsRefusedWhileTheFileIsHeld) {
     ASSERT_TRUE(Onward(*other, false));
     EXPECT_TRUE(Read(*other, 'l', "job1", "File access denied"));
     ASSERT_TRUE(Onward(*other, false));
+    // The command line's import over it is refused too, and says who holds it.
+    int status = 0;
+    const std::string err =
+        Shell("cd " + Quote(dir.path()) + " && " + kSecond.Prefix() + Quote(KORVEDA_BINARY) +
+                  " export JOB1.AXT > /tmp/korveda-shared-import.csv && " + kSecond.Prefix() + Quote(KORVEDA_BINARY) +
+                  " import /tmp/korveda-shared-import.csv --to JOB1.ACT --force 2>&1; echo \"exit $?\"; rm -f "
+                  "/tmp/korveda-shared-import.csv",
+              &status);
+    EXPECT_NE(err.find("File access denied (another copy of the program holds it: " +
+                       HeldBy(first.uid == 0 ? "root" : "uid 60001", *holder) + ")"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("exit 1"), std::string::npos) << err;
     EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Current"));
     EXPECT_EQ(dir.AllNames(), (Names{".JOB1.ACT.lock", "JOB1.AXT"}));
   }
