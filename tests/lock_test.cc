@@ -271,6 +271,20 @@ TEST(Lock, WithoutALockTheOperationsGoOnAndABusyOneRefusesTheBackup) {
   }
 }
 
+// A file system that refuses to create a name that is there (as some say
+// EACCES before EEXIST) does not make a copy go on unlocked past a holder.
+TEST(Lock, ACreateRefusedWhereTheLockFileIsThereStillMeetsItsHolder) {
+  LockCalls sys;
+  sys.open_errors = {EACCES};
+  Session s({2026, 12, 22}, sys);
+  s.dir().Put("AB.ACT", kAbFile);
+  ForeignLock other(s.dir(), "AB.ACT");
+  ASSERT_TRUE(other.locked());
+  s.Run("D FLAB<ret>");
+  EXPECT_EQ(MenuLine(s, 23), "Loading data... File access denied");
+  EXPECT_TRUE(sys.open_errors.empty());
+}
+
 // A copy that opened the lock file just before its holder let go (and
 // removed it) and another copy made a new one: once it has its lock, it finds
 // that the name leads elsewhere and locks the file that is there now, so that

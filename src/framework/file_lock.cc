@@ -96,6 +96,9 @@ std::map<std::string, std::weak_ptr<FileLock::Held>>& HeldLocks() {
   return held;
 }
 
+// The errors of a directory that takes no new file.
+bool NoNewFile(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOSPC || err == EDQUOT; }
+
 enum class Cleared { Gone, Held, Kept };
 
 // A lock file this user may not write (one that an earlier copy of another
@@ -167,24 +170,28 @@ int FileLock::Take(FileSystem& files, std::string_view data_name) {
       // file's group and mode follow.
       bool created = true;
       int fd = sys.OpenLockFile(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) {
+      int err = fd < 0 ? errno : 0;
+      if (fd < 0 && err != EEXIST && NoNewFile(err)) {
+        // Nothing at the name, and none can be put there: no lock to be had.
+        // Some file systems say so of a name that is there all the same.
+        struct stat there {};
+        if (sys.LstatLockFile(path.c_str(), &there) != 0) return kOk;
+        err = EEXIST;
+      }
+      if (fd < 0 && err == EEXIST) {
         created = false;
         fd = sys.OpenLockFile(path.c_str(), kOpenFlags, 0);
-        if (fd < 0 && errno == ENOENT) continue;
-        if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-          const Cleared cleared = ClearAway(sys, path, holder_);
-          if (cleared == Cleared::Gone) continue;
+        err = fd < 0 ? errno : 0;
+        if (fd < 0 && err == ENOENT) continue;
+        if (fd < 0 && (err == EACCES || err == EPERM)) {
+          if (ClearAway(sys, path, holder_) == Cleared::Gone) continue;
           return kAccessDenied;
         }
-        // A link (ELOOP), a directory (EISDIR), a socket (ENXIO) at the name.
-        if (fd < 0 && errno != EROFS) return CodeFromErrno(errno, kAccessDenied);
+        // A read-only file system, where nobody writes the data file either.
+        if (fd < 0 && err == EROFS) return kOk;
       }
-      if (fd < 0) {
-        // Nothing at the name, and none can be put there: no lock to be had.
-        const int err = errno;
-        if (err == EACCES || err == EPERM || err == EROFS || err == ENOSPC || err == EDQUOT) return kOk;
-        return CodeFromErrno(err, kAccessDenied);
-      }
+      // A link (ELOOP), a directory (EISDIR), a socket (ENXIO) at the name.
+      if (fd < 0) return CodeFromErrno(err, kAccessDenied);
       struct stat info {};
       if (sys.FstatLockFile(fd, &info) != 0 || !IsLockFile(info)) {
         // A file this copy made a moment ago goes again with its refusal.
