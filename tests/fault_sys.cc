@@ -45,6 +45,8 @@ const char* OpName(Op op) {
       return "kill";
     case Op::ListDirectory:
       return "list directory";
+    case Op::Random:
+      return "random";
   }
   return "?";
 }
@@ -255,6 +257,14 @@ int FaultSys::ListDirectory(const char* path, std::vector<std::string>& names) {
     return -1;
   }
   return SysCalls::ListDirectory(path, names);
+}
+
+ssize_t FaultSys::Random(void* buffer, size_t size) {
+  if (const Fault* f = Enter(Op::Random, "<random bytes>", false, false)) {
+    errno = f->err;
+    return -1;
+  }
+  return SysCalls::Random(buffer, size);
 }
 
 }  // namespace korveda::testing

@@ -1,7 +1,7 @@
 // System calls that fail when a test says so, in the manner of a
 // fault-injecting environment: the Nth call of a kind (open, read, write,
 // flush, rename, close, unlink, the looks at a file, link, owner and mode
-// changes, the directory listing...) from the moment a fault is armed fails
+// changes, the directory listing, the random bytes of a temporary name...) from the moment a fault is armed fails
 // with a chosen errno, or (read and write) moves fewer bytes than asked. Every call is
 // logged with the path it concerns, so a test can tell the data file from its
 // temporary file or the directory.
@@ -35,6 +35,7 @@ enum class Op {
   Fchown,
   Kill,
   ListDirectory,
+  Random,
 };
 
 const char* OpName(Op op);
@@ -98,6 +99,7 @@ class FaultSys : public SysCalls {
   int Fchown(int fd, uid_t owner, gid_t group) override;
   int Kill(pid_t pid, int signal) override;
   int ListDirectory(const char* path, std::vector<std::string>& names) override;
+  ssize_t Random(void* buffer, size_t size) override;
 
  private:
   struct Open_ {

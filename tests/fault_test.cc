@@ -92,6 +92,9 @@ std::vector<std::vector<Fault>> FaultsFor(Op op, int n) {
       return {fail(EPERM), fail(EIO)};
     case Op::ListDirectory:
       return {fail(EIO), fail(EACCES)};
+    case Op::Random:
+      // No random bytes to be had yet, or no such call in this kernel.
+      return {fail(EAGAIN), fail(ENOSYS)};
   }
   return {};
 }
@@ -99,7 +102,8 @@ std::vector<std::vector<Fault>> FaultsFor(Op op, int n) {
 // The one-line message a fault must give, from the call it hit; "Succesful"
 // for faults the file layer rides out (a retried or short transfer, the
 // flush and the listing of the directory, a failed look at a file's mode,
-// the clearing away of temporary files that earlier saves left, an owner
+// the clearing away of temporary files that earlier saves left, random
+// bytes for a temporary name that the system cannot give, an owner
 // the process may not give, an unnamed file that cannot be named and is
 // written under a temporary name instead).
 std::string ExpectedMessage(const Call& call) {
@@ -107,7 +111,8 @@ std::string ExpectedMessage(const Call& call) {
   const Fault& fault = *call.fault;
   if (fault.kind == Fault::Kind::Short) return "Succesful";
   if (fault.err == EINTR && (call.op == Op::Read || call.op == Op::Write || call.op == Op::Close)) return "Succesful";
-  if (call.directory || call.op == Op::Stat || call.op == Op::Kill || call.op == Op::Unlink) return "Succesful";
+  if (call.directory || call.op == Op::Stat || call.op == Op::Kill || call.op == Op::Unlink || call.op == Op::Random)
+    return "Succesful";
   if (fault.err == EPERM && (call.op == Op::Fchown || call.op == Op::Linkat)) return "Succesful";
   switch (fault.err) {
     case ENOENT:

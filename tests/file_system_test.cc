@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -318,12 +319,22 @@ TEST(FileSystem, TheNewFileIsUnnamedUntilItIsLinkedInOrNamedWhereTheFileSystemRe
     ASSERT_EQ(files.WriteFile("A.ACT", "new"), kOk);
     EXPECT_EQ(dir.Get("A.ACT"), "new");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"A.ACT"});
-    const std::string temp = dir.path() + "/.A.ACT.tmp" + std::to_string(getpid()) + ".0";
+    // The temporary name: the pid, then twelve random letters and digits,
+    // which the trace shows as "<random>".
+    const std::string temp = dir.path() + "/.A.ACT.tmp" + std::to_string(getpid()) + ".<random>";
+    const std::string prefix = dir.path() + "/.A.ACT.tmp" + std::to_string(getpid()) + ".";
+    auto shown = [&](std::string path) {
+      if (path.starts_with(prefix) && path.size() == prefix.size() + 12 &&
+          std::all_of(path.begin() + static_cast<std::ptrdiff_t>(prefix.size()), path.end(),
+                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        path = prefix + "<random>";
+      return path;
+    };
     std::vector<std::string> trace;
     for (const testing::Call& call : sys.calls())
       if (call.op == testing::Op::Open || call.op == testing::Op::Linkat || call.op == testing::Op::Rename)
-        trace.push_back(std::string(testing::OpName(call.op)) + " " + call.path +
-                        (call.to.empty() ? "" : " " + call.to));
+        trace.push_back(std::string(testing::OpName(call.op)) + " " + shown(call.path) +
+                        (call.to.empty() ? "" : " " + shown(call.to)));
     const std::string unnamed = "open " + dir.path() + " (unnamed file)";
     const std::string rename = "rename " + temp + " " + PathIn(dir, "A.ACT");
     const std::string sync = "open " + dir.path();
@@ -336,6 +347,47 @@ TEST(FileSystem, TheNewFileIsUnnamedUntilItIsLinkedInOrNamedWhereTheFileSystemRe
       EXPECT_EQ(trace[2], rename);
       EXPECT_EQ(trace[3], sync);
     }
+  }
+}
+
+// The temporary name is drawn anew at each try: a name that is taken (by a
+// neighbour's file or directory) only makes the save draw again, and where
+// the system gives no random bytes the names still differ from try to try.
+TEST(FileSystem, ATakenTemporaryNameIsDrawnAgain) {
+  class Taken : public SysCalls {
+   public:
+    bool random_fails = false;
+    int taken = 0;
+    std::vector<std::string> names;
+    int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+      names.emplace_back(to);
+      if (static_cast<int>(names.size()) <= taken) {
+        errno = EEXIST;
+        return -1;
+      }
+      return SysCalls::Linkat(from_dir, from, to_dir, to, flags);
+    }
+    ssize_t Random(void* buffer, size_t size) override {
+      if (!random_fails) return SysCalls::Random(buffer, size);
+      errno = ENOSYS;
+      return -1;
+    }
+  };
+  for (const bool random_fails : {false, true}) {
+    SCOPED_TRACE(random_fails ? "no random bytes" : "random bytes");
+    testing::ScratchDir dir;
+    dir.Put("A.ACT", "old");
+    Taken sys;
+    sys.random_fails = random_fails;
+    sys.taken = 50;
+    FileSystem files(dir.path(), sys);
+    ASSERT_EQ(files.WriteFile("A.ACT", "new"), kOk);
+    EXPECT_EQ(dir.Get("A.ACT"), "new");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"A.ACT"});
+    ASSERT_EQ(sys.names.size(), 51u);
+    std::vector<std::string> names = sys.names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a name was tried twice";
   }
 }
 
@@ -352,10 +404,12 @@ TEST(FileSystem, ASaveRemovesTheTemporaryFilesOfDeadProcessesOnly) {
     testing::ScratchDir dir;
     const std::vector<std::string> stay = {".A.ACT.tmp1.0",     ".B.ACT.tmp" + gone + ".0",
                                            ".A.ACT.tmp" + gone, "A.ACT.tmp" + gone + ".0",
-                                           ".A.ACT.tmpx.0",     ".A.ACT.tmp" + gone + ".0x"};
+                                           ".A.ACT.tmpx.0",     ".A.ACT.tmp" + gone + ".0-x"};
     for (const std::string& name : stay) dir.Put(name, "keep");
+    // Names of earlier versions (a count) and of this one (random letters).
     dir.Put(".A.ACT.tmp" + gone + ".0", "left");
     dir.Put(".A.ACT.tmp" + gone + ".7", "left");
+    dir.Put(".A.ACT.tmp" + gone + ".q7Zk02LmXa9B", "left");
     dir.Put("A.ACT", "old");
     testing::FaultSys sys;
     sys.RefuseUnnamedFiles(refuse);

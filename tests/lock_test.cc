@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -148,19 +150,49 @@ TEST(Lock, TheLockLastsFromALoadRestoreOrSaveUntilAClearAnotherLoadOrLeaving) {
     for (const char* name : {"AB.ACT", "CD.ACT", "XY.ACT", "ZZ.ACT", "None.ACT"})
       if (IsHeld(s.dir(), name)) held.push_back(name);
     EXPECT_EQ(held, step.held);
+    // A lock file is there only while its lock is held: none for the
+    // missing ZZ, none left of a lock let go.
+    Names lock_files;
+    for (const std::string& name : held) lock_files.push_back(LockFileName(name));
+    Names present;
+    for (const std::string& name : s.dir().AllNames())
+      if (IsLockFileName(name)) present.push_back(name);
+    EXPECT_EQ(present, lock_files);
   }
-  // Every lock file is empty and private to nobody: the data file's mode, or 0644.
-  const mode_t mask = umask(0);
+  EXPECT_EQ(s.dir().AllNames(), (Names{"AB.AXT", "CD.ACT", "None.ACT", "XY.ACT"}));
+}
+
+// While held, the lock file names its holder on one line, and takes the data
+// file's group and read and write bits whatever the umask: whoever may write
+// the data file may lock it.
+TEST(Lock, TheLockFileNamesItsHolderAndTakesTheDataFilesGroupAndMode) {
+  Session s;
+  s.dir().Put("AB.ACT", kAbFile);
+  s.dir().Put("CD.ACT", kCdFile);
+  const std::string cd = s.dir().path() + "/CD.ACT";
+  ASSERT_EQ(chmod(cd.c_str(), 0660), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(cd.c_str(), 0, 60000), 0);
+  }
+  const mode_t mask = umask(077);
+  s.Run("D FLAB<ret> n");
+  struct stat info {};
+  ASSERT_EQ(stat((s.dir().path() + "/.AB.ACT.lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  s.Run("FLCD<ret> n");
   umask(mask);
-  const std::map<std::string, mode_t> modes = {
-      {".AB.ACT.lock", 0644}, {".CD.ACT.lock", 0660}, {".XY.ACT.lock", 0644}, {".None.ACT.lock", 0644}};
-  for (const auto& [name, mode] : modes) {
-    SCOPED_TRACE(name);
-    struct stat info {};
-    ASSERT_EQ(stat((s.dir().path() + "/" + name).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, mode & ~mask);
-    EXPECT_EQ(info.st_size, 0);
+  ASSERT_EQ(stat((s.dir().path() + "/.CD.ACT.lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  if (root) {
+    EXPECT_EQ(info.st_gid, 60000u);
   }
+  const std::string line = s.dir().Get(".CD.ACT.lock");
+  const std::string pid = "(pid " + std::to_string(getpid()) + ") since ";
+  EXPECT_NE(line.find(" on "), std::string::npos) << line;
+  EXPECT_NE(line.find(pid), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(" UTC\n")) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
 }
 
 // The lock's system calls answering as a file system or another user's lock
@@ -239,18 +271,224 @@ TEST(Lock, WithoutALockTheOperationsGoOnAndABusyOneRefusesTheBackup) {
   }
 }
 
-// A lock file that this user may only read (another user's) is locked for
-// reading: it keeps out a copy that wants to write, and the load goes on.
-TEST(Lock, ALockFileThatMayOnlyBeReadTakesAReadLock) {
+// A file system that refuses to create a name that is there (as some say
+// EACCES before EEXIST) does not make a copy go on unlocked past a holder.
+TEST(Lock, ACreateRefusedWhereTheLockFileIsThereStillMeetsItsHolder) {
   LockCalls sys;
   sys.open_errors = {EACCES};
   Session s({2026, 12, 22}, sys);
   s.dir().Put("AB.ACT", kAbFile);
-  s.dir().Put(".AB.ACT.lock", "");
+  ForeignLock other(s.dir(), "AB.ACT");
+  ASSERT_TRUE(other.locked());
   s.Run("D FLAB<ret>");
-  EXPECT_EQ(MenuLine(s, 23), "Loading data... Succesful");
-  EXPECT_EQ(sys.lock_types, std::vector<short>{F_RDLCK});
-  EXPECT_TRUE(IsHeld(s.dir(), "AB.ACT"));
+  EXPECT_EQ(MenuLine(s, 23), "Loading data... File access denied");
+  EXPECT_TRUE(sys.open_errors.empty());
+}
+
+// A copy that opened the lock file just before its holder let go (and
+// removed it) and another copy made a new one: once it has its lock, it finds
+// that the name leads elsewhere and locks the file that is there now, so that
+// two copies never hold locks on two files of one name.
+TEST(Lock, ALockOnAFileNoLongerAtItsNameIsTakenAgainOnTheFileThere) {
+  class Replaced : public SysCalls {
+   public:
+    std::string path;
+    int replaced = 0;
+    int SetLock(int fd, short type) override {
+      if (replaced++ == 0) {
+        // The holder's release and a new copy's lock file, between this
+        // copy's open and its lock.
+        unlink(path.c_str());
+        const int other = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (other >= 0) close(other);
+      }
+      return SysCalls::SetLock(fd, type);
+    }
+  };
+  ScratchDir dir;
+  dir.Put("AB.ACT", kAbFile);
+  Replaced sys;
+  sys.path = dir.path() + "/.AB.ACT.lock";
+  FileSystem files(dir.path(), sys);
+  FileLock lock;
+  ASSERT_EQ(lock.Take(files, "AB.ACT"), kOk);
+  EXPECT_EQ(sys.replaced, 2);
+  EXPECT_TRUE(IsHeld(dir, "AB.ACT"));
+  EXPECT_NE(dir.Get(".AB.ACT.lock").find("(pid " + std::to_string(getpid()) + ")"), std::string::npos);
+  lock.Release();
+  EXPECT_EQ(dir.AllNames(), Names{"AB.ACT"});
+}
+
+// The lock file's own calls, each failing in turn with the errors a disk or
+// a file system gives: the load goes on with a lock, goes on without one, or
+// is refused with "File access denied"; the data file is untouched, no
+// descriptor is left open, and once the table is cleared no lock file is
+// left, but where the failing call was the release's own look or removal.
+TEST(Lock, EachOfTheLockFilesCallsFailsInTurn) {
+  class LockFaults : public SysCalls {
+   public:
+    int fail_at = 0;  // 1-based, among the lock file's calls; 0: none
+    int err = 0;
+    std::vector<std::string> calls;
+    bool Fails(const char* what) {
+      calls.emplace_back(what);
+      if (static_cast<int>(calls.size()) != fail_at) return false;
+      errno = err;
+      return true;
+    }
+    int OpenLockFile(const char* path, int flags, mode_t mode) override {
+      return Fails("open") ? -1 : SysCalls::OpenLockFile(path, flags, mode);
+    }
+    int SetLock(int fd, short type) override { return Fails("lock") ? -1 : SysCalls::SetLock(fd, type); }
+    int CloseLockFile(int fd) override {
+      const int result = SysCalls::CloseLockFile(fd);
+      return Fails("close") ? -1 : result;
+    }
+    int FstatLockFile(int fd, struct stat* info) override {
+      return Fails("fstat") ? -1 : SysCalls::FstatLockFile(fd, info);
+    }
+    int LstatLockFile(const char* path, struct stat* info) override {
+      return Fails("lstat") ? -1 : SysCalls::LstatLockFile(path, info);
+    }
+    int UnlinkLockFile(const char* path) override { return Fails("unlink") ? -1 : SysCalls::UnlinkLockFile(path); }
+    int FchownLockFile(int fd, uid_t owner, gid_t group) override {
+      return Fails("fchown") ? -1 : SysCalls::FchownLockFile(fd, owner, group);
+    }
+    int FchmodLockFile(int fd, mode_t mode) override {
+      return Fails("fchmod") ? -1 : SysCalls::FchmodLockFile(fd, mode);
+    }
+    int WriteLockFile(int fd, std::string_view text) override {
+      return Fails("write") ? -1 : SysCalls::WriteLockFile(fd, text);
+    }
+    int AccessForLock(const char* path, int mode) override {
+      return Fails("access") ? -1 : SysCalls::AccessForLock(path, mode);
+    }
+  };
+  auto open_descriptors = [] { return DirectoryNames("/proc/self/fd").size(); };
+  struct Run {
+    std::string load;
+    Names names;
+    std::string data;
+    std::vector<std::string> calls;
+  };
+  auto run = [](LockFaults& sys) {
+    Run out;
+    Session s({2026, 12, 22}, sys);
+    s.dir().Put("AB.ACT", kAbFile);
+    s.Run("D FLAB<ret>");
+    out.load = MenuLine(s, 23);
+    s.Run(" n FCn");
+    out.names = s.dir().AllNames();
+    out.data = s.dir().Get("AB.ACT");
+    out.calls = sys.calls;
+    return out;
+  };
+  LockFaults clean;
+  const Run expected = run(clean);
+  ASSERT_EQ(expected.load, "Loading data... Succesful");
+  ASSERT_EQ(expected.names, Names{"AB.ACT"});
+  const std::size_t before = open_descriptors();
+  for (std::size_t n = 1; n <= expected.calls.size(); ++n)
+    for (const int err : {EIO, EACCES, ENOSPC}) {
+      SCOPED_TRACE(expected.calls[n - 1] + " #" + std::to_string(n) + " fails with " + std::to_string(err));
+      LockFaults sys;
+      sys.fail_at = static_cast<int>(n);
+      sys.err = err;
+      const Run got = run(sys);
+      EXPECT_TRUE(got.load == "Loading data... Succesful" || got.load == "Loading data... File access denied")
+          << got.load;
+      EXPECT_EQ(got.data, kAbFile);
+      const std::string& failed = expected.calls[n - 1];
+      const bool release = n > expected.calls.size() - 3;  // the release's look, removal and close
+      // A lock refused as held (EACCES is how some systems say so) leaves the
+      // file to the holder that would remove it.
+      const bool held = failed == "lock" && err == EACCES;
+      if (!held && !(release && (failed == "lstat" || failed == "unlink"))) {
+        EXPECT_EQ(got.names, Names{"AB.ACT"});
+      }
+      EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
+    }
+}
+
+// Something other than a lock file at the lock file's name never lets a copy
+// go on unlocked: a link (whose target is untouched), a directory, a FIFO, a
+// second name of another file. The load is refused and nothing changes.
+TEST(Lock, SomethingPlantedAtTheLockFilesNameRefusesTheLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchDir&, const std::string&)> plant;
+  };
+  const Case cases[] = {
+      {"a link to a file",
+       [](const ScratchDir&, const std::string& at) { ASSERT_EQ(symlink("victim", at.c_str()), 0); }},
+      {"a link to nowhere",
+       [](const ScratchDir&, const std::string& at) { ASSERT_EQ(symlink("absent", at.c_str()), 0); }},
+      {"a directory", [](const ScratchDir&, const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0777), 0); }},
+      {"a FIFO", [](const ScratchDir&, const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
+      {"a second name of a file",
+       [](const ScratchDir& dir, const std::string& at) {
+         ASSERT_EQ(link((dir.path() + "/victim").c_str(), at.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.dir().Put("AB.ACT", kAbFile);
+    s.dir().Put("victim", "untouched");
+    const std::string at = s.dir().path() + "/.AB.ACT.lock";
+    c.plant(s.dir(), at);
+    struct stat before {};
+    ASSERT_EQ(lstat(at.c_str(), &before), 0);
+    s.Run("D FLAB<ret>");
+    EXPECT_EQ(MenuLine(s, 23), "Loading data... File access denied");
+    s.Run(" ");
+    EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+    EXPECT_EQ(s.dir().Get("victim"), "untouched");
+    EXPECT_EQ(s.dir().Get("AB.ACT"), kAbFile);
+    EXPECT_FALSE(s.dir().Has("absent"));
+    struct stat after {};
+    ASSERT_EQ(lstat(at.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+}
+
+// The copy that is refused is told, on the line under the message, who holds
+// the lock, as the lock file says; its control characters are blanks, and the
+// line is cut to the window.
+TEST(Lock, ARefusedCopyIsToldWhoHoldsTheLock) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a holder line", "root on host1 (pid 4711) since 2026-12-25 10:00:00 UTC\n", "held by root on host1 (pid 4711)"},
+      {"control characters",
+       "ro\x1b]0;x\x07ot on h\r\xc2\x9b"
+       "1 (pid 1) since x\nmore\n",
+       "held by ro ]0;x ot on h  1 (pid 1)"},
+      {"a long name", std::string(60, 'u') + " on h (pid 2) since x\n", "held by " + std::string(33, 'u')},
+      // Without a holder line, the message stands alone as before.
+      {"an empty file", "", "Press any key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.dir().Put("AB.ACT", kAbFile);
+    ForeignLock other(s.dir(), "AB.ACT");
+    ASSERT_TRUE(other.locked());
+    s.dir().Put(".AB.ACT.lock", c.line);
+    s.Run("D FLAB<ret>");
+    EXPECT_EQ(MenuLine(s, 23), "Loading data... File access denied");
+    EXPECT_EQ(MenuLine(s, 24), c.shown);
+    s.Run(" UONAB<ret>Mine<ret>FS");
+    EXPECT_EQ(MenuLine(s, 22), "Saving data... File access denied");
+    EXPECT_EQ(MenuLine(s, 23), c.shown);
+    s.Run(" ");
+    EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+    EXPECT_EQ(s.dir().Get("AB.ACT"), kAbFile);
+  }
 }
 
 // ---------------------------------------------------------------- the real program

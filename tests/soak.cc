@@ -73,6 +73,10 @@ class Fence : public SysCalls {
       const std::string name = path.substr(inside.size());
       ok = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
     }
+    // A look at one of the directory's own ancestors, as a save's walk of
+    // its path makes to judge any link on the way, reads nothing of theirs.
+    if (!ok && std::string_view(what) == "lstat" && !path.empty() && path.back() != '/')
+      ok = dir_.compare(0, path.size() + 1, path + "/") == 0;
     if (!ok && violations.size() < 10) violations.push_back(std::string(what) + " " + path);
   }
   std::string dir_;

@@ -618,9 +618,12 @@ int RunImport(const Options& options) {
   FileSystem files(target.directory);
   // A running copy that holds the table would otherwise save over the import, or the import over its work.
   FileLock lock;
-  if (lock.Take(files, target.name) != kOk) {
-    Complain(options.to + ": " + std::string(IoResultText(kAccessDenied)) +
-             " (another copy of the program holds it); nothing written");
+  if (const int code = lock.Take(files, target.name); code != kOk) {
+    // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
+    Complain(options.to + ": " + std::string(IoResultText(code)) +
+             (lock.Holder().empty() ? std::string(" (its lock cannot be had)")
+                                    : " (another copy of the program holds it: " + lock.Holder() + ")") +
+             "; nothing written");
     return 1;
   }
   std::optional<std::string> existing;

@@ -125,7 +125,9 @@ class Application {
   void OfferBackup();
   void NewData();
   void QuitApplication();
-  void IoResultMessage(int code);
+  /// The result's text; under it, for a lock another copy holds, who holds
+  /// it. True when that second line was written.
+  bool IoResultMessage(int code);
   /// Puts a data file's contents into the table, as a load does.
   void TakeContents(FileContents&& contents);
   enum class SaveOutcome { Declined, Saved, Failed };
@@ -179,6 +181,8 @@ class Application {
   /// Held from a load, restore or save until the table is cleared, another
   /// file is loaded, or the application is left.
   FileLock lock_;
+  /// Who holds the lock that the last LockDataFile was refused, if it said.
+  std::string lock_holder_;
 };
 
 }  // namespace korveda

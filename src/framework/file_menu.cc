@@ -1,13 +1,32 @@
 // The File menu: load, restore, the backup that follows a load, save, clear,
 // and the save question on the way out.
 #include "console/prompt.h"
+#include "console/utf8.h"
 #include "framework/application.h"
 #include "framework/data_file.h"
 #include "framework/io_result.h"
 
 namespace korveda {
 
-void Application::IoResultMessage(int code) { console().WriteLine(IoResultText(code)); }
+bool Application::IoResultMessage(int code) {
+  console().WriteLine(IoResultText(code));
+  std::string holder = std::move(lock_holder_);
+  lock_holder_.clear();
+  if (code != kAccessDenied || holder.empty()) return false;
+  // As "Printer not ready" gives lp's reason: on the line below, cut to the window.
+  console().WriteText(utf8::Take(holder, static_cast<std::size_t>(console().WindowWidth())));
+  return true;
+}
+
+namespace {
+
+// The key line one row lower, where a second line of the message took its place.
+Area Below(Area area, bool moved) {
+  if (moved) ++area.top;
+  return area;
+}
+
+}  // namespace
 
 void Application::ReadFromFile(std::string_view heading, std::string_view busy, std::string_view extension) {
   SetWindow(kMenuArea);
@@ -25,7 +44,7 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
     code = LockDataFile(*lock_name, fresh);
     if (code == kOk) code = LoadDataFile(files(), profile_, *name, contents);
   }
-  IoResultMessage(code);
+  const bool held = IoResultMessage(code);
   if (code == kOk) {
     TakeContents(std::move(contents));
     KeepLock(*lock_name, fresh);
@@ -33,7 +52,7 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
     ShowUpdatedHeader();
     if (profile_.show_panels) profile_.show_panels(console(), data_);
   }
-  SetWindow(kLoadKeyLine);
+  SetWindow(Below(kLoadKeyLine, held));
   PressAnyKey();
   if (code == kOk) OfferBackup();
   data_.top_row = profile_.first_top_row;
@@ -71,8 +90,8 @@ void Application::OfferBackup() {
   }
   // From here the table lives only in memory until it is saved.
   if (code == kOk) data_.unsaved = true;
-  IoResultMessage(code);
-  SetWindow(kPromptArea);
+  const bool held = IoResultMessage(code);
+  SetWindow(Below(kPromptArea, held));
   PressAnyKey();
 }
 
@@ -90,8 +109,8 @@ bool Application::SaveData() {
   }
   // Saved is saved even if the input ends at the pause that follows.
   if (code == kOk) data_.unsaved = false;
-  IoResultMessage(code);
-  SetWindow(kPromptArea);
+  const bool held = IoResultMessage(code);
+  SetWindow(Below(kPromptArea, held));
   PressAnyKey();
   data_.backup_made = false;
   return code == kOk;

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +95,26 @@ int SysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
 
 int SysCalls::OpenLockFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int SysCalls::CloseLockFile(int fd) { return ::close(fd); }
+int SysCalls::FstatLockFile(int fd, struct stat* info) { return ::fstat(fd, info); }
+int SysCalls::LstatLockFile(const char* path, struct stat* info) { return ::lstat(path, info); }
+int SysCalls::UnlinkLockFile(const char* path) { return ::unlink(path); }
+int SysCalls::FchownLockFile(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int SysCalls::FchmodLockFile(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int SysCalls::AccessForLock(const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); }
+ssize_t SysCalls::Random(void* buffer, size_t size) { return ::getrandom(buffer, size, GRND_NONBLOCK); }
+
+int SysCalls::WriteLockFile(int fd, std::string_view text) {
+  if (::ftruncate(fd, 0) != 0) return -1;
+  const ssize_t put = ::pwrite(fd, text.data(), text.size(), 0);
+  if (put < 0) return -1;
+  if (static_cast<std::size_t>(put) != text.size()) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return 0;
+}
+
+ssize_t SysCalls::ReadLockFile(int fd, char* buffer, size_t size) { return ::pread(fd, buffer, size, 0); }
 
 int SysCalls::SetLock(int fd, short type) {
   // Not flock: an open-file-description lock is one that NFS hands to the
@@ -167,13 +189,10 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The temporary name of a save of the file: the process's id in it tells a
-// later save whether the process that left it still runs.
-std::string TempName(const std::string& path, int attempt) {
-  return DirectoryOf(path) + "/." + BaseOf(path) + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt);
-}
+bool IsAlphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The process id in a temporary name of the file's saves, or 0 for any other name.
+// The process id in a temporary name of the file's saves, or 0 for any other
+// name: ".<file>.tmp<pid>.<letters and digits>".
 pid_t TempOwner(std::string_view name, std::string_view base) {
   const std::string prefix = "." + std::string(base) + ".tmp";
   if (name.compare(0, prefix.size(), prefix) != 0) return 0;
@@ -182,11 +201,26 @@ pid_t TempOwner(std::string_view name, std::string_view base) {
   if (dot == std::string_view::npos || dot == 0 || dot > 9 || dot + 1 == name.size()) return 0;
   pid_t pid = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (i == dot) continue;
-    if (name[i] < '0' || name[i] > '9') return 0;
+    if (i < dot && (name[i] < '0' || name[i] > '9')) return 0;
+    if (i > dot && !IsAlphanumeric(name[i])) return 0;
     if (i < dot) pid = pid * 10 + (name[i] - '0');
   }
   return pid;
+}
+
+// Where the system gives no random bytes: the clock and a count, mixed, which
+// a neighbour can still not read off the directory beforehand.
+std::uint64_t FallbackRandom() {
+  static std::uint64_t count = 0;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                    (++count * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(getpid()) << 48);
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
 }
 
 // File systems and kernels without unnamed files say so with one of these.
@@ -200,6 +234,25 @@ constexpr int kFallBack = -1;
 constexpr int kMostLinks = 40;
 
 }  // namespace
+
+// The temporary name of a save of the file: the process's id in it tells a
+// later save whether the process that left it still runs, and the random
+// letters after it that no other user can choose the name beforehand and
+// block the save with a file or a directory of their own.
+std::string FileSystem::TempName(const std::string& path) {
+  static constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  unsigned char bytes[12];
+  if (sys_.Random(bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes)) {
+    for (std::size_t i = 0; i < sizeof bytes; i += 6) {
+      const std::uint64_t x = FallbackRandom();
+      for (std::size_t j = 0; j < 6 && i + j < sizeof bytes; ++j)
+        bytes[i + j] = static_cast<unsigned char>(x >> (8 * j));
+    }
+  }
+  std::string letters;
+  for (const unsigned char b : bytes) letters += kLetters[b % 62];
+  return DirectoryOf(path) + "/." + BaseOf(path) + ".tmp" + std::to_string(getpid()) + "." + letters;
+}
 
 std::string FileSystem::PathOf(std::string_view name) const {
   std::string path = directory_;
@@ -275,8 +328,60 @@ void FileSystem::SyncDirectory(const std::string& directory) {
   sys_.Close(fd);
 }
 
+int FileSystem::ReadLink(const std::string& path, std::string& link) {
+  char buffer[4096];
+  const ssize_t got = sys_.Readlink(path.c_str(), buffer, sizeof buffer);
+  if (got < 0) return CodeOfFailedCall(errno, kDiskWriteError);
+  if (static_cast<std::size_t>(got) == sizeof buffer) return CodeFromErrno(ENAMETOOLONG, 0);
+  link.assign(buffer, static_cast<std::size_t>(got));
+  return kOk;
+}
+
+int FileSystem::FollowDirectories(std::string& path, int& links) {
+  // The kernel would follow every link among the directories of the path
+  // itself; each one is judged here by the same rule first.
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  auto join = [](const std::string& a, const std::string& b) {
+    return a.empty() ? b : a.back() == '/' ? a + b : a + "/" + b;
+  };
+  std::string prefix = !path.empty() && path.front() == '/' ? "/" : "";
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string next = join(prefix, parts[i]);
+    if (parts[i] == "." || parts[i] == "..") {
+      prefix = next;
+      continue;
+    }
+    struct stat info {};
+    if (sys_.Lstat(next.c_str(), &info) != 0) {
+      // A directory that is not there: the file's own look reports it.
+      if (errno == ENOENT || errno == ENOTDIR) return kOk;
+      return CodeOfFailedCall(errno, kDiskWriteError);
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      prefix = next;
+      continue;
+    }
+    if (const int code = CheckFollowable(next, info); code != kOk) return code;
+    if (++links > kMostLinks) return CodeFromErrno(ELOOP, 0);
+    std::string link;
+    if (const int code = ReadLink(next, link); code != kOk) return code;
+    std::string rest;
+    for (std::size_t j = i + 1; j < parts.size(); ++j) rest = join(rest, parts[j]);
+    path = join(!link.empty() && link.front() == '/' ? link : join(prefix.empty() ? "." : prefix, link), rest);
+    return FollowDirectories(path, links);
+  }
+  return kOk;
+}
+
 int FileSystem::Resolve(std::string path, Target& target) {
-  for (int links = 0; links <= kMostLinks; ++links) {
+  int links = 0;
+  for (;;) {
+    if (const int code = FollowDirectories(path, links); code != kOk) return code;
     struct stat info {};
     if (sys_.Lstat(path.c_str(), &info) != 0) {
       if (errno != ENOENT) return CodeOfFailedCall(errno, kDiskWriteError);
@@ -288,14 +393,25 @@ int FileSystem::Resolve(std::string path, Target& target) {
       target = {path, true, info};
       return kOk;
     }
-    char buffer[4096];
-    const ssize_t got = sys_.Readlink(path.c_str(), buffer, sizeof buffer);
-    if (got < 0) return CodeOfFailedCall(errno, kDiskWriteError);
-    if (static_cast<std::size_t>(got) == sizeof buffer) return CodeFromErrno(ENAMETOOLONG, 0);
-    const std::string link(buffer, static_cast<std::size_t>(got));
+    if (const int code = CheckFollowable(path, info); code != kOk) return code;
+    if (++links > kMostLinks) return CodeFromErrno(ELOOP, 0);
+    std::string link;
+    if (const int code = ReadLink(path, link); code != kOk) return code;
     path = !link.empty() && link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
   }
-  return CodeFromErrno(ELOOP, 0);
+}
+
+int FileSystem::CheckFollowable(const std::string& path, const struct stat& info) {
+  // The kernel's rule for links in sticky directories, applied whether or not
+  // the system has it on, and to root too: in a directory where anyone may
+  // put a file, a link from another user would make this process write where
+  // that user chose. "dir/." is the directory itself even when its own name
+  // is a link.
+  struct stat directory {};
+  if (sys_.Lstat((DirectoryOf(path) + "/.").c_str(), &directory) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
+  const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+  if (shared && info.st_uid != geteuid() && info.st_uid != directory.st_uid) return kAccessDenied;
+  return kOk;
 }
 
 int FileSystem::CheckReplaceable(const Target& target) {
@@ -311,8 +427,20 @@ int FileSystem::CheckReplaceable(const Target& target) {
 int FileSystem::Fill(int fd, const Target& target, std::string_view bytes) {
   if (target.exists) {
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
-    if (sys_.Fchown(fd, target.info.st_uid, target.info.st_gid) != 0 && errno != EPERM)
-      return CodeFromErrno(errno, kDiskWriteError);
+    if (sys_.Fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+      if (errno != EPERM) return CodeFromErrno(errno, kDiskWriteError);
+      // Not the owner: the group at least, which a member of it may give,
+      // so that a colleague's shared file stays readable by the group.
+      if (sys_.Fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
+        if (errno != EPERM) return CodeFromErrno(errno, kDiskWriteError);
+        // The new file would have this user's group: with the old mode, that
+        // group would get the rights meant for the old one, and the old group
+        // would lose them. Only where the group has the rights of everyone
+        // else does the group not matter.
+        const mode_t mode = target.info.st_mode;
+        if (((mode >> 3) & 7) != (mode & 7)) return kAccessDenied;
+      }
+    }
     if (sys_.Fchmod(fd, target.info.st_mode & 07777) != 0) return CodeFromErrno(errno, kDiskWriteError);
   }
   int code = WriteAll(fd, bytes);
@@ -323,11 +451,11 @@ int FileSystem::Fill(int fd, const Target& target, std::string_view bytes) {
 int FileSystem::LinkIn(int fd, const std::string& path, std::string& temp) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = TempName(path, attempt);
+    temp = TempName(path);
     if (sys_.Linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return kOk;
     // Without /proc, the descriptor itself (which takes a privilege).
     if (errno == ENOENT && sys_.Linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0) return kOk;
-    // A name left by a process of the same id that was killed: the next one.
+    // A name that is taken (by chance, or by a neighbour who guessed): another.
     if (errno == EEXIST) continue;
     const int err = errno;
     temp.clear();
@@ -365,7 +493,7 @@ int FileSystem::Replace(const Target& target, std::string_view bytes) {
   std::string temp;
   fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TempName(target.path, attempt);
+    temp = TempName(target.path);
     fd = sys_.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) return CodeOfFailedCall(errno, kDiskWriteError);
   }
@@ -431,7 +559,11 @@ int FileSystem::Backup(std::string_view from, std::string_view to, std::size_t m
   }
   if (S_ISLNK(data.info.st_mode) || (backup.exists && S_ISLNK(backup.info.st_mode))) {
     // A rename would move a link away from its name, or put a file in the
-    // place of the backup's link: the bytes go through the links instead.
+    // place of the backup's link: the bytes go through the links instead,
+    // where a save would follow them (the backup's link is checked by the write).
+    Target source;
+    if (S_ISLNK(data.info.st_mode))
+      if (const int code = Resolve(a, source); code != kOk) return code;
     std::string bytes;
     if (const int code = ReadFile(from, bytes, max_bytes); code != kOk) return code;
     return WriteFile(to, bytes);

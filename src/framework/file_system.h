@@ -67,6 +67,20 @@ class SysCalls {
   /// file, without waiting: 0, or -1 with errno (EAGAIN while another holds it).
   virtual int SetLock(int fd, short type);
   virtual int CloseLockFile(int fd);
+  virtual int FstatLockFile(int fd, struct stat* info);
+  virtual int LstatLockFile(const char* path, struct stat* info);
+  virtual int UnlinkLockFile(const char* path);
+  virtual int FchownLockFile(int fd, uid_t owner, gid_t group);
+  virtual int FchmodLockFile(int fd, mode_t mode);
+  /// Replaces the lock file's text: 0, or -1 with errno.
+  virtual int WriteLockFile(int fd, std::string_view text);
+  /// Up to `size` bytes from the start of the lock file.
+  virtual ssize_t ReadLockFile(int fd, char* buffer, size_t size);
+  /// Whether this process may reach the data file in `mode`, by its effective
+  /// ids: the lock's question whether this copy may write it.
+  virtual int AccessForLock(const char* path, int mode);
+  /// Random bytes, for names nobody can foresee: how many, or -1 with errno.
+  virtual ssize_t Random(void* buffer, size_t size);
 
   /// The process's real system calls.
   static SysCalls& Real();
@@ -108,11 +122,18 @@ class FileSystem {
   int ReadFile(std::string_view name, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
   /// Replaces the file with the bytes, or leaves it as it was: the bytes go to
   /// a new file in the same directory, flushed to disk, then renamed over it.
-  /// A symbolic link is followed and stays: its target is replaced. A file
-  /// the user cannot write, or that is not a regular file, is refused with
-  /// kAccessDenied. The new file keeps the old one's mode, owner and group
-  /// (as far as the process may set them). Temporary files of earlier saves
-  /// of the file whose process is gone are removed.
+  /// A symbolic link is followed and stays: its target is replaced; but in a
+  /// sticky directory that anyone may write, only a link of this process's
+  /// user or of the directory's owner is followed (as the kernel's
+  /// protected_symlinks rule has it), any other is refused with
+  /// kAccessDenied. A file the user cannot write, or that is not a regular
+  /// file, is refused with kAccessDenied. The new file keeps the old one's
+  /// owner where the process may set it, its group where the process may set
+  /// that (a member of the group may), and its mode; where the group cannot
+  /// be kept and the mode gives the group other rights than everyone else,
+  /// the save is refused with kAccessDenied rather than hand those rights to
+  /// another group. The new file's temporary name is random. Temporary files
+  /// of earlier saves of the file whose process is gone are removed.
   int WriteFile(std::string_view name, std::string_view bytes);
   /// Creates a new file with mode 0600 that must not exist yet.
   int CreateNewFile(std::string_view name, std::string_view bytes);
@@ -121,7 +142,8 @@ class FileSystem {
   /// Moves the data file to the backup name, replacing an older backup in one
   /// step; neither may be a file the user cannot write. Where either name is a
   /// symbolic link, the data file's bytes (at most `max_bytes`) are copied to
-  /// the backup through its link instead, and both links stay.
+  /// the backup through its link instead, and both links stay; a link that
+  /// WriteFile would not follow is refused with kAccessDenied, either side.
   int Backup(std::string_view from, std::string_view to, std::size_t max_bytes);
   int Remove(std::string_view name);
   bool Exists(std::string_view name);
@@ -142,6 +164,12 @@ class FileSystem {
     struct stat info {};
   };
   int Resolve(std::string path, Target& target);
+  /// kOk when a save may follow the link at `path` (with `info` its lstat).
+  int CheckFollowable(const std::string& path, const struct stat& info);
+  /// The path with the links among its directories followed, each only where
+  /// CheckFollowable lets it; `links` counts the links followed.
+  int FollowDirectories(std::string& path, int& links);
+  int ReadLink(const std::string& path, std::string& link);
   int CheckReplaceable(const Target& target);
   int Replace(const Target& target, std::string_view bytes);
   int Fill(int fd, const Target& target, std::string_view bytes);
@@ -150,6 +178,8 @@ class FileSystem {
   void RemoveLeftovers(const std::string& path);
   int WriteAll(int fd, std::string_view bytes);
   void SyncDirectory(const std::string& directory);
+  /// A temporary name for a save of the file at `path`: the pid, then random letters.
+  std::string TempName(const std::string& path);
 
   std::string directory_;
   SysCalls& sys_;

@@ -1,0 +1,555 @@
+// A project directory that several users share: a sticky one that anyone may
+// write (as /tmp), and a group's setgid one. Root and other users run the
+// real program there while a neighbour plants links, files and directories
+// at the names it uses: nothing the neighbour planted is followed or
+// written, the lock lets exactly one writer in, a colleague's file keeps its
+// group, and no planted name blocks a save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/file_lock.h"
+#include "harness.h"
+#include "real_program.h"
+#include "text.h"
+
+namespace korveda::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr gid_t kGroup = 60000;       // the team's group
+constexpr gid_t kOtherGroup = 60010;  // a second group some of the team share
+
+// A user other than root, as setpriv makes one for the command that follows.
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::string groups;  // supplementary groups, "" for none
+  std::string Prefix() const {
+    return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(gid) +
+           (groups.empty() ? std::string(" --clear-groups") : " --groups=" + groups) + " ";
+  }
+};
+
+const User kNobody{65534, 65534, ""};
+const User kFirst{60001, kGroup, ""};
+const User kSecond{60002, kGroup, ""};
+const User kThird{60003, kGroup, ""};
+
+// Skips the test unless it runs as root with setpriv at hand; fails naming
+// the package when setpriv is missing.
+#define REQUIRE_ROOT_AND_SETPRIV()                                                                         \
+  do {                                                                                                     \
+    if (geteuid() != 0) GTEST_SKIP() << "other users plant files here: this test runs as root only";       \
+    ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed (apt-get install tmux)";                           \
+    ASSERT_FALSE(Shell("command -v setpriv").empty()) << "setpriv is needed (apt-get install util-linux)"; \
+  } while (0)
+
+// A directory under /tmp that the other users can reach, in one of the two
+// shared forms.
+class SharedDir {
+ public:
+  enum Kind { kSticky, kSetgid };
+  explicit SharedDir(Kind kind) {
+    char name[] = "/tmp/korveda-shared-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+    EXPECT_FALSE(path_.empty());
+    if (kind == kSetgid) {
+      EXPECT_EQ(chown(path_.c_str(), 0, kGroup), 0);
+    }
+    EXPECT_EQ(chmod(path_.c_str(), kind == kSticky ? 01777 : 02775), 0);
+  }
+  ~SharedDir() { Shell("rm -rf " + Quote(path_)); }
+  SharedDir(const SharedDir&) = delete;
+  SharedDir& operator=(const SharedDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string At(const std::string& name) const { return path_ + "/" + name; }
+  /// A file of the given owner, group and mode.
+  void Put(const std::string& name, const std::string& bytes, uid_t uid = 0, gid_t gid = 0, mode_t mode = 0644) const {
+    {
+      std::ofstream out(At(name), std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+    EXPECT_EQ(chown(At(name).c_str(), uid, gid), 0);
+    EXPECT_EQ(chmod(At(name).c_str(), mode), 0);
+  }
+  std::string Get(const std::string& name) const { return ReadFile(At(name)); }
+  Names AllNames() const { return DirectoryNames(path_); }
+  /// Runs the shell command in the directory as the user; its exit status.
+  int As(const User& user, const std::string& command) const {
+    int status = 0;
+    Shell("cd " + Quote(path_) + " && " + user.Prefix() + "sh -c " + Quote(command) + " 2>&1", &status);
+    return status;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct stat LstatOf(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return info;
+}
+
+std::string LinkOf(const std::string& path) {
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n < 0 ? std::string() : std::string(target, static_cast<std::size_t>(n));
+}
+
+std::string HostName() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+std::string Table(const std::string& ref, const std::string& description) {
+  return CrLf({"  " + ref, "  1", "A1", "Held task", "JS", "KL", ".", "1/1/27", description, "5", "3", "1989"});
+}
+
+// The real program in a pane, run by the user (root when none) with umask 022.
+std::unique_ptr<ProgramPane> Start(const SharedDir& dir, std::optional<User> user = std::nullopt,
+                                   const std::string& umask = "022") {
+  const std::string as = user ? user->Prefix() : std::string();
+  return std::make_unique<ProgramPane>(
+      ProgramPane::Options().In(dir.path()).With("umask " + umask + "; " + as + "env LC_ALL=C.UTF-8"));
+}
+
+std::string Dump(ProgramPane& pane) { return pane.Dump(); }
+
+// DECISION's main menu after the help page, from the suite menu.
+::testing::AssertionResult EnterDecision(ProgramPane& pane) {
+  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("d");
+  if (!pane.WaitForLine(16, "    Press any key to continue...")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+// F)ile L)oad or R)estore of the reference, up to the message on row 23.
+::testing::AssertionResult Read(ProgramPane& pane, char key, const std::string& reference, const std::string& message) {
+  pane.Keys(std::string("f ") + key);
+  pane.Type(reference);
+  pane.Keys("Enter");
+  const std::string busy = key == 'l' ? "Loading data... " : "Restoring data... ";
+  if (!pane.WaitForLine(23, busy + message)) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+// After a read's message: past the key and the backup question (answered
+// `backup` when the read worked), to the main menu.
+::testing::AssertionResult Onward(ProgramPane& pane, bool asked, bool backup = false) {
+  pane.Keys("x");
+  if (asked) {
+    if (!pane.WaitFor(
+            [](const ProgramPane::Lines& s) { return s.size() >= 21 && s[20].find("(y/n)") != std::string::npos; }))
+      return ::testing::AssertionFailure() << pane.Dump();
+    pane.Keys(backup ? "y" : "n");
+    if (backup) {
+      if (!pane.WaitForLine(22, "Backing up data... ")) return ::testing::AssertionFailure() << pane.Dump();
+      return ::testing::AssertionSuccess();
+    }
+  }
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+// U)pdate O)ther N)ame: the table's reference and description.
+void Name(ProgramPane& pane, const std::string& reference, const std::string& description) {
+  pane.Keys("u o n");
+  pane.Type(reference);
+  pane.Keys("Enter");
+  pane.Type(description);
+  pane.Keys("Enter");
+}
+
+// F)ile S)ave, up to its message on row 22.
+::testing::AssertionResult Save(ProgramPane& pane, const std::string& message) {
+  pane.Keys("f s");
+  if (!pane.WaitForLine(22, "Saving data... " + message)) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult BackToMenu(ProgramPane& pane) {
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+// ---------------------------------------------------------------- links
+
+// In a sticky directory that anyone may write, root follows no link another
+// user planted there: not by a backup, a save or an -o output. Root's own
+// links there, and a colleague's link in the group's directory, are followed
+// as before.
+TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  SharedDir sticky(SharedDir::kSticky);
+  ScratchDir root_only;  // 0700: root's own files, out of the neighbour's reach
+  root_only.Put("victim", "root's own\n");
+  const std::string victim = root_only.path() + "/victim";
+  chmod(victim.c_str(), 0600);
+  sticky.Put("JOB1.ACT", Table("JOB1", "Root's table"), 0, 0, 0600);
+  // The neighbour's links: the backup's name, a data file's name, an output's name.
+  for (const char* name : {"JOB1.AXT", "JOB3.ACT", "out.csv"})
+    ASSERT_EQ(sticky.As(kNobody, "ln -s " + Quote(victim) + " " + name), 0);
+  // A directory link of the neighbour's on the way of root's own link, and of a path given to -o.
+  ASSERT_EQ(sticky.As(kNobody, "ln -s " + Quote(root_only.path()) + " evil"), 0);
+  ASSERT_EQ(symlink("evil/victim", sticky.At("JOB8.ACT").c_str()), 0);
+  // Root's own link to a file of root's, which is followed.
+  sticky.Put("stored.ACT", Table("JOB5", "Stored"), 0, 0, 0600);
+  ASSERT_EQ(symlink("stored.ACT", sticky.At("JOB5.ACT").c_str()), 0);
+
+  auto root = Start(sticky);
+  ASSERT_TRUE(EnterDecision(*root));
+  // The backup after a load would copy root's 0600 table through the neighbour's link.
+  ASSERT_TRUE(Read(*root, 'l', "JOB1", "Succesful"));
+  ASSERT_TRUE(Onward(*root, true, true));
+  EXPECT_TRUE(root->WaitForLine(22, "Backing up data... File access denied")) << Dump(*root);
+  ASSERT_TRUE(BackToMenu(*root));
+  // A save under the reference whose data file is the neighbour's link.
+  Name(*root, "JOB3", "Root's words");
+  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(BackToMenu(*root));
+  Name(*root, "JOB8", "Root's words");
+  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(BackToMenu(*root));
+  // Root's own link: saved through, the link kept.
+  Name(*root, "JOB5", "Saved through");
+  ASSERT_TRUE(Save(*root, "Succesful"));
+  ASSERT_TRUE(BackToMenu(*root));
+
+  // An -o output onto the neighbour's link.
+  int status = 0;
+  const std::string err = Shell(
+      Quote(KORVEDA_BINARY) + " -C " + Quote(sticky.path()) + " export JOB1.ACT -o out.csv 2>&1 >/dev/null", &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(err.find("File access denied"), std::string::npos) << err;
+  Shell(Quote(KORVEDA_BINARY) + " -C " + Quote(sticky.path()) + " export JOB1.ACT -o " +
+            Quote(sticky.At("evil/out.csv")) + " >/dev/null 2>&1",
+        &status);
+  EXPECT_NE(status, 0);
+  EXPECT_FALSE(root_only.Has("out.csv"));
+
+  EXPECT_EQ(ReadFile(victim), "root's own\n");
+  EXPECT_EQ(LstatOf(victim).st_mode & 07777, 0600u);
+  EXPECT_EQ(sticky.Get("JOB1.ACT"), Table("JOB1", "Root's table"));
+  for (const char* name : {"JOB1.AXT", "JOB3.ACT", "out.csv"}) EXPECT_EQ(LinkOf(sticky.At(name)), victim) << name;
+  EXPECT_EQ(LinkOf(sticky.At("JOB5.ACT")), "stored.ACT");
+  EXPECT_NE(sticky.Get("stored.ACT").find("Saved through"), std::string::npos);
+}
+
+TEST(SharedDirectory, AColleaguesLinkInTheGroupsDirectoryIsFollowedAsBefore) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  SharedDir group(SharedDir::kSetgid);
+  group.Put("target.ACT", Table("JOB7", "Old"), kFirst.uid, kGroup, 0664);
+  ASSERT_EQ(group.As(kFirst, "ln -s target.ACT JOB7.ACT"), 0);
+  auto second = Start(group, kSecond);
+  ASSERT_TRUE(EnterDecision(*second));
+  ASSERT_TRUE(Read(*second, 'l', "JOB7", "Succesful"));
+  ASSERT_TRUE(Onward(*second, true));
+  Name(*second, "JOB7", "Through the link");
+  ASSERT_TRUE(Save(*second, "Succesful"));
+  EXPECT_EQ(LinkOf(group.At("JOB7.ACT")), "target.ACT");
+  EXPECT_NE(group.Get("target.ACT").find("Through the link"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- the lock
+
+// The reason a refused copy is shown under "File access denied".
+std::string HeldBy(const std::string& who, ProgramPane& holder) {
+  const std::optional<pid_t> pid = holder.Program();
+  return "held by " + who + " on " + HostName() + " (pid " + (pid ? std::to_string(*pid) : std::string("?")) + ")";
+}
+
+// Whoever may write a data file takes the one exclusive lock: never a shared
+// one, and never none because of what a neighbour put at the lock file's
+// name. A copy that may only read takes none and keeps nobody out.
+TEST(SharedDirectory, EveryoneWhoMayWriteTakesTheOneExclusiveLock) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  ScratchDir root_only;
+  root_only.Put("victim", "root's own\n");
+  const std::string victim = root_only.path() + "/victim";
+  SharedDir sticky(SharedDir::kSticky);
+  // Planted at the lock file's names of root's tables: a link to root's
+  // file, a directory, a FIFO; and, before a colleague's table, a file the
+  // colleague may not write nor (the directory is sticky) remove.
+  struct Plant {
+    const char* ref;
+    std::string command;
+  };
+  const Plant plants[] = {{"LNK1", "ln -s " + Quote(victim) + " .LNK1.ACT.lock"},
+                          {"DIR1", "mkdir .DIR1.ACT.lock"},
+                          {"FIF1", "mkfifo .FIF1.ACT.lock"},
+                          {"COL1", "echo planted > .COL1.ACT.lock && chmod 644 .COL1.ACT.lock"}};
+  for (const Plant& plant : plants) {
+    sticky.Put(std::string(plant.ref) + ".ACT", Table(plant.ref, "Table"),
+               plant.ref == std::string("COL1") ? kFirst.uid : 0, 0, 0644);
+    ASSERT_EQ(sticky.As(kNobody, plant.command), 0) << plant.command;
+  }
+  auto root = Start(sticky);
+  auto colleague = Start(sticky, kFirst);
+  ASSERT_TRUE(EnterDecision(*root));
+  ASSERT_TRUE(EnterDecision(*colleague));
+  for (const char* ref : {"LNK1", "DIR1", "FIF1"}) {
+    SCOPED_TRACE(ref);
+    EXPECT_TRUE(Read(*root, 'l', ref, "File access denied"));
+    ASSERT_TRUE(Onward(*root, false));
+  }
+  EXPECT_TRUE(Read(*colleague, 'l', "COL1", "File access denied"));
+  ASSERT_TRUE(Onward(*colleague, false));
+  EXPECT_EQ(ReadFile(victim), "root's own\n");
+  EXPECT_EQ(LinkOf(sticky.At(".LNK1.ACT.lock")), victim);
+  EXPECT_TRUE(S_ISDIR(LstatOf(sticky.At(".DIR1.ACT.lock")).st_mode));
+  EXPECT_TRUE(S_ISFIFO(LstatOf(sticky.At(".FIF1.ACT.lock")).st_mode));
+  EXPECT_EQ(sticky.Get(".COL1.ACT.lock"), "planted\n");
+  EXPECT_EQ(LstatOf(sticky.At(".COL1.ACT.lock")).st_uid, kNobody.uid);
+
+  // The group's directory: a writer's lock file takes the data file's group
+  // and mode whatever the writer's umask, so the next writer can lock it; a
+  // reader (not of the group) takes no lock and keeps no writer out.
+  SharedDir group(SharedDir::kSetgid);
+  group.Put("JOB4.ACT", Table("JOB4", "Shared"), kFirst.uid, kGroup, 0664);
+  {
+    auto first = Start(group, User{kFirst.uid, kFirst.uid, std::to_string(kGroup)}, "077");
+    ASSERT_TRUE(EnterDecision(*first));
+    ASSERT_TRUE(Read(*first, 'l', "JOB4", "Succesful"));
+    const struct stat lock = LstatOf(group.At(".JOB4.ACT.lock"));
+    EXPECT_EQ(lock.st_mode & 07777, 0664u);
+    EXPECT_EQ(lock.st_gid, kGroup);
+    EXPECT_EQ(group.Get(".JOB4.ACT.lock").rfind("uid 60001 on " + HostName() + " (pid ", 0), 0u)
+        << group.Get(".JOB4.ACT.lock");
+    ASSERT_TRUE(Onward(*first, true));
+    auto second = Start(group, kSecond);
+    ASSERT_TRUE(EnterDecision(*second));
+    EXPECT_TRUE(Read(*second, 'l', "JOB4", "File access denied"));
+    EXPECT_TRUE(second->WaitForLine(24, HeldBy("uid 60001", *first))) << Dump(*second);
+  }
+  auto reader = Start(group, kNobody);
+  ASSERT_TRUE(EnterDecision(*reader));
+  ASSERT_TRUE(Read(*reader, 'l', "JOB4", "Succesful"));
+  ASSERT_TRUE(Onward(*reader, true));
+  EXPECT_EQ(group.AllNames(), (Names{"JOB4.ACT"}));
+  auto writer = Start(group, kSecond);
+  ASSERT_TRUE(EnterDecision(*writer));
+  EXPECT_TRUE(Read(*writer, 'l', "JOB4", "Succesful"));
+  ASSERT_TRUE(Onward(*writer, true));
+  Name(*writer, "JOB4", "Writer's");
+  EXPECT_TRUE(Save(*writer, "Succesful"));
+  // The reader cannot save over the writer's file.
+  Name(*reader, "JOB4", "Reader's");
+  EXPECT_TRUE(Save(*reader, "File access denied"));
+  EXPECT_NE(group.Get("JOB4.ACT").find("Writer's"), std::string::npos);
+}
+
+// The lock is the file's, not the letters typed: once one copy has loaded
+// JOB1 and backed it up (only JOB1.AXT is left), another user's restore of
+// "job1" is refused while the first holds it.
+TEST(SharedDirectory, ARestoreInOtherLettersIsRefusedWhileTheFileIsHeld) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    const User first = kind == SharedDir::kSticky ? User{0, 0, ""} : kFirst;
+    dir.Put("JOB1.ACT", Table("JOB1", "Current"), first.uid, kGroup, 0664);
+    dir.Put("JOB1.AXT", Table("JOB1", "Older"), first.uid, kGroup, 0664);
+    auto holder = Start(dir, first.uid == 0 ? std::nullopt : std::optional<User>(first));
+    ASSERT_TRUE(EnterDecision(*holder));
+    ASSERT_TRUE(Read(*holder, 'l', "JOB1", "Succesful"));
+    ASSERT_TRUE(Onward(*holder, true, true));
+    ASSERT_TRUE(holder->WaitForLine(22, "Backing up data... Succesful")) << Dump(*holder);
+    ASSERT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Current"));
+    auto other = Start(dir, kSecond);
+    ASSERT_TRUE(EnterDecision(*other));
+    EXPECT_TRUE(Read(*other, 'r', "job1", "File access denied"));
+    EXPECT_TRUE(other->WaitForLine(24, HeldBy(first.uid == 0 ? "root" : "uid 60001", *holder))) << Dump(*other);
+    ASSERT_TRUE(Onward(*other, false));
+    EXPECT_TRUE(Read(*other, 'l', "job1", "File access denied"));
+    ASSERT_TRUE(Onward(*other, false));
+    // The command line's import over it is refused too, and says who holds it.
+    int status = 0;
+    const std::string err =
+        Shell("cd " + Quote(dir.path()) + " && " + kSecond.Prefix() + Quote(KORVEDA_BINARY) +
+                  " export JOB1.AXT > /tmp/korveda-shared-import.csv && " + kSecond.Prefix() + Quote(KORVEDA_BINARY) +
+                  " import /tmp/korveda-shared-import.csv --to JOB1.ACT --force 2>&1; echo \"exit $?\"; rm -f "
+                  "/tmp/korveda-shared-import.csv",
+              &status);
+    EXPECT_NE(err.find("File access denied (another copy of the program holds it: " +
+                       HeldBy(first.uid == 0 ? "root" : "uid 60001", *holder) + ")"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("exit 1"), std::string::npos) << err;
+    EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Current"));
+    EXPECT_EQ(dir.AllNames(), (Names{".JOB1.ACT.lock", "JOB1.AXT"}));
+  }
+}
+
+// A run that loaded ten tables, one missing reference among them, leaves
+// only the data files: every lock file goes when its lock does.
+TEST(SharedDirectory, ARunThatLoadedTenTablesLeavesNoLockFileBehind) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    Names data;
+    for (int i = 0; i < 10; ++i) {
+      const std::string ref = "TB" + std::to_string(i);
+      dir.Put(ref + ".ACT", Table(ref, "Table"), kFirst.uid, kGroup, 0664);
+      data.push_back(ref + ".ACT");
+    }
+    auto pane = Start(dir, kFirst);
+    ASSERT_TRUE(EnterDecision(*pane));
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_TRUE(Read(*pane, 'l', "TB" + std::to_string(i), "Succesful"));
+      EXPECT_EQ(dir.AllNames().size(), 11u);
+      ASSERT_TRUE(Onward(*pane, true));
+    }
+    ASSERT_TRUE(Read(*pane, 'l', "ZZ", "File not found"));
+    ASSERT_TRUE(Onward(*pane, false));
+    pane->Keys("q");
+    ASSERT_TRUE(pane->WaitForLine(22, "Save data (y/n)?")) << Dump(*pane);
+    pane->Keys("n");
+    ASSERT_TRUE(pane->WaitForLine(21, "    MAIN MENU")) << Dump(*pane);
+    pane->Keys("q");
+    ASSERT_TRUE(pane->WaitForLine(24, "    Press any key")) << Dump(*pane);
+    pane->Keys("x");
+    ASSERT_EQ(pane->ExitCode(), 0);
+    EXPECT_EQ(dir.AllNames(), data);
+  }
+}
+
+// ---------------------------------------------------------------- groups and names
+
+// A colleague's shared file keeps its group when another member of that
+// group saves it; where the saver cannot give the group and the group's
+// rights differ from everyone's, the save is refused and the file stays.
+TEST(SharedDirectory, ASavedFileKeepsTheGroupItWasSharedWith) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  SharedDir group(SharedDir::kSetgid);
+  // Shared with a group other than the directory's.
+  group.Put("SHRD.ACT", Table("SHRD", "Colleague's"), kFirst.uid, kOtherGroup, 0660);
+  group.Put("SHRX.ACT", Table("SHRX", "Colleague's"), kFirst.uid, kOtherGroup, 0646);
+  group.Put("SHRY.ACT", Table("SHRY", "Colleague's"), kFirst.uid, kOtherGroup, 0666);
+  const User member{kSecond.uid, kGroup, std::to_string(kOtherGroup)};
+  auto saver = Start(group, member);
+  ASSERT_TRUE(EnterDecision(*saver));
+  ASSERT_TRUE(Read(*saver, 'l', "SHRD", "Succesful"));
+  ASSERT_TRUE(Onward(*saver, true));
+  Name(*saver, "SHRD", "Member's");
+  ASSERT_TRUE(Save(*saver, "Succesful"));
+  ASSERT_TRUE(BackToMenu(*saver));
+  struct stat info = LstatOf(group.At("SHRD.ACT"));
+  EXPECT_EQ(info.st_gid, kOtherGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  // The colleague, not the owner any more, reads it by the group.
+  EXPECT_EQ(group.As(User{kFirst.uid, kFirst.uid, std::to_string(kOtherGroup)}, "cat SHRD.ACT >/dev/null"), 0);
+
+  // Not a member of the group: the group cannot be kept.
+  auto outsider = Start(group, kThird);
+  ASSERT_TRUE(EnterDecision(*outsider));
+  for (const char* ref : {"SHRX", "SHRY"}) {
+    SCOPED_TRACE(ref);
+    ASSERT_TRUE(Read(*outsider, 'l', ref, "Succesful"));
+    ASSERT_TRUE(Onward(*outsider, true));
+    Name(*outsider, ref, "Outsider's");
+    ASSERT_TRUE(Save(*outsider, ref == std::string("SHRX") ? "File access denied" : "Succesful"));
+    ASSERT_TRUE(BackToMenu(*outsider));
+  }
+  info = LstatOf(group.At("SHRX.ACT"));
+  EXPECT_EQ(group.Get("SHRX.ACT"), Table("SHRX", "Colleague's"));
+  EXPECT_EQ(info.st_gid, kOtherGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0646u);
+  // The group has everyone's rights: the mode is kept, whatever the group.
+  info = LstatOf(group.At("SHRY.ACT"));
+  EXPECT_NE(group.Get("SHRY.ACT").find("Outsider's"), std::string::npos);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// Directories that a neighbour plants at the temporary names a save could
+// be given (by its pid, as earlier versions numbered them) block no save.
+TEST(SharedDirectory, NamesPlantedAtASavesTemporaryNamesDoNotBlockIt) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    const User saver = kind == SharedDir::kSticky ? User{0, 0, ""} : kFirst;
+    const User planter = kind == SharedDir::kSticky ? kNobody : kSecond;
+    dir.Put("JOB1.ACT", Table("JOB1", "Old"), saver.uid, kGroup, 0664);
+    auto pane = Start(dir, saver.uid == 0 ? std::nullopt : std::optional<User>(saver));
+    ASSERT_TRUE(EnterDecision(*pane));
+    const std::optional<pid_t> pid = pane->Program();
+    ASSERT_TRUE(pid.has_value());
+    const std::string base = ".JOB1.ACT.tmp" + std::to_string(*pid) + ".";
+    ASSERT_EQ(dir.As(planter, "for n in $(seq 0 99); do mkdir " + base + "$n; done"), 0);
+    Name(*pane, "JOB1", "New");
+    EXPECT_TRUE(Save(*pane, "Succesful"));
+    EXPECT_NE(dir.Get("JOB1.ACT").find("New"), std::string::npos);
+    for (int n = 0; n < 100; ++n) EXPECT_TRUE(S_ISDIR(LstatOf(dir.At(base + std::to_string(n))).st_mode)) << n;
+    EXPECT_EQ(dir.AllNames().size(), 102u);  // the data file, its lock and the planted directories
+  }
+}
+
+// ---------------------------------------------------------------- two writers
+
+// Two users of the group's directory, umask 022, take turns 200 times: the
+// one whose turn it is loads the table, changes it and saves it, while the
+// other tries to load it and to save over it. The other is refused every
+// time, and each turn finds the change of the turn before: no saved change
+// is lost. An earlier copy's lock file that neither may write is there at
+// the start, as one of a colleague's umask would be.
+TEST(SharedDirectory, TwoWritersOfAGroupDirectoryNeverBothSaveAndLoseNoChange) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  SharedDir group(SharedDir::kSetgid);
+  group.Put("JOB4.ACT", Table("JOB4", "change -1"), kFirst.uid, kGroup, 0664);
+  group.Put(".JOB4.ACT.lock", "", kThird.uid, kGroup, 0644);
+  std::unique_ptr<ProgramPane> panes[2] = {Start(group, kFirst), Start(group, kSecond)};
+  for (auto& pane : panes) ASSERT_TRUE(EnterDecision(*pane));
+  const char* const who[2] = {"uid 60001", "uid 60002"};
+  int saved = 0, refused = 0;
+  constexpr int kTurns = 200;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    ProgramPane& mine = *panes[turn % 2];
+    ProgramPane& theirs = *panes[1 - turn % 2];
+    ASSERT_TRUE(Read(mine, 'l', "JOB4", "Succesful"));
+    // The change of the turn before is what this one loaded.
+    ASSERT_TRUE(mine.WaitForLine(1, "change " + std::to_string(turn - 1) + " ")) << Dump(mine);
+    ASSERT_TRUE(Onward(mine, true));
+    ASSERT_TRUE(Read(theirs, 'l', "JOB4", "File access denied"));
+    ASSERT_TRUE(theirs.WaitForLine(24, HeldBy(who[turn % 2], mine))) << Dump(theirs);
+    ASSERT_TRUE(Onward(theirs, false));
+    Name(theirs, "JOB4", "intruder");
+    ASSERT_TRUE(Save(theirs, "File access denied"));
+    ASSERT_TRUE(BackToMenu(theirs));
+    ++refused;
+    Name(mine, "JOB4", "change " + std::to_string(turn));
+    ASSERT_TRUE(Save(mine, "Succesful"));
+    ++saved;
+    ASSERT_TRUE(BackToMenu(mine));
+    ASSERT_NE(group.Get("JOB4.ACT").find("\r\nchange " + std::to_string(turn) + "\r\n"), std::string::npos);
+    // F)ile C)lear lets go of the file.
+    mine.Keys("f c");
+    ASSERT_TRUE(mine.WaitForLine(22, "Save data (y/n)?")) << Dump(mine);
+    mine.Keys("n");
+    ASSERT_TRUE(mine.WaitForLine(21, "MAIN MENU")) << Dump(mine);
+  }
+  std::printf("[ figure   ] %d turns: %d saves, %d refused loads and saves, 0 changes lost\n", kTurns, saved, refused);
+  EXPECT_EQ(group.AllNames(), (Names{"JOB4.ACT"}));
+}
+
+}  // namespace
+}  // namespace korveda::testing
