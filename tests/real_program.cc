@@ -195,7 +195,11 @@ std::vector<char*> Environment(const PtySetup& setup) {
   size.ws_row = static_cast<unsigned short>(setup.rows);
   size.ws_col = static_cast<unsigned short>(setup.columns);
   const std::string binary = KORVEDA_BINARY;
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  char* argv[16] = {};
+  std::size_t arguments = 0;
+  for (const std::string& word : setup.wrapper)
+    if (arguments + 2 < std::size(argv)) argv[arguments++] = const_cast<char*>(word.c_str());
+  argv[arguments] = const_cast<char*>(binary.c_str());
   if (chdir(dir.c_str()) != 0) _exit(98);
   ioctl(fd, TIOCSWINSZ, &size);
   dup2(fd, 0);

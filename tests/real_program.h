@@ -77,6 +77,8 @@ struct PtySetup {
   int columns = 80;
   int rows = 25;
   std::vector<std::string> environment = {"TERM=xterm", "LC_ALL=C.UTF-8"};
+  /// A command the program is started by, its path the command's last argument.
+  std::vector<std::string> wrapper = {};
 };
 
 /// Runs the program in `dir` on a new 80x25 pseudo-terminal that is not its

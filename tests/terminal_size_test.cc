@@ -1,0 +1,245 @@
+// The real program on terminals people open: 80x24 windows and 24-line
+// terminal types, a serial line that says no size, a window too small, an
+// 8-bit character set, and terminal types the system has no entry for. Each
+// runs on a pseudo-terminal of the test's own, its bytes read into the
+// benchmark's terminal model.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "real_program.h"
+
+namespace korveda {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace korveda::testing;
+
+// Ends the program on a pty and gives its exit code (-1 when it had to be
+// killed); what it wrote last is read into `pty`.
+int EndProgram(const PtyProgram& program, bool terminate = true, PtyScreen* pty = nullptr) {
+  if (terminate) kill(program.pid, SIGTERM);
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(program.pid, &status, WNOHANG) == program.pid; }, 10s)) {
+    kill(program.pid, SIGKILL);
+    waitpid(program.pid, &status, 0);
+    status = -1;
+  }
+  if (pty) pty->Drain();
+  close(program.master);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Where a terminal of 24 lines differs from the view of the same program's
+// 25 lines: rows 1-24, or 2-25 while the cursor is on row 25. Empty when it
+// does not.
+std::string ViewDifference(const bench::VtScreen& small, const bench::VtScreen& full) {
+  const int top = full.cursor_row() == kScreenRows ? 1 : 0;
+  for (int line = 1; line <= kScreenRows - 1; ++line)
+    if (small.Line(line) != full.Line(line + top))
+      return "line " + std::to_string(line) + " shows '" + small.Line(line) + "', row " + std::to_string(line + top) +
+             " is '" + full.Line(line + top) + "'";
+  if (small.cursor_row() + top != full.cursor_row() || small.cursor_column() != full.cursor_column())
+    return "cursor " + std::to_string(small.cursor_column()) + "," + std::to_string(small.cursor_row()) + " for row " +
+           std::to_string(full.cursor_row());
+  return {};
+}
+
+// The program on a terminal of 24 lines (80x24 or wider, or a line that says
+// no size with a 24-line terminal type) against the same program on 80x25,
+// key for key through a row added to REGISTER: every screen is the 80x25
+// one's rows 1-24, or 2-25 while the cursor is on row 25, never a message.
+TEST(TerminalSize, A24LineTerminalShowsTheRowsAroundTheCursorOnEveryScreen) {
+  struct Case {
+    const char* type;
+    int columns, rows;
+  };
+  for (const Case& c :
+       {Case{"xterm-256color", 80, 24}, Case{"vt100", 80, 24}, Case{"vt220", 80, 24}, Case{"screen", 80, 24},
+        Case{"tmux-256color", 80, 24}, Case{"xterm-256color", 132, 24}, Case{"vt220", 0, 0}, Case{"vt100", 0, 0}}) {
+    SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ScratchDir small_dir, full_dir;
+    const std::vector<std::string> environment = {std::string("TERM=") + c.type, "LC_ALL=C.UTF-8"};
+    const PtyProgram small = StartWithoutControllingTerminal(small_dir.path(), {c.columns, c.rows, environment});
+    const PtyProgram full = StartWithoutControllingTerminal(full_dir.path(), {80, 25, environment});
+    ASSERT_GE(small.master, 0);
+    ASSERT_GE(full.master, 0);
+    PtyScreen small_pty(small.master, bench::VtScreen(kScreenRows - 1));
+    PtyScreen full_pty(full.master);
+    struct Step {
+      std::string keys;
+      std::string shown;
+    };
+    // REGISTER's long description runs on to row 25, and its Enter brings the
+    // next prompt back to row 23.
+    const std::string typed = "Section through stair core Section through stair core Section through";
+    int views_from_row_2 = 0, views_back = 0, top = 0;
+    for (const Step& step : std::vector<Step>{{"", "S)chedule     Q)uit"},
+                                              {"r", "Press any key to continue..."},
+                                              {" ", "F)ile"},
+                                              {"ua", "Enter Row no"},
+                                              {"5\r", "Enter Reference: ["},
+                                              {"A1\r", "Enter Number: ["},
+                                              {"D-100\r", "Enter Revision: ["},
+                                              {"B\r", "Enter Description: ["},
+                                              {typed.substr(0, 62), typed.substr(21, 41)},
+                                              {typed.substr(62), typed.substr(62)},
+                                              {"\b\b", typed.substr(62, 5) + " "},
+                                              {"\r", "Enter Date: ["},
+                                              {"1/2/2026\r", "Enter"},
+                                              {"Client\r", "MAIN MENU"},
+                                              {"q", "Save data"},
+                                              {"n", "S)chedule     Q)uit"},
+                                              {"q", "Program completed..."}}) {
+      SCOPED_TRACE("after '" + step.keys + "'");
+      ASSERT_TRUE(small_pty.Send(step.keys));
+      ASSERT_TRUE(full_pty.Send(step.keys));
+      ASSERT_TRUE(full_pty.WaitFor(step.shown)) << full_pty.Text();
+      // The program's screens are all drawn: each key's screen is checked.
+      std::string difference;
+      const bool same = WaitUntil(
+          [&] {
+            small_pty.Drain();
+            full_pty.Drain();
+            difference = ViewDifference(small_pty.terminal(), full_pty.terminal());
+            return difference.empty();
+          },
+          5s);
+      ASSERT_TRUE(same) << difference << "\n24 lines:\n" << small_pty.Text() << "80x25:\n" << full_pty.Text();
+      const int now = full_pty.terminal().cursor_row() == kScreenRows ? 1 : 0;
+      views_from_row_2 += now == 1;
+      views_back += now == 0 && top == 1;
+      top = now;
+    }
+    // Both ways of the view were seen, and nothing the model does not know was sent.
+    EXPECT_GT(views_from_row_2, 0);
+    EXPECT_GT(views_back, 0);
+    EXPECT_TRUE(small_pty.terminal().unknown().empty()) << small_pty.terminal().unknown().front();
+    ASSERT_TRUE(small_pty.Send("x"));
+    ASSERT_TRUE(full_pty.Send("x"));
+    EXPECT_EQ(EndProgram(small, false), 0);
+    EXPECT_EQ(EndProgram(full, false), 0);
+  }
+}
+
+// Smaller than 80x24: the message says both sizes, in whole words on lines
+// that fit the width, with the hint for tmux's status line under tmux.
+TEST(TerminalSize, ATooSmallTerminalSaysItsSizeAndTheSizeNeededInLinesThatFit) {
+  struct Case {
+    int columns, rows;
+    bool tmux;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {80, 22, false, {"This terminal is 80x22; KORVEDA needs 80x25 (80x24 at least)"}},
+      {79, 25, false, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)"}},
+      {80,
+       23,
+       true,
+       {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
+      {35, 24, false, {"This terminal is 35x24; KORVEDA", "needs 80x25 (80x24 at least)"}},
+      {20,
+       10,
+       true,
+       {"This terminal is", "20x10; KORVEDA needs", "80x25 (80x24 at", "least)", "", "In tmux: set -g", "status off"}},
+      {20, 3, false, {"This terminal is", "20x3; KORVEDA needs", "80x25 (80x24 at"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ScratchDir dir;
+    std::vector<std::string> environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+    if (c.tmux) environment.push_back("TMUX=/tmp/tmux-0/default,1,0");
+    const PtyProgram program = StartWithoutControllingTerminal(dir.path(), {c.columns, c.rows, environment});
+    ASSERT_GE(program.master, 0);
+    PtyScreen pty(program.master);
+    ASSERT_TRUE(pty.WaitFor(c.lines.back().empty() ? c.lines.front() : c.lines.back())) << pty.Text();
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      std::string line = pty.terminal().Line(static_cast<int>(i) + 1);
+      line.erase(line.find_last_not_of(' ') + 1);
+      EXPECT_EQ(line, c.lines[i]) << pty.Text();
+    }
+    std::string below = pty.terminal().Line(static_cast<int>(c.lines.size()) + 1);
+    EXPECT_EQ(below.find_first_not_of(' '), std::string::npos) << pty.Text();
+    // A key the user cannot see the effect of does nothing: Q would have quit.
+    ASSERT_TRUE(pty.Send("q"));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0);
+    EXPECT_EQ(EndProgram(program), 128 + SIGTERM);
+  }
+}
+
+// A terminal type the system has no entry for: a name that says what it
+// speaks runs on the entry that speaks it, the system's or, where the system
+// has none either, the program's own, and says so on standard error at the
+// end; any other name, and TERM unset, is refused with what to do.
+TEST(TerminalType, ATypeWithoutAnEntryRunsOnTheOneItsNameSaysOrIsRefusedSayingWhatToDo) {
+  ScratchDir empty;
+  const std::string unshare = DebianTool("unshare", "util-linux");
+  ASSERT_FALSE(unshare.empty()) << "unshare is needed (apt-get install util-linux)";
+  // Every terminfo directory of the system hidden, in a mount namespace of the program's own.
+  const std::vector<std::string> no_terminfo = {
+      unshare, "-rm", "/bin/sh", "-c",
+      "for d in /etc/terminfo /lib/terminfo /usr/share/terminfo; do [ -d $d ] && { mount --bind " + empty.path() +
+          " $d || exit 97; }; done; exec \"$0\""};
+  struct Case {
+    const char* term;  // nullptr: not set
+    bool hidden;
+    std::string note;  // after "korveda: "
+    bool runs;
+  };
+  const std::string install = "; install ncurses-term or run with TERM=xterm-256color";
+  for (const Case& c : std::vector<Case>{
+           {"xterm-ghostty", false,
+            "no terminfo entry for TERM=xterm-ghostty; used the system's xterm-256color (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"tmux-nonesuch", false,
+            "no terminfo entry for TERM=tmux-nonesuch; used the system's screen (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"xterm-ghostty", true,
+            "no terminfo entry for TERM=xterm-ghostty; used the built-in xterm-256color (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"screen-256color", true,
+            "no terminfo entry for TERM=screen-256color; used the built-in screen (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"vt320-nonesuch", false, "no terminfo entry for TERM=vt320-nonesuch" + install, false},
+           {"", false, "TERM is not set; run with TERM=xterm-256color or your terminal's type", false},
+           {nullptr, false, "TERM is not set; run with TERM=xterm-256color or your terminal's type", false}}) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + (c.hidden ? ", no terminfo" : ""));
+    ScratchDir dir;
+    PtySetup setup;
+    setup.environment = {"LC_ALL=C.UTF-8"};
+    if (c.term) setup.environment.push_back(std::string("TERM=") + c.term);
+    if (c.hidden) setup.wrapper = no_terminfo;
+    const PtyProgram program = StartWithoutControllingTerminal(dir.path(), setup);
+    ASSERT_GE(program.master, 0);
+    PtyScreen pty(program.master);
+    if (c.runs) {
+      ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+      ASSERT_TRUE(pty.Send("q"));
+      ASSERT_TRUE(pty.WaitFor("Program completed...")) << pty.Text();
+      EXPECT_TRUE(pty.terminal().unknown().empty()) << pty.terminal().unknown().front();
+      pty.Clear();
+      ASSERT_TRUE(pty.Send("x"));
+    }
+    EXPECT_EQ(EndProgram(program, false, &pty), c.runs ? 0 : 1);
+    // The note is the last thing written, after the terminal is given back.
+    const std::string last = "korveda: " + c.note + "\r\n";
+    EXPECT_GE(pty.bytes().size(), last.size());
+    EXPECT_EQ(pty.bytes().substr(pty.bytes().size() - std::min(pty.bytes().size(), last.size())), last) << pty.bytes();
+  }
+}
+
+}  // namespace
+}  // namespace korveda
