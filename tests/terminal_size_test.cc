@@ -241,5 +241,91 @@ TEST(TerminalType, ATypeWithoutAnEntryRunsOnTheOneItsNameSaysOrIsRefusedSayingWh
   }
 }
 
+// A locale of ISO-8859-1 made in `dir` for LOCPATH, which installs nothing;
+// false when it cannot be made.
+::testing::AssertionResult MakeLatin1Locale(const ScratchDir& dir) {
+  const std::string localedef = DebianTool("localedef", "libc-bin");
+  if (localedef.empty()) return ::testing::AssertionFailure() << "no localedef (apt-get install libc-bin)";
+  if (ReadFile("/usr/share/i18n/locales/de_DE").empty())
+    return ::testing::AssertionFailure() << "no locale sources (apt-get install locales)";
+  Shell(localedef + " -i de_DE -f ISO-8859-1 " + Quote(dir.path() + "/de_DE.ISO-8859-1") + " 2>&1");
+  if (ReadFile(dir.path() + "/de_DE.ISO-8859-1/LC_CTYPE").empty())
+    return ::testing::AssertionFailure() << "localedef made no de_DE.ISO-8859-1";
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal in an ISO-8859-1 locale: keys are read in it, the screen is
+// written in it (a character it lacks as '?'), one byte a cell and none of
+// them an 8-bit control, and the data file stays UTF-8.
+TEST(TerminalCharset, ALatin1LocaleReadsAndWritesLatin1AndTheFileStaysUtf8) {
+  ScratchDir locales;
+  ASSERT_TRUE(MakeLatin1Locale(locales));
+  // A table saved by the program in UTF-8, with characters Latin-1 has and lacks.
+  Session maker;
+  maker.Run(
+      "D UA1<ret>R1<ret>\xc5\x81\xc3\xb3"
+      "d\xc5\xba \xc3\x9c"
+      "ber<ret>MN<ret>OP<ret>FS Qn");
+  // Back at the suite's menu: DECISION has let go of its file.
+  ASSERT_NE(maker.Screen().find("S)chedule     Q)uit"), std::string::npos) << maker.Screen();
+  ASSERT_NE(maker.dir()
+                .Get("None.ACT")
+                .find("\xc5\x81\xc3\xb3"
+                      "d\xc5\xba \xc3\x9c"
+                      "ber"),
+            std::string::npos);
+
+  const PtySetup setup{80, 25, {"TERM=xterm-256color", "LOCPATH=" + locales.path(), "LC_ALL=de_DE.ISO-8859-1"}};
+  const PtyProgram program = StartWithoutControllingTerminal(maker.dir().path(), setup);
+  ASSERT_GE(program.master, 0);
+  PtyScreen pty(program.master, bench::VtScreen(kScreenRows, bench::VtScreen::Charset::Latin1));
+  struct Step {
+    std::string keys, shown;
+  };
+  for (const Step& step : std::vector<Step>{{"", "S)chedule     Q)uit"},
+                                            {"d", "Press any key to continue..."},
+                                            {"x", "F)ile"},
+                                            {"flNone\r", "Loading data... Succesful"},
+                                            // Ł and ź are not in Latin-1.
+                                            {" ", "Backup data (y/n)?"},
+                                            {"n",
+                                             "  1 R1  ?\xc3\xb3"
+                                             "d? \xc3\x9c"
+                                             "ber"},
+                                            {"ua2\r", "Enter Reference: ["},
+                                            {"R2\r", "Enter Task"},
+                                            // Typed in Latin-1: "Müller Åse ß".
+                                            {"M\xfcller \xc5se \xdf", "M\xc3\xbcller \xc3\x85se \xc3\x9f"},
+                                            {"\r", "Enter For"},
+                                            {"\xe9\r", "Enter By"},
+                                            {"OP\r", "  2 R2  M\xc3\xbcller \xc3\x85se \xc3\x9f"},
+                                            {"fs", "Saving data... Succesful"}}) {
+    ASSERT_TRUE(pty.Send(step.keys));
+    ASSERT_TRUE(pty.WaitFor(step.shown)) << "for '" << step.shown << "':\n" << pty.Text();
+  }
+  // On the wire: each character one byte of Latin-1, no UTF-8, no 8-bit control.
+  const std::string& wire = pty.bytes();
+  EXPECT_NE(wire.find("?\xf3"
+                      "d? \xdc"
+                      "ber"),
+            std::string::npos);
+  EXPECT_NE(wire.find("M\xfcller \xc5se \xdf"), std::string::npos);
+  EXPECT_EQ(std::count_if(
+                wire.begin(), wire.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0; }),
+            0);
+  EXPECT_TRUE(pty.terminal().unknown().empty()) << pty.terminal().unknown().front();
+  // The file holds UTF-8, as from any other terminal.
+  const std::string saved = maker.dir().Get("None.ACT");
+  EXPECT_NE(saved.find("\xc5\x81\xc3\xb3"
+                       "d\xc5\xba \xc3\x9c"
+                       "ber"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("M\xc3\xbcller \xc3\x85se \xc3\x9f"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\n\xc3\xa9"), std::string::npos) << saved;
+  EXPECT_EQ(EndProgram(program), 128 + SIGTERM);
+}
+
 }  // namespace
 }  // namespace korveda
