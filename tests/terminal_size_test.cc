@@ -53,18 +53,16 @@ std::string ViewDifference(const bench::VtScreen& small, const bench::VtScreen& 
   return {};
 }
 
-// The program on a terminal of 24 lines (80x24 or wider, or a line that says
-// no size with a 24-line terminal type) against the same program on 80x25,
-// key for key through a row added to REGISTER: every screen is the 80x25
-// one's rows 1-24, or 2-25 while the cursor is on row 25, never a message.
-TEST(TerminalSize, A24LineTerminalShowsTheRowsAroundTheCursorOnEveryScreen) {
-  struct Case {
-    const char* type;
-    int columns, rows;
-  };
-  for (const Case& c :
-       {Case{"xterm-256color", 80, 24}, Case{"vt100", 80, 24}, Case{"vt220", 80, 24}, Case{"screen", 80, 24},
-        Case{"tmux-256color", 80, 24}, Case{"xterm-256color", 132, 24}, Case{"vt220", 0, 0}, Case{"vt100", 0, 0}}) {
+struct ViewCase {
+  const char* type;
+  int columns, rows;
+};
+
+// The program on a terminal of 24 lines against the same program on 80x25,
+// key for key through a row added to REGISTER: every screen must be the
+// 80x25 one's rows 1-24, or 2-25 while the cursor is on row 25, never a message.
+void ExpectTheViewOfTheFullScreen(const std::vector<ViewCase>& cases) {
+  for (const ViewCase& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
     ScratchDir small_dir, full_dir;
     const std::vector<std::string> environment = {std::string("TERM=") + c.type, "LC_ALL=C.UTF-8"};
@@ -128,6 +126,21 @@ TEST(TerminalSize, A24LineTerminalShowsTheRowsAroundTheCursorOnEveryScreen) {
     EXPECT_EQ(EndProgram(small, false), 0);
     EXPECT_EQ(EndProgram(full, false), 0);
   }
+}
+
+// 80x24 (and wider) windows, on the terminal types that open them.
+TEST(TerminalSize, A24LineTerminalShowsTheRowsAroundTheCursorOnEveryScreen) {
+  ExpectTheViewOfTheFullScreen({{"xterm-256color", 80, 24},
+                                {"vt100", 80, 24},
+                                {"vt220", 80, 24},
+                                {"screen", 80, 24},
+                                {"tmux-256color", 80, 24},
+                                {"xterm-256color", 132, 24}});
+}
+
+// A serial line says no size (0x0): the terminal type's 24 lines are taken.
+TEST(TerminalSize, ALineWithoutASizeTakesTheTerminalTypesAndRunsIn24Lines) {
+  ExpectTheViewOfTheFullScreen({{"vt220", 0, 0}, {"vt100", 0, 0}});
 }
 
 // Smaller than 80x24: the message says both sizes, in whole words on lines
