@@ -244,7 +244,7 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
   return lines;
 }
 
-// Under tmux, whose status line makes a window a line shorter than the pane.
+// Under tmux, whose status line takes a line of the window from the pane.
 bool InTmux() {
   const char* tmux = std::getenv("TMUX");
   const char* type = std::getenv("TERM");
