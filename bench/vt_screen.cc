@@ -7,7 +7,6 @@ namespace korveda::bench {
 namespace {
 
 constexpr int kLastColumn = kScreenColumns - 1;
-constexpr int kLastRow = kScreenRows - 1;
 
 std::size_t Utf8Length(unsigned char lead) {
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
@@ -33,7 +32,8 @@ std::string Printable(std::string_view sequence) {
 
 }  // namespace
 
-VtScreen::VtScreen() = default;
+VtScreen::VtScreen(int lines, Charset charset)
+    : last_row_(std::clamp(lines, 1, kScreenRows) - 1), scroll_bottom_(last_row_), charset_(charset) {}
 
 void VtScreen::Feed(std::string_view bytes) {
   for (const char c : bytes) {
@@ -58,6 +58,13 @@ void VtScreen::Feed(std::string_view bytes) {
           sequence_.assign(1, '\x1b');
         } else if (u < 32 || u == 127) {
           Control(c);
+        } else if (u >= 0x80 && charset_ == Charset::Latin1) {
+          // 0x80 to 0x9F are the 8-bit controls: text never holds them.
+          if (u < 0xA0) {
+            Unknown("C1 control 0x" + std::string(1, "0123456789ABCDEF"[u >> 4]) + "0123456789ABCDEF"[u & 15]);
+          } else {
+            Print({static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))});
+          }
         } else if (u >= 0x80 && Utf8Length(u) > 1) {
           pending_utf8_ = std::string(1, c);
           pending_length_ = Utf8Length(u);
@@ -155,7 +162,7 @@ void VtScreen::LineFeed() {
   wrap_pending_ = false;
   if (row_ == scroll_bottom_) {
     ScrollUp(scroll_top_, scroll_bottom_, 1);
-  } else if (row_ < kLastRow) {
+  } else if (row_ < last_row_) {
     ++row_;
   }
 }
@@ -263,14 +270,14 @@ void VtScreen::Csi(char final) {
       bold_ = false;
       foreground_ = -1;
       scroll_top_ = 0;
-      scroll_bottom_ = kLastRow;
+      scroll_bottom_ = last_row_;
       saved_row_ = saved_column_ = 0;
     }
     return;
   }
   const int n = std::max(1, Param(0, 1));
   auto clamp_cursor = [this] {
-    row_ = std::clamp(row_, 0, kLastRow);
+    row_ = std::clamp(row_, 0, last_row_);
     column_ = std::clamp(column_, 0, kLastColumn);
     wrap_pending_ = false;
   };
@@ -340,12 +347,12 @@ void VtScreen::Csi(char final) {
       const int mode = Param(0, 0);
       if (mode == 0) {
         EraseCells(row_, column_, kLastColumn);
-        for (int r = row_ + 1; r <= kLastRow; ++r) EraseCells(r, 0, kLastColumn);
+        for (int r = row_ + 1; r <= last_row_; ++r) EraseCells(r, 0, kLastColumn);
       } else if (mode == 1) {
         for (int r = 0; r < row_; ++r) EraseCells(r, 0, kLastColumn);
         EraseCells(row_, 0, column_);
       } else if (mode == 2) {
-        for (int r = 0; r <= kLastRow; ++r) EraseCells(r, 0, kLastColumn);
+        for (int r = 0; r <= last_row_; ++r) EraseCells(r, 0, kLastColumn);
       }
       break;
     }
@@ -385,8 +392,8 @@ void VtScreen::Csi(char final) {
       break;
     case 'r': {
       const int top = Param(0, 1) - 1;
-      const int bottom = Param(1, kScreenRows) - 1;
-      if (top < bottom && bottom <= kLastRow) {
+      const int bottom = Param(1, last_row_ + 1) - 1;
+      if (top < bottom && bottom <= last_row_) {
         scroll_top_ = top;
         scroll_bottom_ = bottom;
       }
@@ -482,22 +489,25 @@ int VtScreen::Differences(const VtScreen& other) const {
 }
 
 std::string VtScreen::Compare(const Screen& screen) const {
-  for (int r = 0; r < kScreenRows; ++r) {
+  // A terminal of fewer lines shows the screen's top rows, or its bottom ones
+  // while the cursor is on the last row.
+  const int top = last_row_ < kScreenRows - 1 && screen.cursor_row == kScreenRows ? kScreenRows - 1 - last_row_ : 0;
+  for (int r = 0; r <= last_row_; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       const VtCell& have = cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      const Cell& want = screen.At(c + 1, r + 1);
+      const Cell& want = screen.At(c + 1, r + 1 + top);
       // A blank looks the same in bright and in normal text.
       const bool same = have.ch == want.ch && (want.ch == " " || have.bright == want.bright);
       if (!same) {
-        return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": terminal '" + have.ch +
+        return "row " + std::to_string(r + 1 + top) + " column " + std::to_string(c + 1) + ": terminal '" + have.ch +
                (have.bright ? "' bright" : "' normal") + ", program '" + want.ch.str() +
                (want.bright ? "' bright" : "' normal");
       }
     }
   }
   const int column = wrap_pending_ ? kLastColumn : column_;
-  if (row_ + 1 != screen.cursor_row || column + 1 != screen.cursor_column) {
-    return "cursor: terminal " + std::to_string(column + 1) + "," + std::to_string(row_ + 1) + ", program " +
+  if (row_ + 1 + top != screen.cursor_row || column + 1 != screen.cursor_column) {
+    return "cursor: terminal " + std::to_string(column + 1) + "," + std::to_string(row_ + 1 + top) + ", program " +
            std::to_string(screen.cursor_column) + "," + std::to_string(screen.cursor_row);
   }
   return {};

@@ -15,15 +15,23 @@ namespace korveda::bench {
 
 class VtScreen {
  public:
-  VtScreen();
+  /// What text bytes mean: UTF-8, or ISO-8859-1 as a terminal of 8-bit
+  /// characters takes them (0x80 to 0x9F controls, never text).
+  enum class Charset { Utf8, Latin1 };
+  /// A terminal of 80 columns and `lines` lines (at most 25).
+  explicit VtScreen(int lines = kScreenRows, Charset charset = Charset::Utf8);
 
   void Feed(std::string_view bytes);
 
   /// Empty when the text, the bright cells and the cursor equal the screen's;
-  /// otherwise where they first differ.
+  /// otherwise where they first differ. A terminal of 24 lines is compared
+  /// with rows 1-24, or rows 2-25 while the screen's cursor is on row 25.
   std::string Compare(const Screen& screen) const;
 
-  /// Screen row 1-25 as text.
+  /// The cursor, 1-based.
+  int cursor_row() const { return row_ + 1; }
+  int cursor_column() const { return (wrap_pending_ ? kScreenColumns - 1 : column_) + 1; }
+  /// Terminal line 1-25 as text.
   std::string Line(int row) const;
 
   /// Cells whose character, or brightness on a character that is not blank, differ from `other`'s.
@@ -53,9 +61,11 @@ class VtScreen {
   void Unknown(std::string_view sequence);
 
   std::array<std::array<VtCell, kScreenColumns>, kScreenRows> cells_{};
+  int last_row_ = kScreenRows - 1;
   int row_ = 0, column_ = 0;  // 0-based
   bool wrap_pending_ = false;
   int scroll_top_ = 0, scroll_bottom_ = kScreenRows - 1;
+  Charset charset_ = Charset::Utf8;
   bool insert_mode_ = false;
   bool bold_ = false;
   int foreground_ = -1;  // -1 the default colour

@@ -4,10 +4,12 @@
 // figures equal the full benchmark's, which also checks them on the real
 // program.
 //
-//   korveda_wire [--dump TEXT] [TERM...]
+//   korveda_wire [--dump TEXT] [--lines 24] [TERM...]
 //   korveda_wire --data DIR
 //
 // --dump prints the bytes of every action whose label holds TEXT, escaped.
+// --lines 24 gives the bytes on a terminal of 24 lines, which shows the rows
+// around the cursor, each step checked on a terminal model of 24 lines.
 // --data writes the benchmark's data files into DIR, for trying the program
 // on them by hand (or under a profiler), and does nothing else.
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "bench/model.h"
 #include "bench/scenarios.h"
+#include "bench/vt_screen.h"
 #include "console/screen_writer.h"
 #include "console/terminal_caps.h"
 
@@ -48,11 +51,14 @@ std::string Escaped(const std::string& bytes) {
 
 int Main(int argc, char** argv) {
   std::string dump;
+  int lines = kScreenRows;
   std::vector<std::string> terms;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--dump" && i + 1 < argc) {
       dump = argv[++i];
+    } else if (arg == "--lines" && i + 1 < argc) {
+      lines = std::string(argv[++i]) == "24" ? kViewLines : kScreenRows;
     } else if (arg == "--data" && i + 1 < argc) {
       WriteDataFiles(argv[++i], BenchApps());
       return 0;
@@ -70,17 +76,32 @@ int Main(int argc, char** argv) {
   const Recording model = RecordModel(directory, MeasuredSteps(apps));
   std::system(("rm -rf '" + directory + "'").c_str());
 
+  int wrong = 0;
   for (const std::string& term : terms) {
     const TerminalStrings strings(LoadTerminalCaps(term.c_str(), -1));
     std::size_t total = 0;
-    std::printf("%s\n", term.c_str());
+    std::printf("%s%s\n", term.c_str(), lines == kViewLines ? " at 24 lines" : "");
     for (const Mark& mark : model.marks) {
       if (mark.label.empty()) continue;
       std::size_t bytes = 0;
       int cells = 0;
       std::string shown;
+      VtScreen terminal(lines);
+      if (lines == kViewLines) terminal.Feed(ViewRedraw(PackedScreen(model.screens[mark.first]), strings));
       for (std::size_t k = mark.first; k < mark.end; ++k) {
-        const std::string step = ScreenUpdate(model.screens[k], model.screens[k + 1], strings);
+        std::string step;
+        if (lines == kViewLines) {
+          const PackedScreen before(model.screens[k]), after(model.screens[k + 1]);
+          step = ViewUpdate(before, ViewTop(before), after, strings);
+          terminal.Feed(step);
+          if (!terminal.Compare(model.screens[k + 1]).empty()) {
+            std::fprintf(stderr, "%s: %s: %s\n", term.c_str(), mark.label.c_str(),
+                         terminal.Compare(model.screens[k + 1]).c_str());
+            ++wrong;
+          }
+        } else {
+          step = ScreenUpdate(model.screens[k], model.screens[k + 1], strings);
+        }
         bytes += step.size();
         cells += Difference(model.screens[k], model.screens[k + 1]).cells;
         if (!dump.empty()) shown += Escaped(step) + "\n      ";
@@ -92,7 +113,7 @@ int Main(int argc, char** argv) {
     }
     std::printf("  %6zu in all\n", total);
   }
-  return 0;
+  return wrong == 0 ? 0 : 1;
 }
 
 }  // namespace

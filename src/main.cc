@@ -25,15 +25,19 @@ int RunOnTerminal(std::vector<std::string>& notes) {
   korveda::FileSystem files(".");
   korveda::Platform platform{console, printer, files};
   platform.rescue_directories = korveda::FallbackRescueDirectories();
+  auto take_notes = [&] {
+    notes = std::move(platform.notes);
+    if (const std::string note = terminal.Note(); !note.empty()) notes.push_back(note);
+  };
   try {
     const int code = korveda::RunSuite(platform);
     // The cleared screen, on a terminal that has no separate full-screen page to leave.
     terminal.Show(console.screen());
     terminal.Restore();
-    notes = std::move(platform.notes);
+    take_notes();
     return code;
   } catch (...) {
-    notes = std::move(platform.notes);
+    take_notes();
     throw;
   }
 }

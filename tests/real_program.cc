@@ -178,15 +178,25 @@ int OpenPty(std::string& slave) {
 }
 
 // In a child: the program on the terminal `fd`, in `dir`.
-[[noreturn]] void ExecProgram(int fd, const std::string& dir) {
+// The environment as execve takes it, made before the fork: a child of a
+// process with threads may not allocate.
+std::vector<char*> Environment(const PtySetup& setup) {
+  std::vector<char*> envp;
+  for (const std::string& variable : setup.environment) envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+  return envp;
+}
+
+[[noreturn]] void ExecProgram(int fd, const std::string& dir, const PtySetup& setup, char** envp) {
   struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(setup.rows);
+  size.ws_col = static_cast<unsigned short>(setup.columns);
   const std::string binary = KORVEDA_BINARY;
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  char term[] = "TERM=xterm";
-  char locale[] = "LC_ALL=C.UTF-8";
-  char* envp[] = {term, locale, nullptr};
+  char* argv[16] = {};
+  std::size_t arguments = 0;
+  for (const std::string& word : setup.wrapper)
+    if (arguments + 2 < std::size(argv)) argv[arguments++] = const_cast<char*>(word.c_str());
+  argv[arguments] = const_cast<char*>(binary.c_str());
   if (chdir(dir.c_str()) != 0) _exit(98);
   ioctl(fd, TIOCSWINSZ, &size);
   dup2(fd, 0);
@@ -198,17 +208,18 @@ int OpenPty(std::string& slave) {
 
 }  // namespace
 
-PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
+PtyProgram StartWithoutControllingTerminal(const std::string& dir, const PtySetup& setup) {
   PtyProgram program;
   std::string slave;
   const int master = OpenPty(slave);
   if (master < 0) return program;
+  std::vector<char*> envp = Environment(setup);
   const pid_t child = fork();
   if (child == 0) {
     setsid();
     const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0) _exit(98);
-    ExecProgram(fd, dir);
+    ExecProgram(fd, dir, setup, envp.data());
   }
   program.master = master;
   program.pid = child;
@@ -217,6 +228,8 @@ PtyProgram StartWithoutControllingTerminal(const std::string& dir) {
 
 PtyProgram StartAsForegroundJob(const std::string& dir) {
   PtyProgram program;
+  const PtySetup setup;
+  std::vector<char*> envp = Environment(setup);
   std::string slave;
   const int master = OpenPty(slave);
   if (master < 0) return program;
@@ -238,7 +251,7 @@ PtyProgram StartAsForegroundJob(const std::string& dir) {
       signal(SIGTTOU, SIG_IGN);
       tcsetpgrp(fd, getpid());
       signal(SIGTTOU, SIG_DFL);
-      ExecProgram(fd, dir);
+      ExecProgram(fd, dir, setup, envp.data());
     }
     setpgid(job, job);
     [[maybe_unused]] const ssize_t n = write(report[1], &job, sizeof job);

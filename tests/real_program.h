@@ -42,6 +42,8 @@ std::optional<pid_t> FindProgram(const std::string& dir, std::optional<pid_t> an
 class PtyScreen {
  public:
   explicit PtyScreen(int master) : master_(master) {}
+  /// With a terminal model of its own: fewer lines, another character set.
+  PtyScreen(int master, bench::VtScreen terminal) : master_(master), terminal_(std::move(terminal)) {}
   /// Reads what has come, until nothing more comes for `quiet_ms`.
   void Drain(int quiet_ms = 50);
   /// True when a line of the screen holds the text.
@@ -54,6 +56,7 @@ class PtyScreen {
   const std::string& bytes() const { return bytes_; }
   /// All 25 lines, for a failure message.
   std::string Text() const;
+  const bench::VtScreen& terminal() const { return terminal_; }
 
  private:
   int master_;
@@ -68,10 +71,20 @@ struct PtyProgram {
   pid_t keeper = -1;
 };
 
+/// The terminal a program is started on: its size (0x0 where it says none,
+/// as a serial line) and the program's whole environment.
+struct PtySetup {
+  int columns = 80;
+  int rows = 25;
+  std::vector<std::string> environment = {"TERM=xterm", "LC_ALL=C.UTF-8"};
+  /// A command the program is started by, its path the command's last argument.
+  std::vector<std::string> wrapper = {};
+};
+
 /// Runs the program in `dir` on a new 80x25 pseudo-terminal that is not its
 /// controlling terminal, so that closing the terminal sends it no hang-up.
 /// master is -1 when the terminal could not be made.
-PtyProgram StartWithoutControllingTerminal(const std::string& dir);
+PtyProgram StartWithoutControllingTerminal(const std::string& dir, const PtySetup& setup = {});
 
 /// Runs the program in `dir` as the foreground job on a new 80x25
 /// pseudo-terminal that is its controlling terminal, under a parent that

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdint>
@@ -388,6 +389,205 @@ TEST_F(ScreenWriter, AMostlyNewScreenNeverCostsMoreThanClearingAndDrawingIt) {
     // Both ways win somewhere, so both are weighed.
     EXPECT_GT(cleared_won, 0);
     EXPECT_GT(update_won, 0);
+  }
+}
+
+// A terminal of 24 lines shows rows 1-24, or rows 2-25 while the cursor is on
+// row 25: every update, the moves of the view among them, draws exactly
+// that, and the view moves by scrolling where the rows are mostly the same.
+TEST_F(ScreenWriter, OnATerminalOf24LinesTheViewFollowsTheCursorToTheLastRow) {
+  const std::vector<std::string> texts = {"a", "b", "Z", " ", " ", ".", "\xc3\xa9", "1"};
+  // (Not ansi: the model wraps as xterm does, late, and ansi's margin does not.)
+  for (const char* type : {"xterm-256color", "vt100", "vt220", "screen", "tmux-256color", "linux"}) {
+    SCOPED_TRACE(type);
+    const TerminalStrings& strings = Strings(type);
+    std::mt19937 random(5);
+    bench::VtScreen terminal(kViewLines);
+    Screen shown = At(1, 25);
+    Put(shown, 1, 25, "Enter Row no: [    ]");
+    PackedScreen kept(shown);
+    terminal.Feed(ViewRedraw(kept, strings));
+    ASSERT_EQ(terminal.Compare(shown), "");
+    int top = ViewTop(kept);
+    ASSERT_EQ(top, 1);
+    int moves = 0;
+    for (int step = 0; step < 300; ++step) {
+      Screen next = shown;
+      const int changes = step % 3 == 0 ? 1 + static_cast<int>(random() % 4) : step % 3 == 1 ? 60 : 1200;
+      for (int i = 0; i < changes; ++i) {
+        Cell& cell = next.At(1 + static_cast<int>(random() % 80), 1 + static_cast<int>(random() % 25));
+        cell.ch = texts[random() % texts.size()];
+        cell.bright = random() % 3 == 0;
+      }
+      next.cursor_column = 1 + static_cast<int>(random() % 80);
+      // The cursor goes to and from the last row often.
+      next.cursor_row = random() % 2 == 0 ? 25 : 1 + static_cast<int>(random() % 25);
+      const PackedScreen packed(next);
+      const std::string bytes = ViewUpdate(kept, top, packed, strings);
+      terminal.Feed(bytes);
+      ASSERT_EQ(terminal.Compare(next), "") << "step " << step << ": " << Visible(bytes);
+      moves += ViewTop(packed) != top;
+      kept = packed;
+      top = ViewTop(packed);
+      shown = next;
+    }
+    EXPECT_GT(moves, 50);
+    EXPECT_TRUE(terminal.unknown().empty()) << terminal.unknown().front();
+  }
+
+  // A full page whose cursor goes down to a prompt on row 25 and back: one
+  // scroll each way and the rows that differ, not the page again.
+  const TerminalStrings& strings = Strings("xterm-256color");
+  Screen page = At(14, 20);
+  for (int row = 1; row <= 25; ++row) Put(page, 1, row, "Row " + std::to_string(row) + std::string(60, '-'));
+  Screen prompt = page;
+  Put(prompt, 1, 25, "Enter Row no: [    ]" + std::string(60, ' '));
+  prompt.cursor_column = 16;
+  prompt.cursor_row = 25;
+  bench::VtScreen terminal(kViewLines);
+  const PackedScreen menu(page), asking(prompt);
+  terminal.Feed(ViewRedraw(menu, strings));
+  ASSERT_EQ(terminal.Compare(page), "");
+  const std::string down = ViewUpdate(menu, 0, asking, strings);
+  EXPECT_EQ(Visible(down), Visible("\x1b[24;1H\nEnter Row no: [    ]\x1b[5D"));
+  terminal.Feed(down);
+  ASSERT_EQ(terminal.Compare(prompt), "");
+  const std::string up = ViewUpdate(asking, 1, menu, strings);
+  EXPECT_EQ(Visible(up).substr(0, 16), Visible("\x1b[1;1H\x1bMRow 1-"));
+  EXPECT_LT(up.size(), 100u) << Visible(up);
+  terminal.Feed(up);
+  ASSERT_EQ(terminal.Compare(page), "");
+}
+
+// The same screens at 25 lines and more are drawn as they always were: the
+// view is not in the way of the full screen's bytes.
+TEST_F(ScreenWriter, TheFullScreenIsDrawnAsOnATerminalOf25Lines) {
+  Screen page = At(1, 25);
+  for (int row = 1; row <= 25; ++row) Put(page, 1, row, std::string(80, 'x'));
+  const PackedScreen packed(page);
+  for (const char* type : {"xterm-256color", "vt100", "ansi"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(ScreenRedraw(packed, Strings(type), kScreenRows), ScreenRedraw(page, Strings(type)));
+    bench::VtScreen terminal;
+    terminal.Feed(ScreenRedraw(page, Strings(type)));
+    EXPECT_EQ(terminal.Compare(page), "");
+  }
+}
+
+// A terminal of another character set gets each character in it, one byte a
+// cell; a character it lacks, and any that would be an 8-bit control there,
+// shows as '?'.
+TEST_F(ScreenWriter, TextIsSentInTheTerminalsCharacterSetOneByteACell) {
+  struct Case {
+    const char* charset;
+    std::string ch;
+    std::string shown;
+  };
+  for (const Case& c : std::vector<Case>{{"ISO-8859-1", "a", "a"},
+                                         {"ISO-8859-1", "\xc3\xb6", "\xf6"},
+                                         {"ISO-8859-1", "\xc3\x85", "\xc5"},
+                                         {"ISO-8859-1", "\xc2\xa0", "\xa0"},
+                                         {"ISO-8859-1", "\xc5\x81", "?"},
+                                         {"ISO-8859-1", "\xe2\x82\xac", "?"},
+                                         {"ISO-8859-1", "\xc2\x85", "?"},
+                                         {"ISO-8859-1", "\xe6\x97\xa5", "?"},
+                                         {"ISO-8859-15", "\xe2\x82\xac", "\xa4"},
+                                         {"CP1252", "\xe2\x82\xac", "?"},
+                                         {"CP1252", "\xc3\xa9", "\xe9"},
+                                         {"KOI8-R", "\xd0\x96", "\xf6"},
+                                         {"EUC-JP", "\xc3\xb6", "?"},
+                                         {"", "\xc3\xb6", "\xc3\xb6"}}) {
+    SCOPED_TRACE(std::string(c.charset) + " " + Visible(c.ch));
+    TerminalStrings strings(LoadTerminalCaps("xterm-256color", -1));
+    strings.SetCharset(c.charset);
+    EXPECT_EQ(strings.charset(), c.charset);
+    EXPECT_EQ(Visible(strings.Shown(c.ch)), Visible(c.shown));
+  }
+
+  // A whole update through a terminal of ISO-8859-1: no byte of 0x80 to 0x9F anywhere.
+  TerminalStrings latin1(LoadTerminalCaps("xterm-256color", -1));
+  latin1.SetCharset("ISO-8859-1");
+  Screen next = At(1, 2);
+  const std::vector<std::string> text = {"\xc3\x85", "r", "\xc3\xb8", "\xc3\x9c", "\xc3\x9f", "\xc3\xa9"};
+  for (std::size_t i = 0; i < text.size(); ++i) next.At(1 + static_cast<int>(i), 1).ch = text[i];
+  const std::string bytes = ScreenUpdate(Screen(), next, latin1);
+  EXPECT_EQ(Visible(bytes), Visible("\xc5r\xf8\xdc\xdf\xe9\r\n"));
+  bench::VtScreen terminal(kScreenRows, bench::VtScreen::Charset::Latin1);
+  terminal.Feed(bytes);
+  EXPECT_EQ(terminal.Compare(next), "");
+  EXPECT_TRUE(terminal.unknown().empty()) << terminal.unknown().front();
+}
+
+// The program's own entries for the types that stand in for one the system
+// lacks hold what the system's entries say, and a type's name says which stands in.
+TEST(TerminalStandIn, TheBuiltInEntriesAreTheSystemsAndTheNameChoosesOne) {
+  for (const char* type : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(type);
+    const TerminalCaps own = BuiltInCaps(type);
+    const TerminalCaps system = LoadTerminalCaps(type, -1);
+    const std::vector<std::pair<std::string, std::string>> strings = {{own.clear_screen, system.clear_screen},
+                                                                      {own.clear_to_line_end, system.clear_to_line_end},
+                                                                      {own.carriage_return, system.carriage_return},
+                                                                      {own.cursor_down, system.cursor_down},
+                                                                      {own.cursor_up, system.cursor_up},
+                                                                      {own.cursor_right, system.cursor_right},
+                                                                      {own.cursor_left, system.cursor_left},
+                                                                      {own.cursor_home, system.cursor_home},
+                                                                      {own.bold, system.bold},
+                                                                      {own.attributes_off, system.attributes_off},
+                                                                      {own.cursor_normal, system.cursor_normal},
+                                                                      {own.cursor_invisible, system.cursor_invisible},
+                                                                      {own.keypad_on, system.keypad_on},
+                                                                      {own.keypad_off, system.keypad_off},
+                                                                      {own.margins_on, system.margins_on},
+                                                                      {own.margins_off, system.margins_off},
+                                                                      {own.insert_char, system.insert_char},
+                                                                      {own.scroll_forward, system.scroll_forward},
+                                                                      {own.scroll_reverse, system.scroll_reverse},
+                                                                      {own.cursor_address, system.cursor_address},
+                                                                      {own.column_address, system.column_address},
+                                                                      {own.row_address, system.row_address},
+                                                                      {own.right_by, system.right_by},
+                                                                      {own.left_by, system.left_by},
+                                                                      {own.down_by, system.down_by},
+                                                                      {own.up_by, system.up_by},
+                                                                      {own.erase_chars, system.erase_chars},
+                                                                      {own.insert_chars, system.insert_chars},
+                                                                      {own.paste_on, system.paste_on},
+                                                                      {own.paste_off, system.paste_off},
+                                                                      {own.paste_start, system.paste_start},
+                                                                      {own.paste_end, system.paste_end}};
+    for (std::size_t i = 0; i < strings.size(); ++i)
+      EXPECT_EQ(Visible(strings[i].first), Visible(strings[i].second)) << "string " << i;
+    // The full-screen page: the same switch, whatever else a newer entry adds.
+    EXPECT_EQ(system.enter_full_screen.rfind(own.enter_full_screen, 0), 0u) << Visible(system.enter_full_screen);
+    EXPECT_EQ(system.leave_full_screen.rfind(own.leave_full_screen, 0), 0u) << Visible(system.leave_full_screen);
+    EXPECT_EQ(own.auto_margins, system.auto_margins);
+    EXPECT_EQ(own.late_wrap, system.late_wrap);
+    EXPECT_EQ(own.lines, system.lines);
+    EXPECT_EQ(own.columns, system.columns);
+    EXPECT_GE(own.keys.size(), 20u);
+    for (const auto& [name, bytes] : own.keys) {
+      const auto found =
+          std::find_if(system.keys.begin(), system.keys.end(), [&](const auto& key) { return key.first == name; });
+      ASSERT_NE(found, system.keys.end()) << name;
+      EXPECT_EQ(Visible(bytes), Visible(found->second)) << name;
+    }
+  }
+  EXPECT_TRUE(BuiltInCaps("vt100").cursor_address.empty());
+
+  struct Name {
+    const char* type;
+    const char* stand_in;
+  };
+  for (const Name& n : {Name{"xterm-ghostty", "xterm-256color"}, Name{"xterm-kitty", "xterm-256color"},
+                        Name{"alacritty", "xterm-256color"}, Name{"foot-extra", "xterm-256color"},
+                        Name{"st-256color", "xterm-256color"}, Name{"putty-256color", "xterm-256color"},
+                        Name{"wezterm", "xterm-256color"}, Name{"tmux-direct", "screen"},
+                        Name{"screen.xterm-new", "xterm-256color"}, Name{"screen.rxvt", "screen"}, Name{"vt320", ""},
+                        Name{"rxvt-unicode", ""}, Name{"st", ""}, Name{"konsole-direct", ""}}) {
+    SCOPED_TRACE(n.type);
+    EXPECT_EQ(StandInType(n.type), n.stand_in);
   }
 }
 

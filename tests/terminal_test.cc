@@ -128,23 +128,42 @@ TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWit
   EXPECT_FALSE(Alive(program));
 }
 
-TEST_F(TerminalTest, ATooSmallTerminalAsksToBeEnlargedAndALargerOneShowsTheScreenAtItsTopLeft) {
+TEST_F(TerminalTest, ATooSmallTerminalSaysBothSizes80x24ShowsTheTopRowsAndALargerOneTheScreenAtItsTopLeft) {
   ProgramPane pane;
   ASSERT_TRUE(WaitForMainMenu(pane));
   const Lines normal = pane.Screen();
 
-  for (const auto& [columns, rows] : {std::pair{79, 25}, {80, 24}, {40, 10}}) {
-    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-    pane.Tmux("resize-window -t k -x " + std::to_string(columns) + " -y " + std::to_string(rows));
-    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
-      if (s.size() != static_cast<std::size_t>(rows)) return false;
-      for (int row = 2; row <= rows; ++row)
-        if (s[row - 1].find_first_not_of(' ') != std::string::npos) return false;
-      return s[0] == std::string("Please enlarge the terminal to 80x25").substr(0, columns);
-    })) << ::testing::PrintToString(pane.Screen());
+  // Under tmux the message says how to give its status line back.
+  struct Small {
+    int columns, rows;
+    Lines message;
+  };
+  for (const Small& small :
+       {Small{
+            79, 25, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
+        Small{
+            80, 23, {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
+        Small{40,
+              10,
+              {"This terminal is 40x10; KORVEDA needs", "80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
+        Small{20,
+              8,
+              {"This terminal is", "20x8; KORVEDA needs", "80x25 (80x24 at", "least)", "", "In tmux: set -g",
+               "status off"}}}) {
+    SCOPED_TRACE(std::to_string(small.columns) + "x" + std::to_string(small.rows));
+    pane.Tmux("resize-window -t k -x " + std::to_string(small.columns) + " -y " + std::to_string(small.rows));
+    Lines expected = small.message;
+    expected.resize(static_cast<std::size_t>(small.rows));
+    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == expected; })) << ::testing::PrintToString(pane.Screen());
     // A key the user cannot see the effect of is dropped: Q would have quit.
     pane.Keys("q");
   }
+
+  // 80x24: the screen's first 24 rows, the cursor where it was.
+  pane.Tmux("resize-window -t k -x 80 -y 24");
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == Lines(normal.begin(), normal.begin() + 24); }))
+      << ::testing::PrintToString(pane.Screen());
+  EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), "14,20");
 
   pane.Tmux("resize-window -t k -x 80 -y 25");
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == normal; })) << ::testing::PrintToString(pane.Screen());
@@ -236,13 +255,13 @@ TEST_F(TerminalTest, ACrashSignalGivesTheTerminalBackBeforeTheProgramDies) {
   }
 }
 
-TEST_F(TerminalTest, ATerminalTypeThatCannotPlaceTheCursorOrIsUnknownIsRefused) {
+TEST_F(TerminalTest, ATerminalTypeThatCannotPlaceTheCursorIsRefused) {
   struct Case {
     const char* type;
     const char* message;
   };
-  for (const Case& c : {Case{"dumb", "korveda: the terminal cannot place the cursor (TERM is not set right)"},
-                        Case{"no-such-terminal", "korveda: cannot use the terminal type \"no-such-terminal\""}}) {
+  // (Types without an entry: in terminal_size_test.)
+  for (const Case& c : {Case{"dumb", "korveda: the terminal cannot place the cursor (TERM is not set right)"}}) {
     SCOPED_TRACE(c.type);
     ProgramPane pane(std::string("LC_ALL=C.UTF-8 TERM=") + c.type);
     EXPECT_EQ(pane.ExitCode(kScreenTimeout), 1);

@@ -1,5 +1,6 @@
 #include "console/screen_writer.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace korveda {
 namespace {
 
 constexpr int kLastColumn = kScreenColumns - 1;
-constexpr int kLastRow = kScreenRows - 1;
 // Longer than any move: a way the terminal does not offer.
 constexpr std::size_t kNoWay = 1u << 20;
 // Gaps longer than this are never cheaper to rewrite than to skip.
@@ -23,17 +23,24 @@ constexpr int kLongestRewrite = 16;
 
 bool IsBlank(Glyph cell) { return cell == Glyph::Blank(); }
 
-[[gnu::noinline]] void AppendOtherGlyph(std::string& out, Glyph cell) { out += CellGlyph(cell.Text()); }
+[[gnu::noinline]] void AppendOtherGlyph(std::string& out, Glyph cell, const TerminalStrings& strings) {
+  out += strings.Shown(cell.Text());
+}
 
-inline void AppendGlyph(std::string& out, Glyph cell) {
+inline void AppendGlyph(std::string& out, Glyph cell, const TerminalStrings& strings) {
   if (cell.IsPlainAscii()) {
     out += cell.First();
   } else {
-    AppendOtherGlyph(out, cell);
+    AppendOtherGlyph(out, cell, strings);
   }
 }
 
-std::size_t GlyphLength(Glyph cell) { return cell.IsPlainAscii() ? 1 : CellGlyph(cell.Text()).size(); }
+std::size_t GlyphLength(Glyph cell, const TerminalStrings& strings) {
+  return cell.IsPlainAscii() ? 1 : strings.Shown(cell.Text()).size();
+}
+
+// The rows of a terminal of `lines` lines, row r as bit r-1.
+std::uint32_t RowsOf(int lines) { return lines >= kScreenRows ? kEveryRow : (1u << lines) - 1; }
 
 // One piece of a move: a string sent `times` times, and what that costs.
 struct Piece {
@@ -57,8 +64,8 @@ constexpr int kMostRepeats = 8;
 
 class Writer {
  public:
-  Writer(const TerminalStrings& strings, std::string& out, int row, int column)
-      : s_(strings), caps_(strings.caps()), out_(out), row_(row), column_(column) {}
+  Writer(const TerminalStrings& strings, std::string& out, int row, int column, int lines = kScreenRows)
+      : s_(strings), caps_(strings.caps()), out_(out), row_(row), column_(column), last_row_(lines - 1) {}
 
   void Rows(const PackedScreen& shown, const PackedScreen& next, std::uint32_t rows = kEveryRow) {
     for (int row = 0; row < kScreenRows; ++row)
@@ -160,7 +167,7 @@ class Writer {
   // Compares erasing from `c` to the line's end with writing the rest of the line's changes.
   bool EraseToEndIsCheaper(const PackedScreen& next, int row, int c, const bool* changed) const {
     std::string scratch;
-    Writer trial(s_, scratch, row_, column_);
+    Writer trial(s_, scratch, row_, column_, last_row_ + 1);
     trial.column_known_ = column_known_;
     trial.bright_ = bright_;
     for (int k = c; k < kScreenColumns; ++k) {
@@ -169,7 +176,7 @@ class Writer {
       trial.Put(next, row, k);
     }
     std::string erase;
-    Writer other(s_, erase, row_, column_);
+    Writer other(s_, erase, row_, column_, last_row_ + 1);
     other.column_known_ = column_known_;
     other.bright_ = bright_;
     other.MoveTo(row, c);
@@ -194,11 +201,11 @@ class Writer {
   void Put(const PackedScreen& next, int row, int column) {
     Glyph cell = next.At(column + 1, row + 1);
     if (!IsBlank(cell)) SetBright(cell.bright());
-    if (row == kLastRow && column == kLastColumn && caps_.auto_margins && !caps_.late_wrap) {
+    if (row == last_row_ && column == kLastColumn && caps_.auto_margins && !caps_.late_wrap) {
       PutLastCell(next);
       return;
     }
-    AppendGlyph(out_, cell);
+    AppendGlyph(out_, cell, s_);
     if (column < kLastColumn) {
       column_ = column + 1;
     } else if (!caps_.auto_margins) {
@@ -215,23 +222,23 @@ class Writer {
   // The bottom-right cell of a terminal that would scroll after it: with the
   // margins off for it, or written one cell early and pushed into place.
   void PutLastCell(const PackedScreen& next) {
-    Glyph cell = next.At(kScreenColumns, kScreenRows);
+    Glyph cell = next.At(kScreenColumns, last_row_ + 1);
     if (!caps_.margins_off.empty() && !caps_.margins_on.empty()) {
       out_ += caps_.margins_off;
-      AppendGlyph(out_, cell);
+      AppendGlyph(out_, cell, s_);
       out_ += caps_.margins_on;
       column_ = kLastColumn;
       return;
     }
     const std::string insert = !caps_.insert_char.empty() ? caps_.insert_char : ExpandCap(caps_.insert_chars, 1);
-    Glyph before = next.At(kLastColumn, kScreenRows);
+    Glyph before = next.At(kLastColumn, last_row_ + 1);
     if (insert.empty() || caps_.cursor_left.empty()) return;  // left as it was: nothing can draw it
-    MoveTo(kLastRow, kLastColumn - 1);
-    AppendGlyph(out_, cell);
+    MoveTo(last_row_, kLastColumn - 1);
+    AppendGlyph(out_, cell, s_);
     out_ += caps_.cursor_left;
     out_ += insert;
     if (!IsBlank(before)) SetBright(before.bright());
-    AppendGlyph(out_, before);
+    AppendGlyph(out_, before, s_);
     column_ = kLastColumn;
   }
 
@@ -250,7 +257,7 @@ class Writer {
         cost += SwitchCost(bright, cell.bright());
         bright = cell.bright();
       }
-      cost += GlyphLength(cell);
+      cost += GlyphLength(cell, s_);
     }
     return cost;
   }
@@ -259,7 +266,7 @@ class Writer {
     for (int c = from; c < to; ++c) {
       Glyph cell = next.At(c + 1, row + 1);
       if (!IsBlank(cell)) SetBright(cell.bright());
-      AppendGlyph(out_, cell);
+      AppendGlyph(out_, cell, s_);
     }
     column_ = to;
   }
@@ -394,6 +401,8 @@ class Writer {
   const TerminalCaps& caps_;
   std::string& out_;
   int row_, column_;
+  // The terminal's last line, where its bottom right cell is.
+  int last_row_;
   bool column_known_ = true;
   bool bright_ = false;
 };
@@ -414,18 +423,18 @@ int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
 // bright text is switched on and off at least as often as it changes along
 // the rows. The bottom-right cells are left out: they may be drawn out of
 // order, or not at all.
-std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& strings) {
+std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& strings, int lines) {
   const TerminalCaps& caps = strings.caps();
   std::size_t least = caps.clear_screen.size();
   bool bright = false;
   // The cursor stands at the row's start without a move: the top left after a clear.
   bool at_start = true;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= lines; ++row) {
     int last = 0;  // the last column written on the row
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Glyph cell = next.At(column, row);
       if (IsBlank(cell)) continue;
-      if (row < kScreenRows || column < kLastColumn) {
+      if (row < lines || column < kLastColumn) {
         if (last == 0) {
           if (!(column == 1 && at_start)) ++least;
         } else if (column != last + 1) {
@@ -446,11 +455,11 @@ std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& str
 }
 
 // Draws on a terminal just cleared, in normal text, with the cursor at the top left.
-std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings) {
+std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings, int lines) {
   static const PackedScreen blank;
   std::string out = strings.caps().clear_screen;
-  Writer writer(strings, out, 0, 0);
-  writer.Rows(blank, next);
+  Writer writer(strings, out, 0, 0, lines);
+  writer.Rows(blank, next, RowsOf(lines));
   writer.Finish(next);
   return out;
 }
@@ -468,7 +477,41 @@ std::string CellGlyph(const std::string& ch) {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   const std::size_t length = std::wcrtomb(bytes, wide, &state);
-  return length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
+  // In another character set a cell is one byte, and never one that a
+  // terminal of 8-bit controls would act on.
+  if (length != 1 || (static_cast<unsigned char>(bytes[0]) >= 0x80 && static_cast<unsigned char>(bytes[0]) < 0xA0))
+    return "?";
+  return std::string(bytes, length);
+}
+
+void TerminalStrings::SetCharset(const std::string& charset) {
+  charset_.clear();
+  to_charset_.reset();
+  if (charset.empty()) return;
+  const iconv_t converter = iconv_open(charset.c_str(), "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return;
+  charset_ = charset;
+  to_charset_ = std::shared_ptr<void>(converter, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
+}
+
+std::string TerminalStrings::Shown(const std::string& ch) const {
+  std::string glyph = CellGlyph(ch);
+  if (!to_charset_ || (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)) return glyph;
+  const auto converter = static_cast<iconv_t>(to_charset_.get());
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char in[8];
+  char out[8];
+  const std::size_t length = std::min(glyph.size(), sizeof in);
+  std::memcpy(in, glyph.data(), length);
+  char* from = in;
+  char* to = out;
+  std::size_t left = length;
+  std::size_t room = sizeof out;
+  if (iconv(converter, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0) return "?";
+  const auto written = static_cast<std::size_t>(to - out);
+  if (written != 1 || (static_cast<unsigned char>(out[0]) >= 0x80 && static_cast<unsigned char>(out[0]) < 0xA0))
+    return "?";
+  return std::string(out, 1);
 }
 
 TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
@@ -521,17 +564,17 @@ const std::string& TerminalStrings::Erase(int count) const {
 }
 
 std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings,
-                         std::uint32_t rows) {
+                         std::uint32_t rows, int lines) {
   std::string out;
   out.reserve(4096);
-  Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1);
-  writer.Rows(shown, next, rows);
+  Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1, lines);
+  writer.Rows(shown, next, rows & RowsOf(lines));
   writer.Finish(next);
   // Most of the screen new (a help page): clearing first may be shorter,
   // unless the cells left to write after a clear already cost as much.
   if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800 &&
-      LeastAfterClear(next, strings) < out.size()) {
-    std::string cleared = AfterClear(next, strings);
+      LeastAfterClear(next, strings, lines) < out.size()) {
+    std::string cleared = AfterClear(next, strings, lines);
     if (cleared.size() < out.size()) return cleared;
   }
   return out;
@@ -541,20 +584,55 @@ std::string ScreenUpdate(const Screen& shown, const Screen& next, const Terminal
   return ScreenUpdate(PackedScreen(shown), PackedScreen(next), strings);
 }
 
-std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings) {
+std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings, int lines) {
   const TerminalCaps& caps = strings.caps();
-  if (!caps.clear_screen.empty()) return caps.attributes_off + AfterClear(next, strings);
+  if (!caps.clear_screen.empty()) return caps.attributes_off + AfterClear(next, strings, lines);
   // No way to clear: every cell is written, from an address at the top left.
   const PackedScreen unknown = PackedScreen::Unknown();
   std::string out = caps.attributes_off + strings.Address(0, 0);
-  Writer writer(strings, out, 0, 0);
-  writer.Rows(unknown, next);
+  Writer writer(strings, out, 0, 0, lines);
+  writer.Rows(unknown, next, RowsOf(lines));
   writer.Finish(next);
   return out;
 }
 
 std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
   return ScreenRedraw(PackedScreen(next), strings);
+}
+
+int ViewTop(const PackedScreen& screen) { return screen.cursor_row == kScreenRows ? 1 : 0; }
+
+namespace {
+
+// What a terminal of 24 lines shows of the screen from the view's top.
+PackedScreen Seen(const PackedScreen& screen, int top) { return screen.Part(1 + top, kViewLines + top, top); }
+
+}  // namespace
+
+std::string ViewUpdate(const PackedScreen& shown, int shown_top, const PackedScreen& next,
+                       const TerminalStrings& strings) {
+  const int top = ViewTop(next);
+  const PackedScreen after = Seen(next, top);
+  const std::uint32_t rows = RowsOf(kViewLines);
+  std::string direct = ScreenUpdate(Seen(shown, shown_top), after, strings, rows, kViewLines);
+  if (top == shown_top) return direct;
+  // Scrolled by one line, most rows are in place already: a line feed on the
+  // last line moves the view down the screen, a reverse one on the first up.
+  const TerminalCaps& caps = strings.caps();
+  const bool down = top > shown_top;
+  const std::string& scroll = down ? caps.scroll_forward : caps.scroll_reverse;
+  if (scroll.empty()) return direct;
+  std::string scrolled = strings.Address(down ? kViewLines - 1 : 0, 0) + scroll;
+  // The rows that stay in view where the scroll put them, a blank line where it came in.
+  PackedScreen moved = shown.Part(2, kViewLines, down ? 1 : 0);
+  moved.cursor_row = down ? kViewLines : 1;
+  moved.cursor_column = 1;
+  scrolled += ScreenUpdate(moved, after, strings, rows, kViewLines);
+  return scrolled.size() < direct.size() ? scrolled : direct;
+}
+
+std::string ViewRedraw(const PackedScreen& next, const TerminalStrings& strings) {
+  return ScreenRedraw(Seen(next, ViewTop(next)), strings, kViewLines);
 }
 
 Glyph Glyph::Of(const Cell& cell) {
@@ -652,6 +730,17 @@ PackedScreen PackedScreen::Unknown() {
   screen.cells_.fill(Glyph::Unknown());
   screen.sourced_ = 0;
   return screen;
+}
+
+PackedScreen PackedScreen::Part(int first, int last, int up) const {
+  PackedScreen part;
+  part.sourced_ = 0;
+  for (int row = std::max(first, 1 + up); row <= std::min(last, kScreenRows); ++row)
+    std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(1, row)), kScreenColumns,
+                part.cells_.begin() + static_cast<std::ptrdiff_t>(Index(1, row - up)));
+  part.cursor_column = cursor_column;
+  part.cursor_row = std::max(1, cursor_row - up);
+  return part;
 }
 
 bool PackedScreen::SameRow(const PackedScreen& other, int row) const {

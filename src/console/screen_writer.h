@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ class TerminalStrings {
   /// No move of the cursor along a row takes fewer bytes.
   std::size_t ShortestMove() const { return shortest_move_; }
 
+  /// The terminal's character set when it is not UTF-8 and text must be
+  /// converted to it on the way out; empty for UTF-8 as it is.
+  const std::string& charset() const { return charset_; }
+  void SetCharset(const std::string& charset);
+  /// The bytes a cell's character is sent as: CellGlyph's, in the
+  /// terminal's character set where it has one, '?' where that lacks the
+  /// character or would take other than one byte, or a byte that a terminal
+  /// of 8-bit controls would act on (0x80 to 0x9F).
+  std::string Shown(const std::string& ch) const;
+
  private:
   const std::string& Cached(std::vector<std::string>& cache, std::vector<char>& done, std::size_t index,
                             const std::string& format, int first, int second = 0) const {
@@ -55,6 +66,9 @@ class TerminalStrings {
   static inline const std::string none_;
 
   TerminalCaps caps_;
+  std::string charset_;
+  // The conversion from UTF-8 to charset_, shared by copies.
+  std::shared_ptr<void> to_charset_;
   std::string bright_on_, bright_off_;
   std::size_t shortest_move_ = 0;
   // Filled on first use: most of the 2,000 addresses are never needed.
@@ -117,6 +131,10 @@ class PackedScreen {
   const Glyph* RowCells(int row) const { return &cells_[Index(1, row)]; }
   bool SameRow(const PackedScreen& other, int row) const;
 
+  /// A blank screen but for rows `first` to `last` of this one, moved up by
+  /// `up` rows; the cursor moves with them.
+  PackedScreen Part(int first, int last, int up) const;
+
   int cursor_column = 1;
   int cursor_row = 1;
 
@@ -138,13 +156,30 @@ class PackedScreen {
 /// Nothing when nothing visible changed and the cursor stays. Only `rows`
 /// (row r as bit r-1) are compared: the others are known to be the same.
 std::string ScreenUpdate(const Screen& shown, const Screen& next, const TerminalStrings& strings);
+/// `lines` is the terminal's: on one of fewer than 25 lines only rows up to
+/// `lines` are drawn, and its bottom right cell is the last of row `lines`.
 std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings,
-                         std::uint32_t rows = kEveryRow);
+                         std::uint32_t rows = kEveryRow, int lines = kScreenRows);
 
 /// The bytes that draw `next` on a terminal whose content is not known: it is
 /// cleared first. Normal text and the character set are chosen on the way.
 std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings);
-std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings);
+std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings, int lines = kScreenRows);
+
+/// A terminal of 24 lines shows 24 of the 25 rows: rows 1-24, or rows 2-25
+/// while the cursor is on row 25, so that a prompt there is in view. The
+/// view's top: the screen row shown on the terminal's first line, less one.
+inline constexpr int kViewLines = kScreenRows - 1;
+int ViewTop(const PackedScreen& screen);
+
+/// The bytes that bring a terminal of 24 lines from `shown` seen from
+/// `shown_top` to `next` seen from ViewTop(next): the terminal's scrolling
+/// moves the view where that is shorter than writing the rows again.
+std::string ViewUpdate(const PackedScreen& shown, int shown_top, const PackedScreen& next,
+                       const TerminalStrings& strings);
+/// The bytes that draw `next`, seen from ViewTop(next), on a terminal of 24
+/// lines whose content is not known.
+std::string ViewRedraw(const PackedScreen& next, const TerminalStrings& strings);
 
 /// The bytes a cell is shown by: its character when it takes exactly one
 /// column in the locale, '?' otherwise (a control character, a wide

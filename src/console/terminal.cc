@@ -1,10 +1,12 @@
 #include "console/terminal.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -27,7 +29,6 @@ namespace korveda {
 
 namespace {
 
-constexpr const char* kEnlargeRequest = "Please enlarge the terminal to 80x25";
 // How long the bytes after an ESC may take to arrive and still count as one key.
 constexpr int kEscapeDelayMs = 25;
 // How long a UTF-8 character's bytes may take to arrive, over a slow link.
@@ -35,8 +36,66 @@ constexpr int kCharacterWaitMs = 1000;
 // A paste whose end marker is this long in coming ends without it.
 constexpr int kPasteQuietMs = 1000;
 
+// The character set the user's locale names for the terminal, when it is an
+// installed one other than UTF-8; empty for UTF-8, for none (C, POSIX) and
+// for a locale that is not installed.
+std::string TerminalCharset() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
+  const char* codeset = nl_langinfo(CODESET);
+  std::string name = codeset ? codeset : "";
+  std::setlocale(LC_CTYPE, "C");
+  if (name.empty() || name == "UTF-8" || name == "utf8" || name == "ANSI_X3.4-1968") return {};
+  return name;
+}
+
+// Keys from a terminal of another character set, as UTF-8 for the key
+// decoder: a character split across reads waits for its other bytes, and a
+// byte the set does not define is a '?'.
+class KeysToUtf8 {
+ public:
+  explicit KeysToUtf8(const std::string& charset) {
+    if (charset.empty()) return;
+    converter_ = iconv_open("UTF-8", charset.c_str());
+  }
+  ~KeysToUtf8() {
+    if (active()) iconv_close(converter_);
+  }
+  KeysToUtf8(const KeysToUtf8&) = delete;
+  KeysToUtf8& operator=(const KeysToUtf8&) = delete;
+
+  bool active() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+
+  std::string Convert(std::string_view bytes) {
+    pending_.append(bytes);
+    std::string out;
+    char buffer[4096];
+    char* from = pending_.data();
+    std::size_t left = pending_.size();
+    while (left > 0) {
+      char* to = buffer;
+      std::size_t room = sizeof buffer;
+      const std::size_t done = iconv(converter_, &from, &left, &to, &room);
+      out.append(buffer, static_cast<std::size_t>(to - buffer));
+      if (done != static_cast<std::size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      if (errno == EINVAL && left < 8) break;  // the rest of a character is still to come
+      out += '?';
+      ++from;
+      --left;
+      iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    }
+    pending_.erase(0, pending_.size() - left);
+    return out;
+  }
+
+ private:
+  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  std::string pending_;
+};
+
 // The terminal is shown as UTF-8, as the data is, whatever the locale says:
 // the user's locale when it is UTF-8, else its UTF-8 form, else C.UTF-8.
+// A terminal of another character set gets its text converted on the way.
 void UseUtf8Characters() {
   std::setlocale(LC_ALL, "");
   // Only the character set comes from the user's locale: number formatting stays plain.
@@ -174,6 +233,41 @@ TtyModeStrings ModeStrings(const TerminalStrings& strings, const PasteStrings& p
   return mode;
 }
 
+// The words of the text in lines of at most `width` characters; a word longer
+// than a line is cut where it must be.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  const std::size_t most = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + word.size() <= most) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.emplace_back();
+    for (; word.size() > most; word.erase(0, most)) {
+      lines.back() = word.substr(0, most);
+      lines.emplace_back();
+    }
+    lines.back() = word;
+  }
+  return lines;
+}
+
+// Under tmux, whose status line takes a line of the window from the pane.
+bool InTmux() {
+  const char* tmux = std::getenv("TMUX");
+  const char* type = std::getenv("TERM");
+  const std::string name = type ? type : "";
+  return (tmux != nullptr && *tmux != '\0') || name.rfind("tmux", 0) == 0 || name.rfind("screen", 0) == 0;
+}
+
 // The terminal type's strings; a terminal that cannot place the cursor is refused.
 TerminalCaps UsableCaps(int fd) {
   TerminalCaps caps = LoadTerminalCaps(std::getenv("TERM"), fd);
@@ -187,21 +281,32 @@ TerminalCaps UsableCaps(int fd) {
 struct Terminal::State {
   // The terminal is found first, its type's strings read next: either may
   // refuse, before anything is sent.
-  State()
+  explicit State(const std::string& charset)
       : strings(UsableCaps(tty.fd())),
         paste(BracketedPaste(strings.caps())),
-        decoder(DecoderSetup(strings.caps(), paste)) {}
+        decoder(DecoderSetup(strings.caps(), paste)),
+        keys_in(charset) {
+    // Text is converted here only while the program's own text is UTF-8;
+    // otherwise the locale's conversion already gives the terminal's set.
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && std::strcmp(codeset, "UTF-8") == 0) strings.SetCharset(charset);
+  }
 
   Tty tty;
   TerminalStrings strings;
   PasteStrings paste;
   KeyDecoder decoder;
+  KeysToUtf8 keys_in;
   std::deque<Key> keys;
   int escape_delay_ms = kEscapeDelayMs;
   // When the keyboard's last bytes came: the decoder's waits run from then.
   std::chrono::steady_clock::time_point last_input;
   bool active = false;
   bool too_small = false;
+  // The terminal's size as it is used; lines is 24 where it shows 24 of the 25 rows.
+  Tty::Size size;
+  int lines = kScreenRows;
+  int shown_top = 0;
   // What the terminal shows now, so that only changed cells are sent, and
   // the screen last given with the versions of its rows.
   PackedScreen shown;
@@ -210,8 +315,13 @@ struct Terminal::State {
   bool shown_valid = false;
 
   void CheckSize() {
-    const Tty::Size size = tty.WindowSize();
-    too_small = size.columns > 0 && (size.columns < kScreenColumns || size.rows < kScreenRows);
+    size = tty.WindowSize();
+    // A serial line says no size: its terminal type's does.
+    if (size.columns <= 0 || size.rows <= 0) size = {strings.caps().columns, strings.caps().lines};
+    // Nothing known at all: the screen's own size.
+    if (size.columns <= 0 || size.rows <= 0) size = {kScreenColumns, kScreenRows};
+    too_small = size.columns < kScreenColumns || size.rows < kViewLines;
+    lines = size.rows == kViewLines ? kViewLines : kScreenRows;
   }
 
   void Draw(const Screen& screen) {
@@ -219,7 +329,13 @@ struct Terminal::State {
     // those can differ between what the terminal shows and the next screen.
     const std::uint32_t rows = next.Refresh(screen, versions);
     // The terminal shows every other row as `next` has it: it was sent, or it was the same.
-    const std::string bytes = shown_valid ? ScreenUpdate(shown, next, strings, rows) : ScreenRedraw(next, strings);
+    std::string bytes;
+    if (lines == kViewLines) {
+      bytes = shown_valid ? ViewUpdate(shown, shown_top, next, strings) : ViewRedraw(next, strings);
+      shown_top = ViewTop(next);
+    } else {
+      bytes = shown_valid ? ScreenUpdate(shown, next, strings, rows) : ScreenRedraw(next, strings);
+    }
     if (bytes.empty()) return;
     tty.Write(bytes);
     if (shown_valid) {
@@ -260,20 +376,31 @@ struct Terminal::State {
   }
 
   void ShowEnlargeRequest() {
-    const int columns = tty.WindowSize().columns;
-    const std::string request = kEnlargeRequest;
-    const int length = static_cast<int>(request.size());
+    std::vector<std::string> request =
+        WrapWords("This terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                      "; KORVEDA needs " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + " (" +
+                      std::to_string(kScreenColumns) + "x" + std::to_string(kViewLines) + " at least)",
+                  size.columns);
+    if (InTmux()) {
+      // tmux's status line takes a line of the window.
+      request.emplace_back();
+      for (std::string& line : WrapWords("In tmux: set -g status off", size.columns)) request.push_back(line);
+    }
     std::string bytes = strings.caps().attributes_off + strings.caps().clear_screen;
-    bytes += columns > 0 && columns < length ? request.substr(0, static_cast<std::size_t>(columns)) : request;
-    if (columns > 0 && columns <= length) bytes += strings.Address(0, columns - 1);
+    const int shown_lines = std::min(static_cast<int>(request.size()), size.rows);
+    for (int row = 0; row < shown_lines; ++row) {
+      if (row > 0) bytes += strings.Address(row, 0);
+      bytes += request[static_cast<std::size_t>(row)];
+    }
     tty.Write(bytes);
     shown_valid = false;
   }
 };
 
 Terminal::Terminal() {
+  const std::string charset = TerminalCharset();
   UseUtf8Characters();
-  state_ = std::make_unique<State>();
+  state_ = std::make_unique<State>(charset);
   State& s = *state_;
   s.escape_delay_ms = EscapeDelay();
   s.tty.Enter(ModeStrings(s.strings, s.paste));
@@ -282,6 +409,15 @@ Terminal::Terminal() {
 }
 
 Terminal::~Terminal() { Restore(); }
+
+std::string Terminal::Note() const {
+  const TerminalCaps& caps = state_->strings.caps();
+  if (caps.stand_in.empty()) return {};
+  const char* type = std::getenv("TERM");
+  return std::string("no terminfo entry for TERM=") + (type ? type : "") + "; used " +
+         (caps.built_in ? "the built-in " : "the system's ") + caps.stand_in +
+         " (install ncurses-term for the terminal's own)";
+}
 
 void Terminal::Restore() {
   State& s = *state_;
@@ -354,8 +490,10 @@ Key Terminal::WaitKey(const Screen& screen) {
       const ssize_t n = read(s.tty.fd(), bytes, sizeof bytes);
       if (n > 0) {
         s.last_input = std::chrono::steady_clock::now();
-        for (Key& key : s.decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(n))))
-          s.keys.push_back(std::move(key));
+        std::string_view typed(bytes, static_cast<std::size_t>(n));
+        std::string converted;
+        if (s.keys_in.active()) typed = converted = s.keys_in.Convert(typed);
+        for (Key& key : s.decoder.Feed(typed)) s.keys.push_back(std::move(key));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of input, or a terminal that hung up: no key can come.
         throw InputEnded{};

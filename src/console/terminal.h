@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -34,6 +35,10 @@ class Terminal : public KeySource {
 
   /// Gives the terminal back as it was found; later calls do nothing.
   void Restore();
+
+  /// What standard error says at the end about the terminal: the entry that
+  /// stood in for a type the system has none for. Empty when nothing.
+  std::string Note() const;
 
  private:
   struct State;

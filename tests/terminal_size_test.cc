@@ -1,0 +1,344 @@
+// The real program on terminals people open: 80x24 windows and 24-line
+// terminal types, a serial line that says no size, a window too small, an
+// 8-bit character set, and terminal types the system has no entry for. Each
+// runs on a pseudo-terminal of the test's own, its bytes read into the
+// benchmark's terminal model.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "real_program.h"
+
+namespace korveda {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace korveda::testing;
+
+// Ends the program on a pty and gives its exit code (-1 when it had to be
+// killed); what it wrote last is read into `pty`.
+int EndProgram(const PtyProgram& program, bool terminate = true, PtyScreen* pty = nullptr) {
+  if (terminate) kill(program.pid, SIGTERM);
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(program.pid, &status, WNOHANG) == program.pid; }, 10s)) {
+    kill(program.pid, SIGKILL);
+    waitpid(program.pid, &status, 0);
+    status = -1;
+  }
+  if (pty) pty->Drain();
+  close(program.master);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Where a terminal of 24 lines differs from the view of the same program's
+// 25 lines: rows 1-24, or 2-25 while the cursor is on row 25. Empty when it
+// does not.
+std::string ViewDifference(const bench::VtScreen& small, const bench::VtScreen& full) {
+  const int top = full.cursor_row() == kScreenRows ? 1 : 0;
+  for (int line = 1; line <= kScreenRows - 1; ++line)
+    if (small.Line(line) != full.Line(line + top))
+      return "line " + std::to_string(line) + " shows '" + small.Line(line) + "', row " + std::to_string(line + top) +
+             " is '" + full.Line(line + top) + "'";
+  if (small.cursor_row() + top != full.cursor_row() || small.cursor_column() != full.cursor_column())
+    return "cursor " + std::to_string(small.cursor_column()) + "," + std::to_string(small.cursor_row()) + " for row " +
+           std::to_string(full.cursor_row());
+  return {};
+}
+
+struct ViewCase {
+  const char* type;
+  int columns, rows;
+};
+
+// The program on a terminal of 24 lines against the same program on 80x25,
+// key for key through a row added to REGISTER: every screen must be the
+// 80x25 one's rows 1-24, or 2-25 while the cursor is on row 25, never a message.
+void ExpectTheViewOfTheFullScreen(const std::vector<ViewCase>& cases) {
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ScratchDir small_dir, full_dir;
+    const std::vector<std::string> environment = {std::string("TERM=") + c.type, "LC_ALL=C.UTF-8"};
+    const PtyProgram small = StartWithoutControllingTerminal(small_dir.path(), {c.columns, c.rows, environment});
+    const PtyProgram full = StartWithoutControllingTerminal(full_dir.path(), {80, 25, environment});
+    ASSERT_GE(small.master, 0);
+    ASSERT_GE(full.master, 0);
+    PtyScreen small_pty(small.master, bench::VtScreen(kScreenRows - 1));
+    PtyScreen full_pty(full.master);
+    struct Step {
+      std::string keys;
+      std::string shown;
+    };
+    // REGISTER's long description runs on to row 25, and its Enter brings the
+    // next prompt back to row 23.
+    const std::string typed = "Section through stair core Section through stair core Section through";
+    int views_from_row_2 = 0, views_back = 0, top = 0;
+    for (const Step& step : std::vector<Step>{{"", "S)chedule     Q)uit"},
+                                              {"r", "Press any key to continue..."},
+                                              {" ", "F)ile"},
+                                              {"ua", "Enter Row no"},
+                                              {"5\r", "Enter Reference: ["},
+                                              {"A1\r", "Enter Number: ["},
+                                              {"D-100\r", "Enter Revision: ["},
+                                              {"B\r", "Enter Description: ["},
+                                              {typed.substr(0, 62), typed.substr(21, 41)},
+                                              {typed.substr(62), typed.substr(62)},
+                                              {"\b\b", typed.substr(62, 5) + " "},
+                                              {"\r", "Enter Date: ["},
+                                              {"1/2/2026\r", "Enter"},
+                                              {"Client\r", "MAIN MENU"},
+                                              {"q", "Save data"},
+                                              {"n", "S)chedule     Q)uit"},
+                                              {"q", "Program completed..."}}) {
+      SCOPED_TRACE("after '" + step.keys + "'");
+      ASSERT_TRUE(small_pty.Send(step.keys));
+      ASSERT_TRUE(full_pty.Send(step.keys));
+      ASSERT_TRUE(full_pty.WaitFor(step.shown)) << full_pty.Text();
+      // The program's screens are all drawn: each key's screen is checked.
+      std::string difference;
+      const bool same = WaitUntil(
+          [&] {
+            small_pty.Drain();
+            full_pty.Drain();
+            difference = ViewDifference(small_pty.terminal(), full_pty.terminal());
+            return difference.empty();
+          },
+          5s);
+      ASSERT_TRUE(same) << difference << "\n24 lines:\n" << small_pty.Text() << "80x25:\n" << full_pty.Text();
+      const int now = full_pty.terminal().cursor_row() == kScreenRows ? 1 : 0;
+      views_from_row_2 += now == 1;
+      views_back += now == 0 && top == 1;
+      top = now;
+    }
+    // Both ways of the view were seen, and nothing the model does not know was sent.
+    EXPECT_GT(views_from_row_2, 0);
+    EXPECT_GT(views_back, 0);
+    EXPECT_TRUE(small_pty.terminal().unknown().empty()) << small_pty.terminal().unknown().front();
+    ASSERT_TRUE(small_pty.Send("x"));
+    ASSERT_TRUE(full_pty.Send("x"));
+    EXPECT_EQ(EndProgram(small, false), 0);
+    EXPECT_EQ(EndProgram(full, false), 0);
+  }
+}
+
+// 80x24 (and wider) windows, on the terminal types that open them.
+TEST(TerminalSize, A24LineTerminalShowsTheRowsAroundTheCursorOnEveryScreen) {
+  ExpectTheViewOfTheFullScreen({{"xterm-256color", 80, 24},
+                                {"vt100", 80, 24},
+                                {"vt220", 80, 24},
+                                {"screen", 80, 24},
+                                {"tmux-256color", 80, 24},
+                                {"xterm-256color", 132, 24}});
+}
+
+// A serial line says no size (0x0): the terminal type's 24 lines are taken.
+TEST(TerminalSize, ALineWithoutASizeTakesTheTerminalTypesAndRunsIn24Lines) {
+  ExpectTheViewOfTheFullScreen({{"vt220", 0, 0}, {"vt100", 0, 0}});
+}
+
+// Smaller than 80x24: the message says both sizes, in whole words on lines
+// that fit the width, with the hint for tmux's status line under tmux.
+TEST(TerminalSize, ATooSmallTerminalSaysItsSizeAndTheSizeNeededInLinesThatFit) {
+  struct Case {
+    int columns, rows;
+    bool tmux;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {80, 22, false, {"This terminal is 80x22; KORVEDA needs 80x25 (80x24 at least)"}},
+      {79, 25, false, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)"}},
+      {80,
+       23,
+       true,
+       {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
+      {35, 24, false, {"This terminal is 35x24; KORVEDA", "needs 80x25 (80x24 at least)"}},
+      {20,
+       10,
+       true,
+       {"This terminal is", "20x10; KORVEDA needs", "80x25 (80x24 at", "least)", "", "In tmux: set -g", "status off"}},
+      {20, 3, false, {"This terminal is", "20x3; KORVEDA needs", "80x25 (80x24 at"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ScratchDir dir;
+    std::vector<std::string> environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+    if (c.tmux) environment.push_back("TMUX=/tmp/tmux-0/default,1,0");
+    const PtyProgram program = StartWithoutControllingTerminal(dir.path(), {c.columns, c.rows, environment});
+    ASSERT_GE(program.master, 0);
+    PtyScreen pty(program.master);
+    ASSERT_TRUE(pty.WaitFor(c.lines.back().empty() ? c.lines.front() : c.lines.back())) << pty.Text();
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      std::string line = pty.terminal().Line(static_cast<int>(i) + 1);
+      line.erase(line.find_last_not_of(' ') + 1);
+      EXPECT_EQ(line, c.lines[i]) << pty.Text();
+    }
+    std::string below = pty.terminal().Line(static_cast<int>(c.lines.size()) + 1);
+    EXPECT_EQ(below.find_first_not_of(' '), std::string::npos) << pty.Text();
+    // A key the user cannot see the effect of does nothing: Q would have quit.
+    ASSERT_TRUE(pty.Send("q"));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0);
+    EXPECT_EQ(EndProgram(program), 128 + SIGTERM);
+  }
+}
+
+// A terminal type the system has no entry for: a name that says what it
+// speaks runs on the entry that speaks it, the system's or, where the system
+// has none either, the program's own, and says so on standard error at the
+// end; any other name, and TERM unset, is refused with what to do.
+TEST(TerminalType, ATypeWithoutAnEntryRunsOnTheOneItsNameSaysOrIsRefusedSayingWhatToDo) {
+  ScratchDir empty;
+  const std::string unshare = DebianTool("unshare", "util-linux");
+  ASSERT_FALSE(unshare.empty()) << "unshare is needed (apt-get install util-linux)";
+  // Every terminfo directory of the system hidden, in a mount namespace of the program's own.
+  const std::vector<std::string> no_terminfo = {
+      unshare, "-rm", "/bin/sh", "-c",
+      "for d in /etc/terminfo /lib/terminfo /usr/share/terminfo; do [ -d $d ] && { mount --bind " + empty.path() +
+          " $d || exit 97; }; done; exec \"$0\""};
+  struct Case {
+    const char* term;  // nullptr: not set
+    bool hidden;
+    std::string note;  // after "korveda: "
+    bool runs;
+  };
+  const std::string install = "; install ncurses-term or run with TERM=xterm-256color";
+  for (const Case& c : std::vector<Case>{
+           {"xterm-ghostty", false,
+            "no terminfo entry for TERM=xterm-ghostty; used the system's xterm-256color (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"tmux-nonesuch", false,
+            "no terminfo entry for TERM=tmux-nonesuch; used the system's screen (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"xterm-ghostty", true,
+            "no terminfo entry for TERM=xterm-ghostty; used the built-in xterm-256color (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"screen-256color", true,
+            "no terminfo entry for TERM=screen-256color; used the built-in screen (install ncurses-term for the "
+            "terminal's own)",
+            true},
+           {"vt320-nonesuch", false, "no terminfo entry for TERM=vt320-nonesuch" + install, false},
+           {"", false, "TERM is not set; run with TERM=xterm-256color or your terminal's type", false},
+           {nullptr, false, "TERM is not set; run with TERM=xterm-256color or your terminal's type", false}}) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + (c.hidden ? ", no terminfo" : ""));
+    ScratchDir dir;
+    PtySetup setup;
+    setup.environment = {"LC_ALL=C.UTF-8"};
+    if (c.term) setup.environment.push_back(std::string("TERM=") + c.term);
+    if (c.hidden) setup.wrapper = no_terminfo;
+    const PtyProgram program = StartWithoutControllingTerminal(dir.path(), setup);
+    ASSERT_GE(program.master, 0);
+    PtyScreen pty(program.master);
+    if (c.runs) {
+      ASSERT_TRUE(pty.WaitFor("S)chedule     Q)uit")) << pty.Text();
+      ASSERT_TRUE(pty.Send("q"));
+      ASSERT_TRUE(pty.WaitFor("Program completed...")) << pty.Text();
+      EXPECT_TRUE(pty.terminal().unknown().empty()) << pty.terminal().unknown().front();
+      pty.Clear();
+      ASSERT_TRUE(pty.Send("x"));
+    }
+    EXPECT_EQ(EndProgram(program, false, &pty), c.runs ? 0 : 1);
+    // The note is the last thing written, after the terminal is given back.
+    const std::string last = "korveda: " + c.note + "\r\n";
+    EXPECT_GE(pty.bytes().size(), last.size());
+    EXPECT_EQ(pty.bytes().substr(pty.bytes().size() - std::min(pty.bytes().size(), last.size())), last) << pty.bytes();
+  }
+}
+
+// A locale of ISO-8859-1 made in `dir` for LOCPATH, which installs nothing;
+// false when it cannot be made.
+::testing::AssertionResult MakeLatin1Locale(const ScratchDir& dir) {
+  const std::string localedef = DebianTool("localedef", "libc-bin");
+  if (localedef.empty()) return ::testing::AssertionFailure() << "no localedef (apt-get install libc-bin)";
+  if (ReadFile("/usr/share/i18n/locales/de_DE").empty())
+    return ::testing::AssertionFailure() << "no locale sources (apt-get install locales)";
+  Shell(localedef + " -i de_DE -f ISO-8859-1 " + Quote(dir.path() + "/de_DE.ISO-8859-1") + " 2>&1");
+  if (ReadFile(dir.path() + "/de_DE.ISO-8859-1/LC_CTYPE").empty())
+    return ::testing::AssertionFailure() << "localedef made no de_DE.ISO-8859-1";
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal in an ISO-8859-1 locale: keys are read in it, the screen is
+// written in it (a character it lacks as '?'), one byte a cell and none of
+// them an 8-bit control, and the data file stays UTF-8.
+TEST(TerminalCharset, ALatin1LocaleReadsAndWritesLatin1AndTheFileStaysUtf8) {
+  ScratchDir locales;
+  ASSERT_TRUE(MakeLatin1Locale(locales));
+  // A table saved by the program in UTF-8, with characters Latin-1 has and lacks.
+  Session maker;
+  maker.Run(
+      "D UA1<ret>R1<ret>\xc5\x81\xc3\xb3"
+      "d\xc5\xba \xc3\x9c"
+      "ber<ret>MN<ret>OP<ret>FS Qn");
+  // Back at the suite's menu: DECISION has let go of its file.
+  ASSERT_NE(maker.Screen().find("S)chedule     Q)uit"), std::string::npos) << maker.Screen();
+  ASSERT_NE(maker.dir()
+                .Get("None.ACT")
+                .find("\xc5\x81\xc3\xb3"
+                      "d\xc5\xba \xc3\x9c"
+                      "ber"),
+            std::string::npos);
+
+  const PtySetup setup{80, 25, {"TERM=xterm-256color", "LOCPATH=" + locales.path(), "LC_ALL=de_DE.ISO-8859-1"}};
+  const PtyProgram program = StartWithoutControllingTerminal(maker.dir().path(), setup);
+  ASSERT_GE(program.master, 0);
+  PtyScreen pty(program.master, bench::VtScreen(kScreenRows, bench::VtScreen::Charset::Latin1));
+  struct Step {
+    std::string keys, shown;
+  };
+  for (const Step& step : std::vector<Step>{{"", "S)chedule     Q)uit"},
+                                            {"d", "Press any key to continue..."},
+                                            {"x", "F)ile"},
+                                            {"flNone\r", "Loading data... Succesful"},
+                                            // Ł and ź are not in Latin-1.
+                                            {" ", "Backup data (y/n)?"},
+                                            {"n",
+                                             "  1 R1  ?\xc3\xb3"
+                                             "d? \xc3\x9c"
+                                             "ber"},
+                                            {"ua2\r", "Enter Reference: ["},
+                                            {"R2\r", "Enter Task"},
+                                            // Typed in Latin-1: "Müller Åse ß".
+                                            {"M\xfcller \xc5se \xdf", "M\xc3\xbcller \xc3\x85se \xc3\x9f"},
+                                            {"\r", "Enter For"},
+                                            {"\xe9\r", "Enter By"},
+                                            {"OP\r", "  2 R2  M\xc3\xbcller \xc3\x85se \xc3\x9f"},
+                                            {"fs", "Saving data... Succesful"}}) {
+    ASSERT_TRUE(pty.Send(step.keys));
+    ASSERT_TRUE(pty.WaitFor(step.shown)) << "for '" << step.shown << "':\n" << pty.Text();
+  }
+  // On the wire: each character one byte of Latin-1, no UTF-8, no 8-bit control.
+  const std::string& wire = pty.bytes();
+  EXPECT_NE(wire.find("?\xf3"
+                      "d? \xdc"
+                      "ber"),
+            std::string::npos);
+  EXPECT_NE(wire.find("M\xfcller \xc5se \xdf"), std::string::npos);
+  EXPECT_EQ(std::count_if(
+                wire.begin(), wire.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0; }),
+            0);
+  EXPECT_TRUE(pty.terminal().unknown().empty()) << pty.terminal().unknown().front();
+  // The file holds UTF-8, as from any other terminal.
+  const std::string saved = maker.dir().Get("None.ACT");
+  EXPECT_NE(saved.find("\xc5\x81\xc3\xb3"
+                       "d\xc5\xba \xc3\x9c"
+                       "ber"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("M\xc3\xbcller \xc3\x85se \xc3\x9f"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\n\xc3\xa9"), std::string::npos) << saved;
+  EXPECT_EQ(EndProgram(program), 128 + SIGTERM);
+}
+
+}  // namespace
+}  // namespace korveda
