@@ -568,8 +568,8 @@ TEST(TerminalStandIn, TheBuiltInEntriesAreTheSystemsAndTheNameChoosesOne) {
     EXPECT_EQ(own.columns, system.columns);
     EXPECT_GE(own.keys.size(), 20u);
     for (const auto& [name, bytes] : own.keys) {
-      const auto found =
-          std::find_if(system.keys.begin(), system.keys.end(), [&](const auto& key) { return key.first == name; });
+      const auto found = std::find_if(system.keys.begin(), system.keys.end(),
+                                      [&wanted = name](const auto& key) { return key.first == wanted; });
       ASSERT_NE(found, system.keys.end()) << name;
       EXPECT_EQ(Visible(bytes), Visible(found->second)) << name;
     }
