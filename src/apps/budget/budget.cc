@@ -18,14 +18,15 @@ constexpr int kFileAmountWidth = 6;
 constexpr int kRowAmountWidth = 7;
 
 FieldPrompt AmountPrompt(std::string_view label, BudgetAmount column) {
-  return {label, kAmountEntryLength, -1,
-          [column](Row& row, const std::string& entry) { row.amount[column] = ParseAmount(entry); }};
+  return {{label, kAmountEntryLength}, -1, [column](Row& row, const std::string& entry) {
+            row.amount[column] = ParseAmount(entry);
+          }};
 }
 
-const FieldPrompt kRequisitionPrompt{"Requisition", 5, kRequisition, {}};
-const FieldPrompt kGoodsPrompt{"Goods", 18, kGoods, {}};
-const FieldPrompt kSupplierPrompt{"Supplier", 10, kSupplier, {}};
-const FieldPrompt kOrderPrompt{"Order", 6, kOrder, {}};
+const FieldPrompt kRequisitionPrompt{{"Requisition", 5}, kRequisition, {}};
+const FieldPrompt kGoodsPrompt{{"Goods", 18}, kGoods, {}};
+const FieldPrompt kSupplierPrompt{{"Supplier", 10}, kSupplier, {}};
+const FieldPrompt kOrderPrompt{{"Order", 6}, kOrder, {}};
 const FieldPrompt kEstimatePrompt = AmountPrompt("Estimate", kEstimate);
 const FieldPrompt kBudgetPrompt = AmountPrompt("Budget", kBudget);
 const FieldPrompt kValuePrompt = AmountPrompt("Value", kValue);

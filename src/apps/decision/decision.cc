@@ -9,12 +9,12 @@ namespace {
 
 enum Field { kReference, kTask, kFor, kBy, kCompleted, kWhen };
 
-const FieldPrompt kReferencePrompt{"Reference", 3, kReference, {}};
-const FieldPrompt kTaskPrompt{"Task", 43, kTask, {}};
-const FieldPrompt kForPrompt{"For", 5, kFor, {}};
-const FieldPrompt kByPrompt{"By", 5, kBy, {}};
-const FieldPrompt kCompletedPrompt{"Y/.", 1, kCompleted, {}};
-const FieldPrompt kWhenPrompt{"Date", 9, kWhen, {}};
+const FieldPrompt kReferencePrompt{{"Reference", 3}, kReference, {}};
+const FieldPrompt kTaskPrompt{{"Task", 43}, kTask, {}};
+const FieldPrompt kForPrompt{{"For", 5}, kFor, {}};
+const FieldPrompt kByPrompt{{"By", 5}, kBy, {}};
+const FieldPrompt kCompletedPrompt{{"Y/.", 1}, kCompleted, {}};
+const FieldPrompt kWhenPrompt{{"Date", 9}, kWhen, {}};
 
 const Menu kOtherUpdateMenu{"UPDATE MENU",
                             {"Y)/.      D)elete", "W)hen     M)enu", "N)ame"},

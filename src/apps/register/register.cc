@@ -9,12 +9,12 @@ namespace {
 
 enum Field { kReference, kNumber, kRevision, kDescription, kIssueDate, kIssuedTo };
 
-const FieldPrompt kReferencePrompt{"Reference", 3, kReference, {}};
-const FieldPrompt kNumberPrompt{"Number", 8, kNumber, {}};
-const FieldPrompt kRevisionPrompt{"Revision", 3, kRevision, {}};
-const FieldPrompt kDescriptionPrompt{"Description", 30, kDescription, {}};
-const FieldPrompt kIssueDatePrompt{"Date", 9, kIssueDate, {}};
-const FieldPrompt kIssuedToPrompt{"Issued to", 17, kIssuedTo, {}};
+const FieldPrompt kReferencePrompt{{"Reference", 3}, kReference, {}};
+const FieldPrompt kNumberPrompt{{"Number", 8}, kNumber, {}};
+const FieldPrompt kRevisionPrompt{{"Revision", 3}, kRevision, {}};
+const FieldPrompt kDescriptionPrompt{{"Description", 30}, kDescription, {}};
+const FieldPrompt kIssueDatePrompt{{"Date", 9}, kIssueDate, {}};
+const FieldPrompt kIssuedToPrompt{{"Issued to", 17}, kIssuedTo, {}};
 
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
 

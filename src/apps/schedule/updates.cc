@@ -7,10 +7,10 @@ namespace korveda::schedule {
 
 namespace {
 
-const FieldPrompt kReferencePrompt{"Ref", 3, kReference, {}};
-const FieldPrompt kActivityPrompt{"Description", 27, kActivity, {}};
-const FieldPrompt kByPrompt{"By", 2, kBy, {}};
-const FieldPrompt kPercentPrompt{"%", 3, kPercent, {}};
+const FieldPrompt kReferencePrompt{{"Ref", 3}, kReference, {}};
+const FieldPrompt kActivityPrompt{{"Description", 27}, kActivity, {}};
+const FieldPrompt kByPrompt{{"By", 2}, kBy, {}};
+const FieldPrompt kPercentPrompt{{"%", 3}, kPercent, {}};
 
 // The heading lines of the prompts that insert and copy; those that change and
 // delete are the profile's.
