@@ -16,9 +16,9 @@ namespace korveda {
 
 /// Reads a data file line by line as it comes from its source, holding no
 /// more of it than one block and the part of a line a field keeps. Lines end
-/// with LF (a CR before it is dropped); byte 26 ends the file, and a UTF-8
-/// byte-order mark before the first line is skipped. Past the end, texts read
-/// empty and numbers 0.
+/// with CR LF, LF or CR alone; byte 26 ends the file, and UTF-8 byte-order
+/// marks before the first line are skipped. Past the end, texts read empty
+/// and numbers 0.
 class LineReader {
  public:
   explicit LineReader(ByteSource& source);
@@ -43,6 +43,8 @@ class LineReader {
   int Peek();
   /// At least n bytes ahead in the buffer where the source still has them.
   void Want(std::size_t n);
+  /// Steps over the line end at the position (CR LF as one); byte 26 stays.
+  void SkipLineEnd();
 
   ByteSource& source_;
   // Filled by reads only: not cleared first.
