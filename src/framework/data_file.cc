@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -318,6 +319,13 @@ int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view 
   return files.ReadStream(name, DataFileLimit(profile), [&](ByteSource& source) {
     return ReadDataFile(profile, source, contents) ? kOk : kInvalidFormat;
   });
+}
+
+std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view name) {
+  struct stat info {};
+  if (files.sys().Stat(files.PathOf(name).c_str(), &info) != 0)
+    return errno == ENOENT ? std::optional<FileIdentity>(FileIdentity{}) : std::nullopt;
+  return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference) {

@@ -100,6 +100,25 @@ std::size_t DataFileLimit(const AppProfile& profile);
 /// file the application does not accept). Every reader of data files comes here.
 int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents);
 
+/// What tells one version of a file from another without reading it.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  time_t seconds = 0;
+  long nanoseconds = 0;  // of the modification time
+  bool operator==(const FileIdentity&) const = default;
+  /// The same file on disk, whatever its contents.
+  bool SameFile(const FileIdentity& other) const {
+    return exists && other.exists && device == other.device && inode == other.inode;
+  }
+};
+
+/// The identity of the named file of the directory, after its symbolic links
+/// (a missing file has exists false); nothing when it cannot be told.
+std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view name);
+
 /// The backup step: moves reference + DataExtension to reference +
 /// BackupExtension, replacing the old backup; the rename's result code.
 /// A data file or backup whose name differs from the reference only in case
