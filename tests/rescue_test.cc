@@ -233,6 +233,24 @@ TEST(Rescue, ALoadOverUnsavedWorkRescuesItFirst) {
   }
 }
 
+// Where the changes can be written nowhere, the load fails as a write does
+// and changes nothing; the note says the work could not be written.
+TEST(Rescue, ALoadWhoseRescueCannotBeWrittenKeepsTheTable) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile3());
+  s.dir().Put("None.ACT.save", "taken");
+  for (int n = 1; n < 1000; ++n) s.dir().Put("None.ACT.save." + std::to_string(n), "taken");
+  s.Run("D UR1<ret>X<ret>FLAB<ret>");
+  EXPECT_EQ(s.Trimmed(23), "Loading data... disk write error");
+  s.Run(" ");
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");  // no backup question
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: None");
+  EXPECT_EQ(s.Trimmed(5).substr(0, 5), "  1 X");
+  ASSERT_EQ(s.platform().notes.size(), 1u);
+  EXPECT_EQ(s.platform().notes[0].substr(0, 50), "unsaved DECISION data could not be written anywher");
+  EXPECT_EQ(s.dir().Names().size(), 1001u);
+}
+
 TEST(Rescue, ATakenNameIsNeverWrittenOverTheNextNumberIsUsed) {
   EndableSession s;
   s.dir().Put("None.ACT.save", "first rescue");

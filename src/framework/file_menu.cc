@@ -28,11 +28,12 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
     read = IdentifyFile(files(), files().FindIgnoringCase(*name).value_or(*name));
     if (code == kOk) code = LoadDataFile(files(), profile_, *name, contents);
   }
+  // Changes about to be replaced go where a hang-up would put them, so no
+  // typed-ahead load can lose work; the line on standard error comes at the
+  // end. Where they can go nowhere, the load fails and the table stays.
+  if (code == kOk && data_.unsaved && edited_ && RescueSave().empty()) code = kDiskWriteError;
   IoResultMessage(code);
   if (code == kOk) {
-    // Changes about to be replaced go where a hang-up would put them, so no
-    // typed-ahead load can lose work; the line on standard error comes at the end.
-    if (data_.unsaved && edited_) RescueSave();
     TakeContents(std::move(contents));
     KeepLock(*lock_name, fresh);
     RememberDataFile(DataFileName(data_.file_ref, profile_.data_extension).value_or(std::string()));
