@@ -24,9 +24,11 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   const auto lock_name = DataFileName(data_.load_name, profile_.data_extension);
   if (const auto name = DataFileName(data_.load_name, extension); name && lock_name) {
     code = LockDataFile(*lock_name, fresh);
-    // Taken before the read: a change made while it reads shows at the save.
-    read = IdentifyFile(files(), files().FindIgnoringCase(*name).value_or(*name));
-    if (code == kOk) code = LoadDataFile(files(), profile_, *name, contents);
+    if (code == kOk) {
+      // Taken before the read: a change made while it reads shows at the save.
+      read = IdentifyFile(files(), files().FindIgnoringCase(*name).value_or(*name));
+      code = LoadDataFile(files(), profile_, *name, contents);
+    }
   }
   // Changes about to be replaced go where a hang-up would put them, so no
   // typed-ahead load can lose work; the line on standard error comes at the
