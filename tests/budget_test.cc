@@ -261,9 +261,9 @@ TEST(Budget, TotalsCountRowsOneToRowCountOnly) {
   s.Run(Budget(Load("FIVE")));
   EXPECT_EQ(Panel(s), PanelOf(SumOf(NumberedRows(5), 1, 5)));
   s.Run(Load("TRI"));
-  // Rows 4 and 5 keep the figures of the longer file and are shown, not counted.
-  EXPECT_EQ(s.Line(8), Pad(RowLine(4, NumberedRows(5)[3]), 80));
-  EXPECT_EQ(s.Line(9), Pad(RowLine(5, NumberedRows(5)[4]), 80));
+  // Rows 4 and 5 of the longer file are gone: a load replaces the whole table.
+  EXPECT_EQ(s.Line(8), Pad(RowLine(4, {}), 80));
+  EXPECT_EQ(s.Line(9), Pad(RowLine(5, {}), 80));
   EXPECT_EQ(Panel(s), PanelOf({11, 22, 33, 44}));
   // Deleting the rows down to RowCount 0 leaves four zeros.
   s.Run("UD1<ret>UD1<ret>UD1<ret>");
@@ -417,8 +417,11 @@ TEST(Budget, ReadsTheExampleFileBackAndSavesItUnchanged) {
   EXPECT_EQ(s.Line(5), Pad(RowLine(1, kSiteRows[0]), 80));
   EXPECT_EQ(s.Line(6), Pad(RowLine(2, kSiteRows[1]), 80));
   EXPECT_EQ(Panel(s), PanelOf({1800, 1700, 1400, 1475}));
+  // Emptied by another program since the load: the save asks before it writes.
   s.dir().Put("SITE.BUD", "");
-  s.Run("FS ");
+  s.Run("FS");
+  EXPECT_EQ(MenuLine(s, 22), "File changed on disk; overwrite (y/n)?");
+  s.Run("y ");
   EXPECT_EQ(s.dir().Get("SITE.BUD"), kSiteFile);
 }
 
@@ -583,7 +586,8 @@ TEST(Budget, PrintsRowOneEvenWhenRowCountIsZero) {
   s.dir().Put("NIL.BUD", BudgetFile("NIL", {}, "", "1\r\n2\r\n2003"));
   s.Run(Budget(Load("OLD") + Load("NIL") + "PT"));
   EXPECT_EQ(Panel(s), PanelOf({}));
-  EXPECT_EQ(s.printer().Printed(), PrintHeader("NIL", "", "1/2/2003") + PrintRows(old, 1, 1) + TotalsBlock({}));
+  // Row 1 of the older table went with the load: the placeholder row is printed.
+  EXPECT_EQ(s.printer().Printed(), PrintHeader("NIL", "", "1/2/2003") + PrintRows({{}}, 1, 1) + TotalsBlock({}));
 }
 
 TEST(Budget, PrintMenuKeysOtherThanTAndMPrintTheTotalsAlone) {
@@ -718,6 +722,41 @@ TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
     EXPECT_EQ(s.Line(3), Pad(kHeadingLine, 80));
     EXPECT_EQ(s.Line(20), std::string(80, ' '));
     EXPECT_EQ(MenuLine(s, 24), "U)pdate      Q)uit");
+  }
+}
+
+// Totals of amounts near the largest a file may hold: the sum of what the
+// rows hold, held at the largest amount of its sign where it goes beyond,
+// and never "inf" or "nan", on the panel or on paper.
+TEST(Budget, TotalsBeyondTheRangeOfAnAmountStayNumbers) {
+  const std::string largest =
+      "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781715404589"
+      "5351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586850845513394230458"
+      "3236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
+  ASSERT_EQ(largest.size(), 309u);
+  struct Case {
+    const char* what;
+    std::vector<std::string> estimates;  // the Est line of each row
+    std::string total;                   // the Estimate total, all its digits
+  };
+  const Case cases[] = {
+      {"180 rows of -1.79e308", std::vector<std::string>(180, "-1.79e308"), "-" + largest},
+      {"two rows past the largest", {"1.5e308", "1.5e308"}, largest},
+      {"rows that cancel out after passing it", {"1.7e308", "1.7e308", "-1.7e308", "-1.7e308", "25"}, "25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataFileText file{"HUGE", {}, ""};
+    for (const std::string& estimate : c.estimates) file.rows.push_back({"R", "G", "S", "O", estimate, "0", "0", "0"});
+    Session s;
+    s.dir().Put("HUGE.BUD", file.Bytes());
+    s.Run(Budget(Load("HUGE") + "PT"));
+    // The panel takes the first ten characters of the sum, as of any wide figure.
+    EXPECT_EQ(Panel(s)[0], Pad("TOTALS:", 9) + Pad(("  Estimate " + Right(c.total, 8)).substr(0, 21), 21));
+    const std::string printed = s.printer().Printed();
+    EXPECT_NE(printed.find("    Estimate " + Right(c.total, 8) + "\r\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("inf"), std::string::npos);
+    EXPECT_EQ(printed.find("nan"), std::string::npos);
   }
 }
 

@@ -31,7 +31,7 @@ std::string Ext(const SuiteApp& app) { return std::string(app.profile().data_ext
 // and the placeholder; with `stray`, bytes that are no UTF-8 character too.
 std::string Sample(int n, bool stray) {
   static const char* const kTexts[] = {
-      "a,b", "say \"hi\"", "caf\xc3\xa9", "  lead", "trail  ", "", ".", "\xe6\x97\xa5\xe6\x9c\xac x", "c\rd", "plain"};
+      "a,b", "say \"hi\"", "caf\xc3\xa9", "  lead", "trail  ", "", ".", "\xe6\x97\xa5\xe6\x9c\xac x", "c\td", "plain"};
   if (stray && n % 4 == 1)
     return "\xff"
            "z\xc3";
@@ -314,7 +314,9 @@ TEST(CommandLine, ImportRefusesWhatTheTableCannotHoldNamingTheLineAndWritesNothi
       {"T.ACT", "in.csv", decision_header + "R1,ok,A,B,.,.\r\n\r\nR2,t,toolong,B,.,.\r\n", "",
        "line 4, column 3 (For): 7 characters where the field holds 5"},
       {"T.ACT", "in.csv", decision_header + "R1,\"a\nb\",A,B,.,.\r\n", "--cut",
-       "line 2, column 2 (Task or action to be completed): holds a line feed or byte 26"},
+       "line 2, column 2 (Task or action to be completed): holds a line feed, a carriage return or byte 26"},
+      {"T.ACT", "in.csv", decision_header + "R1,\"a\rb\",A,B,.,.\r\n", "--cut",
+       "line 2, column 2 (Task or action to be completed): holds a line feed, a carriage return or byte 26"},
       {"T.BUD", "in.csv", budget_header + "R1,g,s,o,1,2,3,4\nR2,g,s,o,12a,2,3,4\n", "",
        "line 3, column 5 (Est): \"12a\" is not a number"},
       {"T.BUD", "in.csv", budget_header + "R1,g,s,o,,2,3,4\n", "", "line 2, column 5 (Est): \"\" is not a number"},

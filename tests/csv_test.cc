@@ -27,7 +27,8 @@ TEST(Csv, FieldsAreQuotedWhereTheyMustBeAndComeBackUnchanged) {
       {"comma", "a,b", "\"a,b\"", true},
       {"quotes doubled", "say \"hi\"", "\"say \"\"hi\"\"\"", true},
       {"lone quote", "\"", "\"\"\"\"", true},
-      {"carriage return", "a\rb", "\"a\rb\"", true},
+      // A data file's line ends at a CR too.
+      {"carriage return", "a\rb", "\"a\rb\"", false},
       {"line feed", "a\nb", "\"a\nb\"", false},
       {"UTF-8", "caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5", true},
       {"stray bytes",
@@ -54,8 +55,8 @@ TEST(Csv, FieldsAreQuotedWhereTheyMustBeAndComeBackUnchanged) {
       EXPECT_EQ(contents.rows[0].text[1], c.text) << c.what;
     } else {
       EXPECT_EQ(error,
-                "line 2, column 2 (Task or action to be completed): holds a line feed or byte 26, which a "
-                "data file cannot hold");
+                "line 2, column 2 (Task or action to be completed): holds a line feed, a carriage return or byte "
+                "26, which a data file cannot hold");
     }
   }
 }

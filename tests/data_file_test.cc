@@ -36,7 +36,10 @@ TEST(DataFile, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
       {"no mark", kTask, true, "  AB", "Desc"},
       {"mark before the reference", bom + kTask, true, "  AB", "Desc"},
       {"mark before a short reference", bom + "AB\r\n" + kTask.substr(6), true, "AB", "Desc"},
-      {"a second mark is text", bom + bom + "AB\r\n" + kTask.substr(6), true, bom + "AB", "Desc"},
+      // Else a save writes the second mark first, and the next load reads another reference.
+      {"every leading mark is skipped", bom + bom + bom + "AB\r\n" + kTask.substr(6), true, "AB", "Desc"},
+      {"marks alone are an empty file", bom + bom, true, "", ""},
+      {"a mark after a blank is text", " " + bom + "AB\r\n" + kTask.substr(6), true, " " + bom + "AB", "Desc"},
       {"a mark further on is text",
        CrLf({"  AB", "  1", "R1", "Task", "JS", "KL", ".", "soon", bom + "Desc", "5", "3", "1989"}), true, "  AB",
        bom + "Desc"},
@@ -65,19 +68,19 @@ TEST(DataFile, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
 }
 
 // Lines far longer than their fields, characters cut across the pieces the
-// reader is given, a CR that is not at a line's end: the file reads the same
-// in any pieces, and a field keeps only its width.
+// reader is given, control bytes inside a line: the file reads the same in
+// any pieces, and a field keeps only its width.
 TEST(DataFile, TheFileReadsTheSameInAnyPiecesAndLongLinesAreSkipped) {
   const std::string euro = "\xe2\x82\xac";
   std::string long_task;
   for (int i = 0; i < 50000; ++i) long_task += euro;
   const std::string bytes =
-      CrLf({"  AB", "  2", "R1", long_task, "J\rS", "KL", ".", "soon", "R2", std::string(200000, 'x'), "\xff\xfe", "",
+      CrLf({"  AB", "  2", "R1", long_task, "J\tS", "KL", ".", "soon", "R2", std::string(200000, 'x'), "\xff\xfe", "",
             "Y", std::string(70000, ' ') + "late", std::string(100, 'd'), "  5  ", "3", "1989"});
   FileContents whole;
   ASSERT_TRUE(ReadDataFile(DecisionProfile(), bytes, whole));
   EXPECT_EQ(whole.rows[0].text[1], utf8::Take(long_task, 43));
-  EXPECT_EQ(whole.rows[0].text[2], "J\rS");
+  EXPECT_EQ(whole.rows[0].text[2], "J\tS");
   EXPECT_EQ(whole.rows[1].text[1], std::string(43, 'x'));
   EXPECT_EQ(whole.rows[1].text[2], "\xff\xfe");
   EXPECT_EQ(whole.rows[1].text[5], std::string(9, ' '));
@@ -96,11 +99,11 @@ TEST(DataFile, TheFileReadsTheSameInAnyPiecesAndLongLinesAreSkipped) {
 // the bytes the reader looks at together, and bytes near either (a tab, a
 // vertical tab, the same bytes with the high bit set) are text.
 TEST(DataFile, ALineEndsAtItsFirstLineEndOrByte26WhereverItFalls) {
-  const std::string filler = "x\x0b\x8a\x1b\x9a\x09\x19\x0c";
+  const std::string filler = "x\x0b\x8a\x1b\x9a\x09\x19\x0c\x8d\x0e";
   for (std::size_t n = 0; n <= 20; ++n) {
     std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += filler[i % 8];
-    for (const std::string end : {"\r\n", "\n", "\x1a"}) {
+    for (std::size_t i = 0; i < n; ++i) text += filler[i % filler.size()];
+    for (const std::string end : {"\r\n", "\n", "\r", "\x1a"}) {
       SCOPED_TRACE(::testing::Message() << n << " bytes ended by " << (end == "\x1a" ? "byte 26" : "a line end"));
       const std::string bytes =
           "  AB\r\n  1\r\nR1\r\n" + text + end + "JS\r\nKL\r\n.\r\nsoon\r\nD\r\n5\r\n3\r\n1989\r\n";
@@ -113,6 +116,56 @@ TEST(DataFile, ALineEndsAtItsFirstLineEndOrByte26WhereverItFalls) {
         EXPECT_EQ(contents.rows[0].text[2], end == "\x1a" ? "" : "JS");
         EXPECT_EQ(contents.description, end == "\x1a" ? "" : "D");
       }
+    }
+  }
+}
+
+// A carriage return alone ends a line as a line feed does, and CR LF stays
+// one line end, in texts and after numbers alike: an old Mac editor's file
+// loads its rows.
+TEST(DataFile, ACarriageReturnAloneIsALineEnd) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> row1;
+    std::string description;
+    Date date;
+  };
+  const std::vector<std::string> row = {"R1", "Task", "JS", "KL", ".", "soon"};
+  const Case cases[] = {
+      {"CR only", "  AB\r  1\rR1\rTask\rJS\rKL\r.\rsoon\rDesc\r5\r3\r1989\r", row, "Desc", {1989, 3, 5}},
+      {"CR only, no last line end",
+       "  AB\r  1\rR1\rTask\rJS\rKL\r.\rsoon\rDesc\r5\r3\r1989",
+       row,
+       "Desc",
+       {1989, 3, 5}},
+      {"CR after a number and its blanks",
+       "  AB\r  1  \rR1\rTask\rJS\rKL\r.\rsoon\rDesc\r5 x\r3\r1989\r",
+       row,
+       "Desc",
+       {1989, 3, 5}},
+      {"CR then CR LF: an empty line between",
+       "  AB\r\n  1\r\nR1\r\r\nTask\r\nJS\r\nKL\r\n.\r\nDesc\r\n5\r\n3\r\n1989\r\n",
+       {"R1", "", "Task", "JS", "KL", "."},
+       "Desc",
+       {1989, 3, 5}},
+      {"LF CR is two line ends",
+       "  AB\n\r  1\nR1\n\rTask\nJS\nKL\n.\nDesc\n5\n3\n1989\n",
+       {"R1", "", "Task", "JS", "KL", "."},
+       "Desc",
+       {1989, 3, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{65536}}) {
+      Pieces source(c.bytes, piece);
+      FileContents contents;
+      ASSERT_TRUE(ReadDataFile(DecisionProfile(), source, contents)) << "in pieces of " << piece;
+      EXPECT_EQ(contents.file_ref, "  AB");
+      ASSERT_EQ(contents.row_count, 1);
+      EXPECT_EQ(contents.rows[0].text, c.row1);
+      EXPECT_EQ(contents.description, c.description);
+      EXPECT_EQ(contents.date, c.date);
     }
   }
 }

@@ -1,13 +1,20 @@
 // DECISION from the title screen: the framework's screens, files, updates,
 // sorting and printing with DECISION's profile.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "apps/suite_apps.h"
 #include "data_file_text.h"
+#include "framework/application.h"
 #include "framework/areas.h"
+#include "framework/data_file.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -210,6 +217,175 @@ TEST(Decision, LineFeedsAloneAndTheEndOfTextByteAreAccepted) {
   EXPECT_EQ(Title(s), "Desc    Updated... 1/2/2003");
   EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF:   AB");
   EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
+}
+
+// An old Mac editor ends lines with CR alone: the file loads its rows, and
+// the next save writes them back with CR LF.
+TEST(Decision, AFileWithCarriageReturnsOnlyLoadsItsRows) {
+  Session s;
+  s.dir().Put("AB.ACT", "  AB\r  2\rR1\rTask\rA\rB\rY\rsoon\rR2\rMore\rC\rD\r.\rlater\rDesc\r1\r2\r2003\r");
+  s.Run(Decision("FLAB<ret>"));
+  EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
+  s.Run(" n");
+  EXPECT_EQ(Title(s), "Desc    Updated... 1/2/2003");
+  EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
+  EXPECT_EQ(s.Trimmed(6), "  2 R2  More                                        C     D     .     later");
+  s.Run("FS ");
+  EXPECT_EQ(s.dir().Get("AB.ACT"),
+            DecisionFile("AB", {{"R1", "Task", "A", "B", "Y", "soon"}, {"R2", "More", "C", "D", ".", "later"}}, "Desc",
+                         "1\r\n2\r\n2003"));
+}
+
+// A load or restore replaces the whole table: the rows of a longer table
+// loaded before are gone, from the page and from what a later U)pdate A)dd
+// brings into this file; a load that fails leaves the table as it was.
+TEST(Decision, ALoadReplacesTheWholeTableAndAFailedLoadChangesNothing) {
+  const std::vector<DecisionRow> house = NumberedRows(10);
+  const std::vector<DecisionRow> small = {{"S1", "Small task", "AA", "BB", ".", "2/2/27"},
+                                          {"S2", "Other task", "CC", "DD", "Y", "3/3/27"}};
+  struct Case {
+    const char* what;
+    const char* second;  // the keys that read SMAL after HSE1
+  };
+  for (const Case& c : {Case{"load", "FLSMAL<ret> n"}, Case{"restore", "FRSMAL<ret> n"}}) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.dir().Put("HSE1.ACT", DecisionFile("HSE1", house));
+    s.dir().Put("SMAL.ACT", DecisionFile("SMAL", small));
+    s.dir().Put("SMAL.AXT", DecisionFile("SMAL", small));
+    s.Run(Decision("FLHSE1<ret> n"));
+    EXPECT_EQ(s.Trimmed(14).substr(0, 15), " 10 R10 Task 10");
+    s.Run(c.second);
+    EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: SMAL");
+    EXPECT_EQ(s.Trimmed(6).substr(0, 18), "  2 S2  Other task");
+    for (int row = 7; row <= 19; ++row)
+      EXPECT_EQ(s.Line(row), Pad(Application::RowNumber(row - 4) + kEmptyRowLine, 80)) << row;
+    // Row 4 brings rows 3 and 4 into SMAL's table: placeholders, nothing of HSE1.
+    s.Run("UA4<ret>R4<ret>New<ret>EE<ret>FF<ret>FS ");
+    EXPECT_EQ(s.dir().Get("SMAL.ACT").find("Task 3"), std::string::npos);
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(DecisionProfile(), s.dir().Get("SMAL.ACT"), contents));
+    ASSERT_EQ(contents.row_count, 4);
+    // As shown, padded with blanks to the field widths.
+    for (const std::string& field : contents.rows[2].text) EXPECT_EQ(Chomp(field), ".");
+    EXPECT_EQ(Chomp(contents.rows[3].text[1]), "New");
+  }
+  // A load that fails leaves every row of the table, and its name.
+  Session s;
+  s.dir().Put("HSE1.ACT", DecisionFile("HSE1", house));
+  s.dir().Put("BAD.ACT", CrLf({"  BAD", "  x"}));
+  s.Run(Decision("FLHSE1<ret> nFLBAD<ret> "));
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: HSE1");
+  EXPECT_EQ(s.Trimmed(14).substr(0, 15), " 10 R10 Task 10");
+}
+
+// A save that finds the data file changed since this copy read or wrote it
+// asks before it replaces it; only Y or y overwrites. Every other answer
+// writes nothing, keeps the table and counts as a failed save, so C)lear and
+// Q)uit keep the table too.
+TEST(Decision, ASaveAsksBeforeItReplacesAnOutsideChange) {
+  const std::string ours = DecisionFile("AB", NumberedRows(3));
+  const std::string theirs = DecisionFile("AB", NumberedRows(5), "Edited elsewhere");
+  struct Case {
+    const char* answer;
+    bool overwrites;
+  };
+  for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"n", false}, Case{"N", false}, Case{"<ret>", false},
+                        Case{"x", false}, Case{"<esc>", false}, Case{" ", false}}) {
+    SCOPED_TRACE(c.answer);
+    Session s;
+    s.dir().Put("AB.ACT", ours);
+    s.Run(Decision("FLAB<ret> nUT1<ret>Mine<ret>"));
+    s.dir().Put("AB.ACT", theirs);
+    s.Run("FS");
+    EXPECT_EQ(s.Trimmed(21), "Save data");
+    EXPECT_EQ(s.Line(22).substr(0, 41), Pad("File changed on disk; overwrite (y/n)? ", 41));
+    EXPECT_EQ(s.CursorRow(), 22);
+    EXPECT_EQ(s.CursorColumn(), 40);
+    s.Run(c.answer);
+    if (c.overwrites) {
+      // The save then shows its own screen, as without the question.
+      EXPECT_EQ(s.Trimmed(21), "Save data");
+      EXPECT_EQ(s.Trimmed(22), "Saving data... Succesful");
+      EXPECT_EQ(s.Trimmed(23), "Press any key");
+      s.Run(" ");
+      EXPECT_NE(s.dir().Get("AB.ACT").find("Mine"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(s.Trimmed(23), "Not saved");
+    EXPECT_EQ(s.Trimmed(24), "Press any key");
+    s.Run(" ");
+    EXPECT_EQ(s.dir().Get("AB.ACT"), theirs);
+    EXPECT_EQ(s.Trimmed(5).substr(0, 12), "  1 R1  Mine");
+    // Q)uit and C)lear save after their question, the save asks again, and a no keeps the table.
+    s.Run("Qy");
+    EXPECT_EQ(s.Line(22).substr(0, 39), "File changed on disk; overwrite (y/n)? ");
+    s.Run("n ");
+    EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
+    EXPECT_EQ(s.Trimmed(5).substr(0, 12), "  1 R1  Mine");
+    s.Run("FCy");
+    EXPECT_EQ(s.Line(22).substr(0, 39), "File changed on disk; overwrite (y/n)? ");
+    s.Run("n ");
+    EXPECT_EQ(s.Trimmed(5).substr(0, 12), "  1 R1  Mine");
+    EXPECT_EQ(s.dir().Get("AB.ACT"), theirs);
+    EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"AB.ACT"});
+  }
+}
+
+// What counts as changed: another size, another file in its place, the same
+// size with another modification time (to the nanosecond), a file where the
+// backup left none. A file that went away is simply written, and after a
+// save of its own the copy asks nothing.
+TEST(Decision, ASaveAsksOnlyWhenTheFileIsNotTheOneThisCopyLastSaw) {
+  const std::string ours = DecisionFile("AB", NumberedRows(3));
+  struct Case {
+    const char* what;
+    const char* load;  // the keys after the application's start
+    std::function<void(ScratchDir&)> change;
+    bool asks;
+  };
+  auto path = [](ScratchDir& d) { return d.path() + "/AB.ACT"; };
+  const Case cases[] = {
+      {"unchanged", "FLAB<ret> n", [](ScratchDir&) {}, false},
+      {"another size", "FLAB<ret> n", [](ScratchDir& d) { d.Put("AB.ACT", "short"); }, true},
+      {"replaced by a rename", "FLAB<ret> n",
+       [&](ScratchDir& d) {
+         d.Put("new", DecisionFile("AB", NumberedRows(3)));
+         std::rename((d.path() + "/new").c_str(), path(d).c_str());
+       },
+       true},
+      {"same size, one nanosecond later", "FLAB<ret> n",
+       [&](ScratchDir& d) {
+         struct stat info {};
+         ASSERT_EQ(stat(path(d).c_str(), &info), 0);
+         timespec times[2] = {info.st_atim, info.st_mtim};
+         times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+         ASSERT_EQ(utimensat(AT_FDCWD, path(d).c_str(), times, 0), 0);
+       },
+       true},
+      {"deleted", "FLAB<ret> n", [&](ScratchDir& d) { std::remove(path(d).c_str()); }, false},
+      {"written where the backup moved it away", "FLAB<ret> y ", [](ScratchDir& d) { d.Put("AB.ACT", "theirs"); },
+       true},
+      {"backed up and left alone", "FLAB<ret> y ", [](ScratchDir&) {}, false},
+      {"restored, then written by another", "FRAB<ret> n", [](ScratchDir& d) { d.Put("AB.ACT", "theirs"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.dir().Put("AB.ACT", ours);
+    s.dir().Put("AB.AXT", ours);
+    s.Run(Decision(c.load));
+    ASSERT_EQ(s.Trimmed(21), "MAIN MENU");
+    c.change(s.dir());
+    s.Run("FS");
+    EXPECT_EQ(s.Line(22).substr(0, 39) == "File changed on disk; overwrite (y/n)? ", c.asks) << s.Screen();
+    s.Run(c.asks ? "y " : " ");
+    EXPECT_EQ(s.dir().Get("AB.ACT"), ours);
+    // Its own save is what this copy knows now: the next save asks nothing.
+    s.Run("FS");
+    EXPECT_EQ(s.Trimmed(22), "Saving data... Succesful");
+  }
 }
 
 // Nor do references that would name a hidden file or none: empty after the

@@ -567,7 +567,8 @@ TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHolds
   Load(third, "AB");
   ASSERT_TRUE(third.WaitForLine(23, "Loading data... Succesful")) << Dump(third);
   EXPECT_EQ(files.Get("AB.ACT"), kAbFile);
-  EXPECT_EQ(files.AllNames(), (Names{".AB.ACT.lock", "AB.ACT"}));
+  // The second copy's renamed table, unsaved when it loaded AB, went to a rescue file.
+  EXPECT_EQ(files.AllNames(), (Names{".AB.ACT.lock", "AB.ACT", "AB.ACT.save"}));
 }
 
 }  // namespace

@@ -149,6 +149,108 @@ TEST(Rescue, NothingUnsavedWritesNothing) {
   }
 }
 
+// A load or restore that succeeds over unsaved work first writes that work
+// to a rescue file, as a hang-up would, and leaves a line for standard
+// error; no question is added, so keys typed ahead mean what they did. A
+// load that fails writes nothing and changes nothing.
+TEST(Rescue, ALoadOverUnsavedWorkRescuesItFirst) {
+  const std::string other = CrLf({"  CD", "  1", "C1", "Other task", "AA", "BB", ".", "1/1/27", "", "1", "1", "2000"});
+  struct Case {
+    const char* what;
+    const char* keys;  // after DECISION's start
+    Names rescues;     // the rescue files written, in order
+    const char* twin;  // keys that save what the first rescue must hold, or none
+    std::string page_row5;
+  };
+  const Case cases[] = {
+      {"a change, then a load",
+       "UR1<ret>X<ret>FLCD<ret> n",
+       {"None.ACT.save"},
+       "UR1<ret>X<ret>FS ",
+       "  1 C1  Other task"},
+      {"a change, then a restore",
+       "UR1<ret>X<ret>FRCD<ret> n",
+       {"None.ACT.save"},
+       "UR1<ret>X<ret>FS ",
+       "  1 C1  Other task"},
+      {"a load, a change, the same file again",
+       "FLAB<ret> nUT1<ret>Mine<ret>FLAB<ret> n",
+       {"AB.ACT.save"},
+       "FLAB<ret> nUT1<ret>Mine<ret>FS ",
+       "  1 A1  First task"},
+      {"a backup, a change, another load",
+       "FLAB<ret> y UT1<ret>Mine<ret>FLCD<ret> n",
+       {"AB.ACT.save"},
+       "FLAB<ret> y UT1<ret>Mine<ret>FS ",
+       "  1 C1  Other task"},
+      // The unchanged table is in the backup it was moved to.
+      {"a backup, then another load", "FLAB<ret> y FLCD<ret> n", {}, nullptr, "  1 C1  Other task"},
+      {"a change saved, then a load", "FLAB<ret> nUT1<ret>Mine<ret>FS FLCD<ret> n", {}, nullptr, "  1 C1  Other task"},
+      {"two changed tables, two loads",
+       "UR1<ret>X<ret>FLCD<ret> nUR1<ret>Y<ret>FLAB<ret> n",
+       {"None.ACT.save", "CD.ACT.save"},
+       "UR1<ret>X<ret>FS ",
+       "  1 A1  First task"},
+      {"the same name twice",
+       "UR1<ret>X<ret>FLCD<ret> nUONNone<ret><ret>FLAB<ret> n",
+       {"None.ACT.save", "None.ACT.save.1"},
+       nullptr,
+       "  1 A1  First task"},
+      {"a load of a missing file", "UR1<ret>X<ret>FLZZ<ret> ", {}, nullptr, "  1 X"},
+      {"a load of an invalid file", "UR1<ret>X<ret>FLBAD<ret> ", {}, nullptr, "  1 X"},
+      {"nothing unsaved", "FLAB<ret> nFLCD<ret> n", {}, nullptr, "  1 C1  Other task"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.dir().Put("AB.ACT", DecisionFile3());
+    s.dir().Put("CD.ACT", other);
+    s.dir().Put("CD.AXT", other);
+    s.dir().Put("BAD.ACT", CrLf({"  BAD", "  x"}));
+    const Names before = s.dir().Names();
+    s.Run(std::string("D ") + c.keys);
+    ASSERT_EQ(s.Line(21).substr(0, 10), "MAIN MENU ");
+    EXPECT_EQ(s.Trimmed(5).substr(0, c.page_row5.size()), c.page_row5);
+    Names expected = before;
+    expected.insert(expected.end(), c.rescues.begin(), c.rescues.end());
+    // The backup moved AB.ACT aside.
+    if (std::string(c.keys).find("FLAB<ret> y") != std::string::npos)
+      std::replace(expected.begin(), expected.end(), std::string("AB.ACT"), std::string("AB.AXT"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(s.dir().Names(), expected);
+    std::vector<std::string> notes;
+    for (const std::string& name : c.rescues) {
+      notes.push_back("unsaved DECISION data written to " + s.dir().path() + "/" + name);
+      EXPECT_EQ(ModeOf(s.dir().path() + "/" + name), 0600u) << name;
+    }
+    EXPECT_EQ(s.platform().notes, notes);
+    if (!c.twin) continue;
+    Session twin;
+    twin.dir().Put("AB.ACT", DecisionFile3());
+    twin.Run(std::string("D ") + c.twin);
+    const std::string saved_as = c.rescues[0].substr(0, c.rescues[0].size() - 5);
+    EXPECT_EQ(s.dir().Get(c.rescues[0]), twin.dir().Get(saved_as));
+  }
+}
+
+// Where the changes can be written nowhere, the load fails as a write does
+// and changes nothing; the note says the work could not be written.
+TEST(Rescue, ALoadWhoseRescueCannotBeWrittenKeepsTheTable) {
+  Session s;
+  s.dir().Put("AB.ACT", DecisionFile3());
+  s.dir().Put("None.ACT.save", "taken");
+  for (int n = 1; n < 1000; ++n) s.dir().Put("None.ACT.save." + std::to_string(n), "taken");
+  s.Run("D UR1<ret>X<ret>FLAB<ret>");
+  EXPECT_EQ(s.Trimmed(23), "Loading data... disk write error");
+  s.Run(" ");
+  EXPECT_EQ(s.Trimmed(21), "MAIN MENU");  // no backup question
+  EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: None");
+  EXPECT_EQ(s.Trimmed(5).substr(0, 5), "  1 X");
+  ASSERT_EQ(s.platform().notes.size(), 1u);
+  EXPECT_EQ(s.platform().notes[0].substr(0, 50), "unsaved DECISION data could not be written anywher");
+  EXPECT_EQ(s.dir().Names().size(), 1001u);
+}
+
 TEST(Rescue, ATakenNameIsNeverWrittenOverTheNextNumberIsUsed) {
   EndableSession s;
   s.dir().Put("None.ACT.save", "first rescue");

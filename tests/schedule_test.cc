@@ -705,8 +705,9 @@ TEST(ScheduleUpdates, InsertAndDeleteColumnsMoveEveryUsedRow) {
     Session s;
     s.dir().Put("TRI.SHD", three);
     s.dir().Put("COL.SHD", two);
-    // Row 3 stays in its slot above the two-row table, and the columns leave it alone;
-    // the last prompt brings it into the table for the save.
+    // The two-row table loaded over the three-row one leaves no row 3, only
+    // its placeholder, which the columns leave alone; the last prompt brings
+    // it into the table for the save.
     s.Run(std::string(kStart) + Load("TRI") + Load("COL") + updates + "UHB3<ret>b<ret>" + std::string(kSave));
     return Saved(s.dir().Get("COL.SHD"));
   };
@@ -733,7 +734,7 @@ TEST(ScheduleUpdates, InsertAndDeleteColumnsMoveEveryUsedRow) {
     ASSERT_EQ(saved.Count(), 3) << c.updates;
     for (int r : {1, 2}) EXPECT_EQ(cells(saved, r, {1, 2, 3, 4, 5, 6, 34, 35, 36}), c.row1) << c.updates << " " << r;
     EXPECT_EQ(cells(saved, 2, {30, 31}), c.row2_30_31) << c.updates;
-    EXPECT_EQ(cells(saved, 3, {1, 2, 36}), (V{"xx", ". ", "yy"})) << c.updates;
+    EXPECT_EQ(cells(saved, 3, {1, 2, 36}), (V{". ", ". ", ". "})) << c.updates;
   }
 }
 

@@ -21,10 +21,10 @@ namespace {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A text for a field of the given width: cut with --cut, refused when too long
-// or when it holds what a line of a data file cannot (a line feed, byte 26).
+// or when it holds what a line of a data file cannot (a line end, byte 26).
 bool Fit(std::string& text, int width, bool cut, const std::string& where, std::string& error) {
-  if (text.find_first_of("\n\x1a") != std::string::npos) {
-    error = where + ": holds a line feed or byte 26, which a data file cannot hold";
+  if (text.find_first_of("\r\n\x1a") != std::string::npos) {
+    error = where + ": holds a line feed, a carriage return or byte 26, which a data file cannot hold";
     return false;
   }
   const std::size_t have = utf8::CharCount(text);

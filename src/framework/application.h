@@ -83,7 +83,10 @@ class Application {
   /// The name change that writes its heading line in the MenuArea and asks the
   /// reference on its second line and the description on its first.
   void ChangeNameInMenuArea(std::string_view heading);
-  void MarkChanged() { data_.unsaved = true; }
+  void MarkChanged() {
+    data_.unsaved = true;
+    edited_ = true;
+  }
 
   // Printing.
   void PrintTable(bool closing_form_feed = true);
@@ -139,6 +142,13 @@ class Application {
   int LockDataFile(std::string_view data_name, FileLock& fresh);
   /// The data set now belongs to that data file: its lock is the one kept.
   void KeepLock(std::string_view data_name, FileLock& fresh);
+  /// Notes the data file as it now is on disk, for the next save to compare.
+  void RememberDataFile(const std::string& data_name);
+  /// True when the data file is there and is not the one this copy last
+  /// read or wrote: someone else changed or replaced it since.
+  bool ChangedOnDisk(const std::string& data_name);
+  /// The question before a save replaces an outside change; true on Y.
+  bool OverwriteConfirmed();
 
   // Page, names, sorting, printing.
   void ShowPage();
@@ -183,6 +193,17 @@ class Application {
   FileLock lock_;
   /// Who holds the lock that the last LockDataFile was refused, if it said.
   std::string lock_holder_;
+  /// The data file as this copy last read or wrote it, or found it at a
+  /// load, under the name a save writes.
+  struct KnownFile {
+    std::string name;
+    FileIdentity identity;
+  };
+  std::optional<KnownFile> known_file_;
+  /// The table was changed since it was last read or written: unlike
+  /// DataSet::unsaved, not set by a backup, after which the unchanged table is
+  /// still in the file it was read from (now the backup).
+  bool edited_ = false;
 };
 
 }  // namespace korveda

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,9 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The bytes before the first line end or byte 26, or all of them, eight
-// bytes a step: xor-ed with either byte, the word has a zero byte where that
-// byte is, which the usual subtract-and-mask test finds.
+// The bytes before the first line end (LF or CR) or byte 26, or all of
+// them, eight bytes a step: xor-ed with one of those bytes, the word has a
+// zero byte where that byte is, which the usual subtract-and-mask test finds.
 std::size_t LineLength(const char* bytes, std::size_t size) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -36,17 +37,20 @@ std::size_t LineLength(const char* bytes, std::size_t size) {
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, 8);
-    const std::uint64_t line_end = word ^ (kOnes * '\n');
+    const std::uint64_t line_feed = word ^ (kOnes * '\n');
+    const std::uint64_t carriage_return = word ^ (kOnes * '\r');
     const std::uint64_t stop = word ^ (kOnes * 0x1a);
     // Exact at the lowest byte found; bytes above it may show falsely, and do not count.
-    const std::uint64_t found = (((line_end - kOnes) & ~line_end) | ((stop - kOnes) & ~stop)) & kHighs;
+    const std::uint64_t found = (((line_feed - kOnes) & ~line_feed) | ((carriage_return - kOnes) & ~carriage_return) |
+                                 ((stop - kOnes) & ~stop)) &
+                                kHighs;
     if (found != 0) {
       if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(found) / 8;
       break;
     }
   }
   for (; i < size; ++i)
-    if (bytes[i] == '\n' || bytes[i] == '\x1a') return i;
+    if (bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == '\x1a') return i;
   return size;
 }
 
@@ -71,8 +75,12 @@ int LineReader::Peek() {
   if (started_ && !ended_ && pos_ < end_ && buffer_[pos_] != '\x1a') return static_cast<unsigned char>(buffer_[pos_]);
   if (!started_) {
     started_ = true;
-    Want(kByteOrderMark.size());
-    if (std::string_view(buffer_.get() + pos_, end_ - pos_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    // Every mark: an editor that adds one to a file that has one already
+    // would otherwise start the reference with it, and a save then writes a
+    // file whose reference the next load reads otherwise.
+    for (Want(kByteOrderMark.size());
+         std::string_view(buffer_.get() + pos_, end_ - pos_).substr(0, kByteOrderMark.size()) == kByteOrderMark;
+         Want(kByteOrderMark.size()))
       pos_ += kByteOrderMark.size();
   }
   if (ended_) return -1;
@@ -85,6 +93,17 @@ int LineReader::Peek() {
 }
 
 bool LineReader::AtEnd() { return Peek() < 0; }
+
+void LineReader::SkipLineEnd() {
+  const char end = buffer_[pos_];
+  if (end == '\x1a') return;  // stays, to end the file
+  ++pos_;
+  // CR LF is one line end, a CR alone (an old Mac editor's) another.
+  if (end == '\r') {
+    Want(1);
+    if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+  }
+}
 
 std::string LineReader::Text(int width) {
   std::string line;
@@ -103,17 +122,16 @@ void LineReader::TextInto(std::string& line, int width) {
     const std::size_t available = end_ - pos_;
     const std::size_t length = LineLength(begin, available);
     if (length < available && length <= keep) {
-      pos_ += length;
-      if (begin[length] == '\n') ++pos_;  // byte 26 stays, to end the file
       // Appended to a cleared string: assign's general replace costs more for these short lines.
       line.clear();
-      line.append(begin, length > 0 && begin[length - 1] == '\r' ? length - 1 : length);
+      line.append(begin, length);
+      pos_ += length;
+      SkipLineEnd();
       if (line.size() > characters) utf8::Keep(line, characters);
       return;
     }
   }
   line.clear();
-  bool cut = false;
   // The line is taken a buffer at a time, up to its line end or byte 26.
   while (Peek() >= 0) {
     const char* begin = buffer_.get() + pos_;
@@ -121,14 +139,12 @@ void LineReader::TextInto(std::string& line, int width) {
     const std::size_t length = LineLength(begin, available);
     const std::size_t room = keep - line.size();
     line.append(begin, std::min(length, room));
-    if (length > room) cut = true;
     pos_ += length;
     if (length < available) {
-      if (begin[length] == '\n') ++pos_;
+      SkipLineEnd();
       break;
     }
   }
-  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
   utf8::Keep(line, characters);
 }
 
@@ -153,7 +169,7 @@ std::string LineReader::NumberToken() {
     length = LineLength(begin, available);
     pos_ += length;
     if (length < available) {
-      if (begin[length] == '\n') ++pos_;
+      SkipLineEnd();
       break;
     }
   }
@@ -303,6 +319,13 @@ int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view 
   return files.ReadStream(name, DataFileLimit(profile), [&](ByteSource& source) {
     return ReadDataFile(profile, source, contents) ? kOk : kInvalidFormat;
   });
+}
+
+std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view name) {
+  struct stat info {};
+  if (files.sys().Stat(files.PathOf(name).c_str(), &info) != 0)
+    return errno == ENOENT ? std::optional<FileIdentity>(FileIdentity{}) : std::nullopt;
+  return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference) {

@@ -16,9 +16,9 @@ namespace korveda {
 
 /// Reads a data file line by line as it comes from its source, holding no
 /// more of it than one block and the part of a line a field keeps. Lines end
-/// with LF (a CR before it is dropped); byte 26 ends the file, and a UTF-8
-/// byte-order mark before the first line is skipped. Past the end, texts read
-/// empty and numbers 0.
+/// with CR LF, LF or CR alone; byte 26 ends the file, and UTF-8 byte-order
+/// marks before the first line are skipped. Past the end, texts read empty
+/// and numbers 0.
 class LineReader {
  public:
   explicit LineReader(ByteSource& source);
@@ -43,6 +43,8 @@ class LineReader {
   int Peek();
   /// At least n bytes ahead in the buffer where the source still has them.
   void Want(std::size_t n);
+  /// Steps over the line end at the position (CR LF as one); byte 26 stays.
+  void SkipLineEnd();
 
   ByteSource& source_;
   // Filled by reads only: not cleared first.
@@ -97,6 +99,25 @@ std::size_t DataFileLimit(const AppProfile& profile);
 /// as a load does: the result code the load reports (kInvalidFormat for a
 /// file the application does not accept). Every reader of data files comes here.
 int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents);
+
+/// What tells one version of a file from another without reading it.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  time_t seconds = 0;
+  long nanoseconds = 0;  // of the modification time
+  bool operator==(const FileIdentity&) const = default;
+  /// The same file on disk, whatever its contents.
+  bool SameFile(const FileIdentity& other) const {
+    return exists && other.exists && device == other.device && inode == other.inode;
+  }
+};
+
+/// The identity of the named file of the directory, after its symbolic links
+/// (a missing file has exists false); nothing when it cannot be told.
+std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view name);
 
 /// The backup step: moves reference + DataExtension to reference +
 /// BackupExtension, replacing the old backup; the rename's result code.

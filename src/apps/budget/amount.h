@@ -2,6 +2,7 @@
 // everywhere (screen, paper, data file) as whole numbers.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 namespace korveda {
 
 using Amount = double;
+
+/// The largest magnitude an amount holds; a total beyond it is shown as it.
+inline constexpr Amount kLargestAmount = std::numeric_limits<Amount>::max();
 
 /// The nearest whole number (halves away from zero), right-aligned in width
 /// characters; a longer text is written whole. A negative amount that rounds

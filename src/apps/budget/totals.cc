@@ -1,5 +1,6 @@
 #include "apps/budget/totals.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,17 @@ BudgetTotals ComputeTotals(const DataSet& data) {
   for (int r = 1; r <= data.row_count; ++r) {
     const Row& row = data.rows[static_cast<std::size_t>(r)];
     for (std::size_t i = 0; i < totals.size(); ++i) totals[i] += row.amount[i];
+  }
+  for (std::size_t i = 0; i < totals.size(); ++i) {
+    if (std::isfinite(totals[i])) continue;
+    // A sum that ran past the largest double on the way (each amount is
+    // finite) is added again in a smaller scale, exact for every amount large
+    // enough to matter, so that rows that cancel out still do; a sum that is
+    // still beyond the largest amount is held at it, with its sign.
+    constexpr double kScale = 0x1p-16;
+    double scaled = 0;
+    for (int r = 1; r <= data.row_count; ++r) scaled += data.rows[static_cast<std::size_t>(r)].amount[i] * kScale;
+    totals[i] = std::fabs(scaled) > kLargestAmount * kScale ? std::copysign(kLargestAmount, scaled) : scaled / kScale;
   }
   return totals;
 }

@@ -19,7 +19,8 @@ using BudgetTotals = std::array<Amount, kBudgetAmounts>;
 inline constexpr Area kTotalsTitleArea{51, 21, 59, 25};
 inline constexpr Area kTotalsValuesArea{60, 21, 80, 25};
 
-/// The sums over rows 1 to RowCount, fractions included.
+/// The sums over rows 1 to RowCount, fractions included; a sum beyond the
+/// range of an amount is the largest amount of its sign, never infinite.
 BudgetTotals ComputeTotals(const DataSet& data);
 
 /// Draws the totals panel.
