@@ -536,6 +536,12 @@ TEST(SharedDirectory, TwoWritersOfAGroupDirectoryNeverBothSaveAndLoseNoChange) {
     ASSERT_TRUE(Save(theirs, "File access denied"));
     ASSERT_TRUE(BackToMenu(theirs));
     ++refused;
+    // The refused copy throws its attempt away, or its next load would keep
+    // it in a rescue file.
+    theirs.Keys("f c");
+    ASSERT_TRUE(theirs.WaitForLine(22, "Save data (y/n)?")) << Dump(theirs);
+    theirs.Keys("n");
+    ASSERT_TRUE(theirs.WaitForLine(21, "MAIN MENU")) << Dump(theirs);
     Name(mine, "JOB4", "change " + std::to_string(turn));
     ASSERT_TRUE(Save(mine, "Succesful"));
     ++saved;
