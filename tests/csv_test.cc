@@ -95,6 +95,12 @@ TEST(Csv, ATextASpreadsheetWouldRunGetsAQuoteThatTheImportTakesAwayAgain) {
     settings.default_reference = "T";
     FileContents contents;
     std::string error;
+    if (c.text.find('\r') != std::string::npos) {
+      // A data file ends a line at a carriage return, so no field may hold one.
+      EXPECT_FALSE(ImportCsv(profile, input, settings, contents, error)) << c.what;
+      EXPECT_NE(error.find("carriage return"), std::string::npos) << error;
+      continue;
+    }
     ASSERT_TRUE(ImportCsv(profile, input, settings, contents, error)) << c.what << ": " << error;
     ASSERT_EQ(contents.rows.size(), 1u) << c.what;
     EXPECT_EQ(contents.rows[0].text[1], c.text) << c.what;
