@@ -409,6 +409,18 @@ TEST(Decision, ReferencesThatCouldLeaveTheDirectoryNeverReachTheDisk) {
   }
 }
 
+// A reference typed (or pasted) with byte-order marks before it would be
+// written first in the file, where a load skips them.
+TEST(Decision, AReferenceNeverStartsWithAByteOrderMark) {
+  Session plain, marked;
+  plain.Run(Decision("UON") + "AB<ret>desc<ret>FS");
+  marked.Run(Decision("UON") + "\xef\xbb\xbf\xef\xbb\xbf" + "AB<ret>desc<ret>FS");
+  EXPECT_EQ(marked.Trimmed(22), "Saving data... Succesful");
+  EXPECT_EQ(marked.dir().Names(), plain.dir().Names());
+  ASSERT_TRUE(marked.dir().Has("AB.ACT"));
+  EXPECT_EQ(marked.dir().Get("AB.ACT"), plain.dir().Get("AB.ACT"));
+}
+
 TEST(Decision, RowPromptAsksAgainUntilTheNumberIsInTheTable) {
   for (const char* bad : {"0", "181", "-3", "x", "", "1 2", "99a"}) {
     Session s;

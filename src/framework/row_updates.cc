@@ -86,6 +86,10 @@ void Application::ChangeName() {
 
 void Application::AskNames() {
   data_.file_ref = Ask(console(), {"File ref", 4});
+  // A data file starts with its reference, and a load skips byte-order marks
+  // there: a reference that started with one would change at every load.
+  constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+  while (data_.file_ref.starts_with(kByteOrderMark)) data_.file_ref.erase(0, kByteOrderMark.size());
   console().ClearWindow();
   data_.description = Ask(console(), {"Description", 30});
   MarkChanged();
