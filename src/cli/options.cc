@@ -15,7 +15,7 @@ struct Command {
   std::vector<option> long_options;
 };
 
-enum LongOnly { kRef = 256, kDescription, kLp };
+enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
@@ -25,6 +25,8 @@ const std::vector<Command>& Commands() {
        ":ho:",
        {{"format", required_argument, nullptr, 'f'},
         {"output", required_argument, nullptr, 'o'},
+        {"headings", no_argument, nullptr, kHeadings},
+        {"crlf", no_argument, nullptr, kCrlf},
         {"help", no_argument, nullptr, 'h'}}},
       {"import",
        1,
@@ -91,6 +93,12 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
         break;
       case kLp:
         options.lp = true;
+        break;
+      case kHeadings:
+        options.headings = true;
+        break;
+      case kCrlf:
+        options.crlf = true;
         break;
       case 'd':
         options.destination = optarg;

@@ -17,6 +17,9 @@ struct Options {
   std::string command;
   std::vector<std::string> operands;
   bool json = false;
+  /// export --headings: the screen headings as column names; --crlf: CSV lines ended by CR LF.
+  bool headings = false;
+  bool crlf = false;
   std::string format;
   std::string output;
   std::string to;
