@@ -146,20 +146,25 @@ TEST(CommandLineList, ShowsControlCharactersOfNamesAndDescriptionsEscapedAsLsDoe
   dir.Put("bad\x1b[31m.SHD", "BAD\r\n172\r\n");
 
   const Result text = Korveda(dir, "list");
-  EXPECT_EQ(text.code, 1);
-  EXPECT_EQ(text.err, "korveda: bad\\033[31m.SHD: Invalid format\n");
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
             "APPLICATION  FILE                 REF   ROWS  DESCRIPTION                     UPDATED\n"
+            "SCHEDULE     bad\\033[31m.SHD      NOT A TABLE: line 2: \"172\" where the row count (a whole number "
+            "from 0 to 171) goes\n"
             "DECISION     e\\033]0;title\\a.ACT  "
             "  A\\177     1  \\033[2J\\033]0;pwn\\a x           2025-06-07\n"
             "REGISTER     n\\nl.REG                T     1  a\\tb\\\\c\\302\\233\\377             2025-06-07\n");
   EXPECT_TRUE(Inert(text.out));
 
   const Result json = Korveda(dir, "list --json");
-  EXPECT_EQ(json.code, 1);
+  EXPECT_EQ(json.code, 0);
   EXPECT_TRUE(Inert(json.out));
-  const auto list = nlohmann::json::parse(json.out);
-  ASSERT_EQ(list.size(), 2u);
+  auto list = nlohmann::json::parse(json.out);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]["file"], "bad\x1b[31m.SHD");
+  EXPECT_NE(json.out.find("bad\\u001b[31m.SHD"), std::string::npos) << json.out;
+  list.erase(0);
   // The values themselves are kept; only their spelling in the document is escaped.
   EXPECT_EQ(list[0]["file"], title_name);
   EXPECT_EQ(list[0]["reference"], "  A\x7f");

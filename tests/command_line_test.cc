@@ -168,18 +168,28 @@ TEST(CommandLine, ListShowsEveryDataBackupAndRescueFileAndNamesTheOnesItCannotRe
   ASSERT_EQ(mkdir((dir.path() + "/DIR.ACT").c_str(), 0755), 0);
 
   const Result text = Korveda(dir, "list");
-  EXPECT_EQ(text.code, 1);
-  EXPECT_EQ(text.err, "korveda: BAD.REG: Invalid format\n");
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
             "APPLICATION  FILE             REF   ROWS  DESCRIPTION                     UPDATED\n"
             "BUDGET       AB.BXD             AB   180                                  1991-03-07\n"
+            "REGISTER     BAD.REG          NOT A TABLE: line 2: \"lots\" where the row count (a whole number from 0 "
+            "to 180) goes\n"
             "DECISION     JB1.ACT           JB1     3  Depot                           2025-06-07\n"
             "SCHEDULE     None.SHD.save.2   JB1     1  Depot, \"east\" \xc3\xa9                 2025-06-07\n");
 
   const Result json = Korveda(dir, "list --json");
-  EXPECT_EQ(json.code, 1);
-  const auto list = nlohmann::json::parse(json.out);
-  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(json.code, 0);
+  auto list = nlohmann::json::parse(json.out);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[1], nlohmann::json({{"application", "REGISTER"},
+                                     {"file", "BAD.REG"},
+                                     {"kind", "data"},
+                                     {"table", false},
+                                     {"problem",
+                                      "line 2: \"lots\" where the row count (a whole number from 0 to 180) "
+                                      "goes"}}));
+  list.erase(1);
   EXPECT_EQ(list[0], nlohmann::json({{"application", "BUDGET"},
                                      {"file", "AB.BXD"},
                                      {"kind", "backup"},
@@ -203,11 +213,12 @@ TEST(CommandLine, AFileTheLoadRefusesIsRefusedByEveryCommandWithTheLoadsMessage)
   dir.Put("NEG.SHD", "NEG\r\n-1\r\n");
   dir.Put("odd.txt", "");
   ASSERT_EQ(mkdir((dir.path() + "/DIR.SHD").c_str(), 0755), 0);
-  const std::pair<std::string, std::string> files[] = {{"MISSING.SHD", "File not found"},
-                                                       {"BAD.SHD", "Invalid format"},
-                                                       {"NEG.SHD", "Invalid format"},
-                                                       {"DIR.SHD", "File access denied"},
-                                                       {"odd.txt/X.SHD", "Path not found"}};
+  const std::pair<std::string, std::string> files[] = {
+      {"MISSING.SHD", "File not found"},
+      {"BAD.SHD", "not a SCHEDULE data file: line 2: \"172\" where the row count (a whole number from 0 to 171) goes"},
+      {"NEG.SHD", "not a SCHEDULE data file: line 2: \"-1\" where the row count (a whole number from 0 to 171) goes"},
+      {"DIR.SHD", "File access denied"},
+      {"odd.txt/X.SHD", "Path not found"}};
   for (const auto& [file, message] : files) {
     for (const std::string command : {"export", "export --format json", "print", "chart"}) {
       const std::string arguments = command + " " + file + (command == "chart" ? " -o out.svg" : "");
