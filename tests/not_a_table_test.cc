@@ -62,8 +62,8 @@ TEST(NotATable, EveryCommandRefusesItNamingTheWrongLineAndTheListMarksIt) {
     EXPECT_EQ(list.code, 0) << list.err;
     const auto listed = nlohmann::json::parse(list.out);
     ASSERT_EQ(listed.size(), 1u) << c.name;
-    EXPECT_EQ(listed[0]["table"], false) << c.name;
-    EXPECT_EQ(listed[0]["problem"], c.line) << c.name;
+    EXPECT_EQ(listed[0].value("table", true), false) << c.name;
+    EXPECT_EQ(listed[0].value("problem", ""), c.line) << c.name;
     EXPECT_NE(Korveda(dir, "list").out.find(c.name + "  NOT A TABLE: " + c.line.substr(0, 7)), std::string::npos);
   }
 }
