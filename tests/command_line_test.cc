@@ -100,7 +100,15 @@ TEST(CommandLine, HelpVersionAndMistakesEachHaveTheirExitCode) {
   const Case cases[] = {
       {"--help", 0, "Usage: korveda", ""},
       {"-h", 0, "Usage: korveda", ""},
-      {"export --help", 0, "Usage: korveda", ""},
+      {"export --help", 0, "Usage: korveda export FILE", ""},
+      {"help", 0, "Usage: korveda [-C DIR]", ""},
+      {"help import", 0, "Usage: korveda import IN --to FILE", ""},
+      {"import --help", 0, "Usage: korveda import IN --to FILE", ""},
+      {"chart X.SHD --help", 0, "Usage: korveda chart FILE", ""},
+      {"help list", 0, "Usage: korveda list [--json]", ""},
+      {"help print", 0, "Usage: korveda print FILE", ""},
+      {"help nothing", 2, "", "korveda: help: unknown command 'nothing'"},
+      {"help list print", 2, "", "korveda: help: unexpected argument 'print'"},
       {"--version", 0, "KORVEDA 1.1\n", ""},
       {"-V", 0, "KORVEDA 1.1\n", ""},
       {"--bogus", 2, "", "korveda: unknown option '--bogus'"},
@@ -127,14 +135,40 @@ TEST(CommandLine, HelpVersionAndMistakesEachHaveTheirExitCode) {
     if (c.err.empty()) {
       EXPECT_EQ(r.err, "") << c.arguments;
     } else {
-      EXPECT_EQ(r.err.substr(0, c.err.size() + 1), c.err + "\n") << c.arguments;
-      // A command line that cannot be run shows the usage after the problem.
+      // A command line that cannot be run gets one line and where to find the usage, as the peers do.
       if (c.code == 2 && c.arguments.rfind("-C /", 0) != 0) {
-        EXPECT_NE(r.err.find("Usage: korveda"), std::string::npos) << c.arguments;
+        EXPECT_EQ(r.err, c.err + "\nTry 'korveda --help'.\n") << c.arguments;
+      } else {
+        EXPECT_EQ(r.err, c.err + "\n") << c.arguments;
       }
     }
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+TEST(CommandLine, AnOutputThatCannotBeWrittenNamesTheRealCause) {
+  ScratchDir dir;
+  dir.Put("X.ACT", TableFile(DecisionProfile(), 1, false));
+  struct Case {
+    std::string out;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/nonexistent/dir/x.csv", 1,
+       "korveda: /nonexistent/dir/x.csv: no such directory: /nonexistent/dir; nothing written\n"},
+      {"X.ACT/x.csv", 1, "korveda: X.ACT/x.csv: no such directory: X.ACT; nothing written\n"},
+      {"/dev/full", 1, "korveda: /dev/full: disk write error (No space left on device)\n"},
+      {"/dev/null", 0, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string command : {"export X.ACT -o ", "export X.ACT --format json -o "}) {
+      const Result r = Korveda(dir, command + c.out);
+      EXPECT_EQ(r.code, c.code) << command << c.out;
+      EXPECT_EQ(r.err, c.err) << command << c.out;
+    }
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"X.ACT"});
 }
 
 TEST(CommandLine, DirectoryOptionRunsInThatDirectory) {

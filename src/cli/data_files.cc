@@ -1,10 +1,13 @@
 #include "cli/data_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "apps/budget/amount.h"
 #include "console/utf8.h"
@@ -314,6 +317,38 @@ bool OutputAllowed(const std::string& out, FileLock& lock) {
   return true;
 }
 
+// A device or a pipe (/dev/null, /dev/full, a FIFO) is written as a shell's
+// redirection writes it: opened as it is, nothing renamed over it.
+bool WriteToDevice(const std::string& out, std::string_view bytes) {
+  const int fd = open(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    Complain(out + ": " + std::strerror(err));
+    return false;
+  }
+  std::string shown;
+  if (isatty(fd)) {
+    shown = ForTerminal(bytes);
+    bytes = shown;
+  }
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int err = wrote < 0 ? errno : ENOSPC;
+      close(fd);
+      Complain(out + ": disk write error (" + std::strerror(err) + ")");
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (close(fd) != 0 && errno != EINTR) {
+    Complain(out + ": disk write error");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteOutput(const std::string& out, std::string_view bytes) {
@@ -334,6 +369,14 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
   FileLock lock;
   if (!OutputAllowed(out, lock)) return false;
   const Location where = Locate(out);
+  // The causes a user can act on, in their own words rather than the file layer's.
+  struct stat info {};
+  if (stat(where.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Complain(out + ": no such directory: " + where.directory + "; nothing written");
+    return false;
+  }
+  if (stat(out.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+    return WriteToDevice(out, bytes);
   FileSystem files(where.directory);
   const int code = files.WriteFile(where.name, bytes);
   if (code != kOk) {
