@@ -653,6 +653,52 @@ TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
   EXPECT_NE(refused.err.find("a chart is drawn from a SCHEDULE file"), std::string::npos);
 }
 
+TEST(CommandLineChart, TheGridIsOneAcrossItsHalvesAndEachBarShowsItsPercentComplete) {
+  const std::string xmllint = DebianTool("xmllint", "libxml2-utils");
+  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is not installed (apt-get install libxml2-utils)";
+  ScratchDir dir;
+  DataSet data = TableOf(
+      ScheduleProfile(), 4,
+      [](int r, std::size_t f) {
+        return f == 3 ? std::string(r == 1 ? "50" : r == 2 ? "." : r == 3 ? "100" : "ab") : "t";
+      },
+      [](int, std::size_t) { return 0.0; },
+      [](int r, std::size_t c) {
+        // Row 1 runs from Q to T across the middle; the others from A to D.
+        const bool coded = r == 1 ? c >= 16 && c <= 19 : c <= 3;
+        return std::string(coded ? "X " : ". ");
+      });
+  for (int i = 0; i < 12; ++i) data.extra.push_back(".          ");
+  dir.Put("S.SHD", WriteDataFile(ScheduleProfile(), data));
+  const Result r = Korveda(dir, "chart S.SHD -o s.svg");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string svg = Quote(dir.path() + "/s.svg");
+  int status = -1;
+  const std::string lint = Shell(Quote(xmllint) + " --noout " + svg + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << lint;
+  auto query = [&](const std::string& xpath) {
+    return Chomp(Shell(Quote(xmllint) + " --xpath " + Quote(xpath) + " " + svg));
+  };
+  auto number = [&](const std::string& xpath) { return std::stoi(query("string(" + xpath + ")")); };
+  // Columns R and S touch: one cell width apart, as every other pair.
+  const int q = number("//*[@class='bar'][@data-row='1'][@data-column='Q']/@x");
+  const int rx = number("//*[@class='bar'][@data-row='1'][@data-column='R']/@x");
+  const int sx = number("//*[@class='bar'][@data-row='1'][@data-column='S']/@x");
+  const int width = number("//*[@class='bar'][@data-row='1'][@data-column='R']/@width");
+  EXPECT_EQ(rx - q, width);
+  EXPECT_EQ(sx - rx, width);
+  // The done part starts with the bar and covers its share of it; the figure stands after the bar's end.
+  EXPECT_EQ(number("//*[@class='done'][@data-row='1']/@x"), q);
+  EXPECT_EQ(number("//*[@class='done'][@data-row='1']/@width"), 4 * width / 2);
+  EXPECT_EQ(number("//*[@class='done'][@data-row='3']/@width"), 4 * width);
+  EXPECT_EQ(query("string(//*[@class='percent'][@data-row='1'])"), "50%");
+  EXPECT_GT(number("//*[@class='percent'][@data-row='1']/@x"), sx + width);
+  EXPECT_EQ(query("string(//*[@class='percent'][@data-row='3'])"), "100%");
+  // No figure where the row has none.
+  EXPECT_EQ(query("count(//*[@class='done'])"), "2");
+  EXPECT_EQ(query("count(//*[@class='percent'])"), "2");
+}
+
 TEST(CommandLine, AReferenceInOtherLettersFindsTheOneFileOfThatName) {
   ScratchDir dir;
   const std::string file = TableFile(DecisionProfile(), 2, false);
