@@ -40,7 +40,8 @@ TEST(Completion, InstalledAndCompletesCommandsOptionsAndTheFilesEachCommandTakes
     std::string offered;
   };
   const Case cases[] = {
-      {"korveda ''", "chart\nexport\nhelp\nimport\nlist\nprint\n"},
+      {"korveda ''", "chart\nedit\nexport\nhelp\nimport\nlist\nprint\n"},
+      {"korveda edit ''", "JB1.ACT\nS.SHD\n"},
       {"korveda ex", "export\n"},
       {"korveda -C . im", "import\n"},
       {"korveda --", "--directory\n--help\n--version\n"},

@@ -9,6 +9,7 @@
 
 #include "cli/chart.h"
 #include "cli/data_files.h"
+#include "cli/edit.h"
 #include "cli/export.h"
 #include "cli/import.h"
 #include "cli/list.h"
@@ -46,6 +47,7 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
     if (options.command == "import") return RunImport(options);
     if (options.command == "print") return RunPrint(options);
     if (options.command == "chart") return RunChart(options);
+    if (options.command == "edit") return RunEdit(options);
   } catch (const std::exception& problem) {
     Complain(problem.what());
     return 1;

@@ -661,23 +661,30 @@ int RunImport(const Options& options) {
              " is there already; nothing written (--force makes it the backup and writes the new file)");
     return 1;
   }
+  return WriteOverTable(files, profile, options.to, target.name, settings.default_reference, contents,
+                        existing.has_value())
+             ? 0
+             : 1;
+}
+
+bool WriteOverTable(FileSystem& files, const AppProfile& profile, const std::string& shown, const std::string& name,
+                    const std::string& reference, const FileContents& contents, bool existing) {
   const std::string file = WriteDataFile(profile, ToDataSet(profile, contents));
   if (existing) {
     // The File menu's backup: the old data file becomes the backup, replacing the old backup.
-    const int code = MoveToBackup(files, profile, settings.default_reference);
+    const int code = MoveToBackup(files, profile, reference);
     if (code != kOk) {
-      Complain(options.to + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
+      Complain(shown + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
                "; nothing written");
-      return 1;
+      return false;
     }
   }
-  const int code = files.WriteFile(target.name, file);
+  const int code = files.WriteFile(name, file);
   if (code != kOk) {
-    Complain(options.to + ": " + std::string(IoResultText(code)) +
-             (existing ? "; the old file is the backup now" : ""));
-    return 1;
+    Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is the backup now" : ""));
+    return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace korveda::cli

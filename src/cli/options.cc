@@ -44,6 +44,7 @@ const std::vector<Command>& Commands() {
         {"lp", no_argument, nullptr, kLp},
         {"destination", required_argument, nullptr, 'd'},
         {"help", no_argument, nullptr, 'h'}}},
+      {"edit", 1, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
       {"chart", 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
   };
   return commands;
@@ -128,8 +129,9 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     error = name + ": unexpected argument '" + options.operands[command.operands] + "'";
     return false;
   }
-  if (name == "export" && !options.format.empty() && options.format != "csv" && options.format != "json") {
-    error = "export: --format takes csv or json, not '" + options.format + "'";
+  if ((name == "export" || name == "edit") && !options.format.empty() && options.format != "csv" &&
+      options.format != "json") {
+    error = name + ": --format takes csv or json, not '" + options.format + "'";
     return false;
   }
   if (name == "print" && !options.destination.empty() && !options.lp) {
@@ -217,6 +219,7 @@ std::string Usage() {
          "                                     (--full: SCHEDULE's F)ull listing), or with\n"
          "                                     --lp the job itself, handed to lp\n"
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
+         "  edit FILE [--format csv|json]      the table in your editor, imported back\n"
          "\n"
          "Options:\n"
          "  -C, --directory DIR  run in DIR: its data files are the current directory's\n"
@@ -266,6 +269,16 @@ std::string CommandUsage(std::string_view command) {
            "  --full        SCHEDULE's F)ull listing\n"
            "  --lp          hand the job to lp instead\n"
            "  -d QUEUE      the queue lp prints on (with --lp)\n";
+  if (command == "edit")
+    return "Usage: korveda edit FILE [--format csv|json]\n"
+           "\n"
+           "The table in your editor ($VISUAL, else $EDITOR, else vi) as CSV (JSON for\n"
+           "SCHEDULE), in a private temporary file; when the editor exits 0 the result\n"
+           "is imported over FILE, whose old contents become the backup. An edit that\n"
+           "does not import opens the editor again with the problem at the top; an\n"
+           "unchanged or empty file changes nothing. FILE stays locked meanwhile.\n"
+           "\n"
+           "      --format csv|json  the format to edit in\n";
   if (command == "chart")
     return "Usage: korveda chart FILE [-o OUT.svg]\n"
            "\n"
