@@ -13,6 +13,7 @@
 #include "console/utf8.h"
 #include "data_file_text.h"
 #include "framework/data_file.h"
+#include "harness.h"
 
 namespace korveda::testing {
 namespace {
@@ -156,6 +157,44 @@ TEST(PlainValues, ScheduleGivesItsPercentAsANumberAndTakesOneBack) {
   ASSERT_TRUE(ReadDataFile(ScheduleProfile(), dir.Get("S.SHD"), contents));
   EXPECT_EQ(contents.rows[0].text[3], "75 ");
   EXPECT_EQ(contents.rows[1].text[3], ".  ");
+}
+
+}  // namespace
+}  // namespace korveda::testing
+
+namespace korveda::testing {
+namespace {
+
+TEST(PlainValues, ATableTheSuiteSavedComesBackByteForByteThroughJsonAndItsMeaningThroughCsv) {
+  // Entered, shown and saved by the full-screen suite: the page pads every field it shows.
+  Session s;
+  s.Run(
+      "D UONAB<ret>Depot, \"east\"<ret>UA1<ret>R1<ret>Cement, \"grey\" caf\xc3\xa9<ret>PM<ret>JB<ret>"
+      "UA2<ret>R2<ret>a,b<ret><ret>  x<ret>UOY2<ret>Y<ret>UOW2<ret>1/2/27<ret>FS");
+  const std::string saved = s.dir().Get("AB.ACT");
+  ASSERT_FALSE(saved.empty());
+  // Elsewhere: the running suite holds its table's lock.
+  ScratchDir dir;
+  dir.Put("AB.ACT", saved);
+  const Result json = Korveda(dir, "export AB.ACT --format json -o ab.json");
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto doc = nlohmann::json::parse(dir.Get("ab.json"));
+  EXPECT_EQ(doc["rows"][0]["task"], "Cement, \"grey\" caf\xc3\xa9");
+  EXPECT_TRUE(doc["rows"][0]["done"].is_null());
+  EXPECT_EQ(doc["rows"][1]["by"], "  x");
+  EXPECT_EQ(doc["rows"][1]["when"], "1/2/27");
+  ASSERT_EQ(Korveda(dir, "import ab.json --to AB.ACT --force").code, 0);
+  EXPECT_EQ(dir.Get("AB.ACT"), saved);
+  ASSERT_EQ(Korveda(dir, "export AB.ACT -o ab.csv").code, 0);
+  ASSERT_EQ(Korveda(dir, "import ab.csv --to AB.ACT --force --description \"Depot, \\\"east\\\"\"").code, 0);
+  FileContents before, after;
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), saved, before));
+  ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get("AB.ACT"), after));
+  // Row 2's For, entered empty, is a field of blanks: through CSV it comes back as the never-entered mark.
+  ASSERT_EQ(before.rows.at(1).text[2], "     ");
+  before.rows[1].text[2] = ".    ";
+  for (std::size_t r = 0; r < 2; ++r) EXPECT_EQ(after.rows.at(r).text, before.rows.at(r).text) << r;
+  EXPECT_EQ(after.description, before.description);
 }
 
 }  // namespace
