@@ -123,6 +123,11 @@ TEST(Edit, UnchangedEmptiedOrAbandonedChangesNothing) {
       {"unchanged", "true", 0, "korveda: no changes; JB1.ACT unchanged\n"},
       {"emptied", ": > \"$1\"", 0, "korveda: no changes; JB1.ACT unchanged\n"},
       {"editor fails", "printf 'ref\\n' > \"$1\"; exit 3", 1, ""},
+      // Ctrl-C in the editor reaches the program too, which waits and cleans up as system(3) does.
+      {"interrupted",
+       "p=$PPID; [ \"$(cat /proc/$p/comm)\" = korveda ] || p=$(cut -d' ' -f4 /proc/$p/stat); kill -INT $p; "
+       "sleep 0.2; exit 3",
+       1, ""},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -138,6 +143,8 @@ TEST(Edit, UnchangedEmptiedOrAbandonedChangesNothing) {
     EXPECT_EQ(dir.Get("JB1.ACT"), old_file) << c.what;
     EXPECT_FALSE(dir.Has("JB1.AXT")) << c.what;
     EXPECT_EQ(dir.Get("editor.log"), "1 600 locked\n") << c.what;
+    // The temporary file is gone.
+    EXPECT_EQ(Shell("ls " + Quote(dir.path()) + " | grep -c korveda-edit"), "0\n") << c.what;
   }
 }
 

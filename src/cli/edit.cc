@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,9 +32,27 @@ std::string Editor() {
 // options ("emacs -nw") works; the file's name is sh's $1, never part of the
 // command text. The exit status, or -1 when it could not be run.
 int RunEditor(const std::string& editor, const std::string& path) {
+  // As system(3) does: Ctrl-C and Ctrl-\ are the editor's while it runs, and
+  // this process stays to remove the temporary file.
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  struct Restore {
+    const struct sigaction& int_action;
+    const struct sigaction& quit_action;
+    ~Restore() {
+      sigaction(SIGINT, &int_action, nullptr);
+      sigaction(SIGQUIT, &quit_action, nullptr);
+    }
+  } restore{old_int, old_quit};
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
     const std::string command = editor + " \"$1\"";
     execl("/bin/sh", "sh", "-c", command.c_str(), "sh", path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
