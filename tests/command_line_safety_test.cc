@@ -99,7 +99,8 @@ TEST(CommandLineOutput, NeverReplacesAFileOfTheSuiteOrOneAnotherCopyHolds) {
       {"held.csv", ": File access denied (another copy of the program holds it); nothing written"},
   };
   for (const Case& c : cases) {
-    for (const std::string command : {"export X.SHD -o ", "export X.SHD --format json --output=", "chart X.SHD -o "}) {
+    for (const std::string command :
+         {"export X.SHD --format json -o ", "export X.SHD --format json --output=", "chart X.SHD -o "}) {
       const Result r = Korveda(dir, command + Quote(c.target));
       EXPECT_EQ(r.code, 1) << command << c.target;
       EXPECT_EQ(r.out, "") << command << c.target;
@@ -109,9 +110,9 @@ TEST(CommandLineOutput, NeverReplacesAFileOfTheSuiteOrOneAnotherCopyHolds) {
   }
   // Any other file is replaced, as sort -o replaces it; a name that only holds an extension inside is no table.
   for (const std::string target : {"other.csv", "X.SHD.csv", "out.svg"}) {
-    const Result r = Korveda(dir, "export X.SHD -o " + target);
+    const Result r = Korveda(dir, "export X.SHD --format json -o " + target);
     EXPECT_EQ(r.code, 0) << target << r.err;
-    EXPECT_EQ(dir.Get(target), Korveda(dir, "export X.SHD").out) << target;
+    EXPECT_EQ(dir.Get(target), Korveda(dir, "export X.SHD --format json").out) << target;
   }
   // Once the other copy is gone, its file is an ordinary output again.
   held.Release();
@@ -145,20 +146,25 @@ TEST(CommandLineList, ShowsControlCharactersOfNamesAndDescriptionsEscapedAsLsDoe
   dir.Put("bad\x1b[31m.SHD", "BAD\r\n172\r\n");
 
   const Result text = Korveda(dir, "list");
-  EXPECT_EQ(text.code, 1);
-  EXPECT_EQ(text.err, "korveda: bad\\033[31m.SHD: Invalid format\n");
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
             "APPLICATION  FILE                 REF   ROWS  DESCRIPTION                     UPDATED\n"
+            "SCHEDULE     bad\\033[31m.SHD      NOT A TABLE: line 2: \"172\" where the row count (a whole number "
+            "from 0 to 171) goes\n"
             "DECISION     e\\033]0;title\\a.ACT  "
             "  A\\177     1  \\033[2J\\033]0;pwn\\a x           2025-06-07\n"
             "REGISTER     n\\nl.REG                T     1  a\\tb\\\\c\\302\\233\\377             2025-06-07\n");
   EXPECT_TRUE(Inert(text.out));
 
   const Result json = Korveda(dir, "list --json");
-  EXPECT_EQ(json.code, 1);
+  EXPECT_EQ(json.code, 0);
   EXPECT_TRUE(Inert(json.out));
-  const auto list = nlohmann::json::parse(json.out);
-  ASSERT_EQ(list.size(), 2u);
+  auto list = nlohmann::json::parse(json.out);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]["file"], "bad\x1b[31m.SHD");
+  EXPECT_NE(json.out.find("bad\\u001b[31m.SHD"), std::string::npos) << json.out;
+  list.erase(0);
   // The values themselves are kept; only their spelling in the document is escaped.
   EXPECT_EQ(list[0]["file"], title_name);
   EXPECT_EQ(list[0]["reference"], "  A\x7f");
@@ -220,7 +226,8 @@ TEST(CommandLineTerminal, NoCommandHandsAFilesControlBytesToATerminal) {
   dir.Put("T.ACT", WriteDataFile(DecisionProfile(), OneRowTable(DecisionProfile(), hostile, hostile)));
   dir.Put("bad.csv", "Reqn,Goods,Supplier,Order,Est,Bud,Val,Rev\r\nR,g,s,o," + hostile + ",1,2,3\r\n");
   const std::vector<std::vector<std::string>> runs = {
-      {"export", "T.SHD"},
+      {"export", "T.ACT"},
+      {"export", "T.SHD", "--format", "json"},
       {"export", "T.ACT", "--format", "json"},
       {"print", "T.SHD"},
       {"print", "T.SHD", "--full"},
@@ -265,11 +272,11 @@ TEST(CommandLineCsv, AFormulaTextGetsAQuoteAmountsStayNumbersAndJsonIsUnchanged)
   const Result csv = Korveda(dir, "export B.BUD");
   ASSERT_EQ(csv.code, 0) << csv.err;
   EXPECT_EQ(csv.out,
-            "Reqn,Goods,Supplier,Order,Est,Bud,Val,Rev\r\n"
-            "'-R1,\"'=HYPERLINK(\"\"h\"\",1)\",'@SUM(A1),'+1,-1500,2,-3,0\r\n");
+            "reqn,goods,supplier,order,est,bud,val,rev\n"
+            "'-R1,\"'=HYPERLINK(\"\"h\"\",1)\",'@SUM(A1),'+1,-1500,2,-3,0\n");
   const auto json = nlohmann::json::parse(Korveda(dir, "export B.BUD --format json").out);
-  EXPECT_EQ(json["rows"][0]["Goods"], "=HYPERLINK(\"h\",1)");
-  EXPECT_EQ(json["rows"][0]["Reqn"], "-R1");
+  EXPECT_EQ(json["rows"][0]["goods"], "=HYPERLINK(\"h\",1)");
+  EXPECT_EQ(json["rows"][0]["reqn"], "-R1");
   // The import takes the quote away again: the same rows come back.
   dir.Put("b.csv", csv.out);
   const Result imported = Korveda(dir, "import b.csv --to B2.BUD");
@@ -277,7 +284,8 @@ TEST(CommandLineCsv, AFormulaTextGetsAQuoteAmountsStayNumbersAndJsonIsUnchanged)
   FileContents contents;
   ASSERT_TRUE(ReadDataFile(BudgetProfile(), dir.Get("B2.BUD"), contents));
   ASSERT_EQ(contents.row_count, 1);
-  EXPECT_EQ(contents.rows[0].text, data.rows[1].text);
+  // Padded as the screens pad them.
+  EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"-R1  ", "=HYPERLINK(\"h\",1) ", "@SUM(A1)  ", "+1    "}));
   EXPECT_EQ(contents.rows[0].amount, data.rows[1].amount);
 }
 
@@ -322,7 +330,7 @@ TEST(CommandLineImport, TheTableIsNamedByTheFileItGoesTo) {
     FileContents contents;
     ASSERT_TRUE(ReadDataFile(DecisionProfile(), dir.Get(c.file), contents)) << c.arguments;
     EXPECT_EQ(contents.file_ref, c.reference) << c.arguments;
-    EXPECT_EQ(contents.rows.at(0).text[1], "t") << c.arguments;
+    EXPECT_EQ(contents.rows.at(0).text[1], utf8::PadTo("t", 43)) << c.arguments;
   }
   EXPECT_EQ(dir.Get("HSE1.ACT"), hse1);
 }

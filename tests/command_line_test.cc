@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -57,6 +59,22 @@ std::string TableFile(const AppProfile& profile, int rows, bool stray) {
   return WriteDataFile(profile, Table(profile, rows, stray));
 }
 
+// The table as the suite saves it after showing every row: each text and cell
+// padded to its width, as the page pads them.
+DataSet Shown(const AppProfile& profile, DataSet data) {
+  for (Row& row : data.rows) {
+    for (std::size_t f = 0; f < row.text.size(); ++f)
+      row.text[f] = utf8::PadTo(row.text[f], static_cast<std::size_t>(profile.text_widths[f]));
+    for (std::string& cell : row.cell) cell = utf8::PadTo(cell, 2);
+  }
+  for (std::string& key : data.extra) key = utf8::PadTo(key, static_cast<std::size_t>(profile.extra.width));
+  return data;
+}
+
+std::string ShownFile(const AppProfile& profile, int rows, bool stray) {
+  return WriteDataFile(profile, Shown(profile, Table(profile, rows, stray)));
+}
+
 // The lines of a data file that hold its rows.
 std::vector<std::string> RowLines(const AppProfile& profile, const std::string& file) {
   std::vector<std::string> lines;
@@ -82,7 +100,15 @@ TEST(CommandLine, HelpVersionAndMistakesEachHaveTheirExitCode) {
   const Case cases[] = {
       {"--help", 0, "Usage: korveda", ""},
       {"-h", 0, "Usage: korveda", ""},
-      {"export --help", 0, "Usage: korveda", ""},
+      {"export --help", 0, "Usage: korveda export FILE", ""},
+      {"help", 0, "Usage: korveda [-C DIR]", ""},
+      {"help import", 0, "Usage: korveda import IN --to FILE", ""},
+      {"import --help", 0, "Usage: korveda import IN --to FILE", ""},
+      {"chart X.SHD --help", 0, "Usage: korveda chart FILE", ""},
+      {"help list", 0, "Usage: korveda list [--json]", ""},
+      {"help print", 0, "Usage: korveda print FILE", ""},
+      {"help nothing", 2, "", "korveda: help: unknown command 'nothing'"},
+      {"help list print", 2, "", "korveda: help: unexpected argument 'print'"},
       {"--version", 0, "KORVEDA 1.1\n", ""},
       {"-V", 0, "KORVEDA 1.1\n", ""},
       {"--bogus", 2, "", "korveda: unknown option '--bogus'"},
@@ -109,14 +135,40 @@ TEST(CommandLine, HelpVersionAndMistakesEachHaveTheirExitCode) {
     if (c.err.empty()) {
       EXPECT_EQ(r.err, "") << c.arguments;
     } else {
-      EXPECT_EQ(r.err.substr(0, c.err.size() + 1), c.err + "\n") << c.arguments;
-      // A command line that cannot be run shows the usage after the problem.
+      // A command line that cannot be run gets one line and where to find the usage, as the peers do.
       if (c.code == 2 && c.arguments.rfind("-C /", 0) != 0) {
-        EXPECT_NE(r.err.find("Usage: korveda"), std::string::npos) << c.arguments;
+        EXPECT_EQ(r.err, c.err + "\nTry 'korveda --help'.\n") << c.arguments;
+      } else {
+        EXPECT_EQ(r.err, c.err + "\n") << c.arguments;
       }
     }
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+TEST(CommandLine, AnOutputThatCannotBeWrittenNamesTheRealCause) {
+  ScratchDir dir;
+  dir.Put("X.ACT", TableFile(DecisionProfile(), 1, false));
+  struct Case {
+    std::string out;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/nonexistent/dir/x.csv", 1,
+       "korveda: /nonexistent/dir/x.csv: no such directory: /nonexistent/dir; nothing written\n"},
+      {"X.ACT/x.csv", 1, "korveda: X.ACT/x.csv: no such directory: X.ACT; nothing written\n"},
+      {"/dev/full", 1, "korveda: /dev/full: disk write error (No space left on device)\n"},
+      {"/dev/null", 0, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string command : {"export X.ACT -o ", "export X.ACT --format json -o "}) {
+      const Result r = Korveda(dir, command + c.out);
+      EXPECT_EQ(r.code, c.code) << command << c.out;
+      EXPECT_EQ(r.err, c.err) << command << c.out;
+    }
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"X.ACT"});
 }
 
 TEST(CommandLine, DirectoryOptionRunsInThatDirectory) {
@@ -129,7 +181,7 @@ TEST(CommandLine, DirectoryOptionRunsInThatDirectory) {
   EXPECT_NE(listed.out.find("DECISION     JB1.ACT"), std::string::npos) << listed.out;
   const Result exported = Korveda(dir, "--directory project export JB1.ACT --format json -o out.json");
   EXPECT_EQ(exported.code, 0) << exported.err;
-  EXPECT_NE(ReadFile(dir.path() + "/project/out.json").find("\"reference\": \" JB1\""), std::string::npos);
+  EXPECT_NE(ReadFile(dir.path() + "/project/out.json").find("\"reference\": \"JB1\""), std::string::npos);
   // A path reaches a file in another directory too.
   EXPECT_EQ(Korveda(dir, "export project/JB1.ACT").out, Korveda(dir, "-C project export JB1.ACT").out);
 }
@@ -150,18 +202,28 @@ TEST(CommandLine, ListShowsEveryDataBackupAndRescueFileAndNamesTheOnesItCannotRe
   ASSERT_EQ(mkdir((dir.path() + "/DIR.ACT").c_str(), 0755), 0);
 
   const Result text = Korveda(dir, "list");
-  EXPECT_EQ(text.code, 1);
-  EXPECT_EQ(text.err, "korveda: BAD.REG: Invalid format\n");
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
             "APPLICATION  FILE             REF   ROWS  DESCRIPTION                     UPDATED\n"
             "BUDGET       AB.BXD             AB   180                                  1991-03-07\n"
+            "REGISTER     BAD.REG          NOT A TABLE: line 2: \"lots\" where the row count (a whole number from 0 "
+            "to 180) goes\n"
             "DECISION     JB1.ACT           JB1     3  Depot                           2025-06-07\n"
             "SCHEDULE     None.SHD.save.2   JB1     1  Depot, \"east\" \xc3\xa9                 2025-06-07\n");
 
   const Result json = Korveda(dir, "list --json");
-  EXPECT_EQ(json.code, 1);
-  const auto list = nlohmann::json::parse(json.out);
-  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(json.code, 0);
+  auto list = nlohmann::json::parse(json.out);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[1], nlohmann::json({{"application", "REGISTER"},
+                                     {"file", "BAD.REG"},
+                                     {"kind", "data"},
+                                     {"table", false},
+                                     {"problem",
+                                      "line 2: \"lots\" where the row count (a whole number from 0 to 180) "
+                                      "goes"}}));
+  list.erase(1);
   EXPECT_EQ(list[0], nlohmann::json({{"application", "BUDGET"},
                                      {"file", "AB.BXD"},
                                      {"kind", "backup"},
@@ -185,11 +247,12 @@ TEST(CommandLine, AFileTheLoadRefusesIsRefusedByEveryCommandWithTheLoadsMessage)
   dir.Put("NEG.SHD", "NEG\r\n-1\r\n");
   dir.Put("odd.txt", "");
   ASSERT_EQ(mkdir((dir.path() + "/DIR.SHD").c_str(), 0755), 0);
-  const std::pair<std::string, std::string> files[] = {{"MISSING.SHD", "File not found"},
-                                                       {"BAD.SHD", "Invalid format"},
-                                                       {"NEG.SHD", "Invalid format"},
-                                                       {"DIR.SHD", "File access denied"},
-                                                       {"odd.txt/X.SHD", "Path not found"}};
+  const std::pair<std::string, std::string> files[] = {
+      {"MISSING.SHD", "File not found"},
+      {"BAD.SHD", "not a SCHEDULE data file: line 2: \"172\" where the row count (a whole number from 0 to 171) goes"},
+      {"NEG.SHD", "not a SCHEDULE data file: line 2: \"-1\" where the row count (a whole number from 0 to 171) goes"},
+      {"DIR.SHD", "File access denied"},
+      {"odd.txt/X.SHD", "Path not found"}};
   for (const auto& [file, message] : files) {
     for (const std::string command : {"export", "export --format json", "print", "chart"}) {
       const std::string arguments = command + " " + file + (command == "chart" ? " -o out.svg" : "");
@@ -209,7 +272,7 @@ TEST(CommandLine, JsonExportThenImportGivesBackTheSameFileByteForByte) {
   for (const SuiteApp& app : kSuiteApps) {
     for (const int rows : {0, 3, app.profile().capacity}) {
       ScratchDir dir;
-      const std::string file = TableFile(app.profile(), rows, false);
+      const std::string file = ShownFile(app.profile(), rows, false);
       dir.Put("JB1" + Ext(app), file);
       const Result exported = Korveda(dir, "export JB1" + Ext(app) + " --format json -o table.json");
       ASSERT_EQ(exported.code, 0) << app.name << exported.err;
@@ -220,7 +283,7 @@ TEST(CommandLine, JsonExportThenImportGivesBackTheSameFileByteForByte) {
       ASSERT_EQ(imported.code, 0) << app.name << " " << rows << imported.err;
       EXPECT_EQ(ReadFile(dir.path() + "/elsewhere/JB1" + Ext(app)), file) << app.name << " " << rows;
       // Another name gives the same table under that name's reference; standard output and input carry the same.
-      DataSet copy = Table(app.profile(), rows, false);
+      DataSet copy = Shown(app.profile(), Table(app.profile(), rows, false));
       copy.file_ref = "PIPE";
       const Result piped = Korveda(dir, "export JB1" + Ext(app) + " --format json | " + Quote(KORVEDA_BINARY) +
                                             " import - --to PIPE" + Ext(app));
@@ -232,44 +295,108 @@ TEST(CommandLine, JsonExportThenImportGivesBackTheSameFileByteForByte) {
 
 TEST(CommandLine, CsvExportThenImportGivesBackTheSameRowsByteForByte) {
   for (const SuiteApp& app : kSuiteApps) {
-    for (const int rows : {1, 7, app.profile().capacity}) {
+    const AppProfile& profile = app.profile();
+    for (const int rows : {1, 7, profile.capacity}) {
       ScratchDir dir;
-      const std::string file = TableFile(app.profile(), rows, true);
+      const DataSet shown = Shown(profile, Table(profile, rows, true));
+      const std::string file = WriteDataFile(profile, shown);
       dir.Put("JB1" + Ext(app), file);
       const Result exported = Korveda(dir, "export JB1" + Ext(app) + " -o table.csv");
+      if (profile.extra.count > 0) {
+        // What CSV has no place for is never dropped: the export is refused.
+        EXPECT_EQ(exported.code, 1);
+        EXPECT_NE(exported.err.find("--format json keeps everything"), std::string::npos) << exported.err;
+        EXPECT_FALSE(dir.Has("table.csv"));
+        continue;
+      }
       ASSERT_EQ(exported.code, 0) << app.name << exported.err;
       // CSV keeps every byte: no warning.
       EXPECT_EQ(exported.err, "");
       const Result imported = Korveda(dir, "import table.csv --to COPY" + Ext(app) + " --description Copied");
       ASSERT_EQ(imported.code, 0) << app.name << " " << rows << imported.err;
       const std::string copy = dir.Get("COPY" + Ext(app));
-      EXPECT_EQ(RowLines(app.profile(), copy), RowLines(app.profile(), file)) << app.name << " " << rows;
+      // A text of blanks only is an empty field, which comes back as the never-entered mark.
+      DataSet expected = Shown(profile, Table(profile, rows, true));
+      for (Row& row : expected.rows)
+        for (std::size_t f = 0; f < row.text.size(); ++f)
+          if (row.text[f].find_first_not_of(' ') == std::string::npos)
+            row.text[f] = utf8::PadTo(".", static_cast<std::size_t>(profile.text_widths[f]));
+      EXPECT_EQ(RowLines(profile, copy), RowLines(profile, WriteDataFile(profile, expected))) << app.name << rows;
       // The reference comes from the file's name, the description from the option.
       FileContents contents;
-      ASSERT_TRUE(ReadDataFile(app.profile(), copy, contents));
+      ASSERT_TRUE(ReadDataFile(profile, copy, contents));
       EXPECT_EQ(contents.file_ref, "COPY");
       EXPECT_EQ(contents.description, "Copied");
     }
   }
 }
 
-TEST(CommandLine, CsvExportHasTheHeadingsAndQuotesWhereNeeded) {
+TEST(CommandLine, CsvExportHasShortKeysLineFeedsAndPlainValues) {
   ScratchDir dir;
   DataSet data = Table(BudgetProfile(), 2, false);
-  data.rows[1].text = {"R1", "Cement, grey", "Brick \"Co\"", "PO1"};
+  data.rows[1].text = {"R1   ", "Cement, grey      ", "Brick \"Co\"", ".     "};
   data.rows[1].amount = {1500, 1499.5, -2.5, 0};
   dir.Put("B.BUD", WriteDataFile(BudgetProfile(), data));
   const Result r = Korveda(dir, "export B.BUD");
   ASSERT_EQ(r.code, 0) << r.err;
+  // Padding gone, the never-entered mark an empty field, lines ended by LF alone.
   const std::string expected_start =
-      "Reqn,Goods,Supplier,Order,Est,Bud,Val,Rev\r\n"
-      "R1,\"Cement, grey\",\"Brick \"\"Co\"\"\",PO1,1500,1500,-3,0\r\n";
+      "reqn,goods,supplier,order,est,bud,val,rev\n"
+      "R1,\"Cement, grey\",\"Brick \"\"Co\"\"\",,1500,1500,-3,0\n";
   EXPECT_EQ(r.out.substr(0, expected_start.size()), expected_start);
+  // Today's line ends and the screen's headings when asked for.
+  const Result old_style = Korveda(dir, "export B.BUD --crlf --headings");
+  EXPECT_EQ(old_style.out.substr(0, 46), "Reqn,Goods,Supplier,Order,Est,Bud,Val,Rev\r\nR1,");
   const auto json = nlohmann::json::parse(Korveda(dir, "export B.BUD --format json").out);
-  EXPECT_EQ(json["rows"][0]["Est"], 1500);
-  EXPECT_TRUE(json["rows"][0]["Val"].is_number_integer());
-  EXPECT_EQ(json["rows"][0]["Val"], -3);
+  EXPECT_EQ(json["rows"][0]["est"], 1500);
+  EXPECT_TRUE(json["rows"][0]["val"].is_number_integer());
+  EXPECT_EQ(json["rows"][0]["val"], -3);
+  EXPECT_EQ(json["rows"][0]["goods"], "Cement, grey");
+  EXPECT_TRUE(json["rows"][0]["order"].is_null());
   EXPECT_EQ(json["updated"], "2025-06-07");
+  const auto headed = nlohmann::json::parse(Korveda(dir, "export B.BUD --format json --headings").out);
+  EXPECT_EQ(headed["rows"][0]["Est"], 1500);
+}
+
+TEST(CommandLine, EveryApplicationsColumnsHaveTheirShortKeysAndTheScreenHeadingsStillImport) {
+  std::vector<std::string> schedule_keys = {"ref", "description", "by", "percent"};
+  for (char c = 'a'; c <= 'z'; ++c) schedule_keys.emplace_back(1, c);
+  for (char c = '0'; c <= '9'; ++c) schedule_keys.emplace_back(1, c);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"BUDGET", {"reqn", "goods", "supplier", "order", "est", "bud", "val", "rev"}},
+      {"SCHEDULE", schedule_keys},
+      {"REGISTER", {"ref", "number", "rev", "description", "date", "issued"}},
+      {"DECISION", {"ref", "task", "for", "by", "done", "when"}},
+  };
+  for (const SuiteApp& app : kSuiteApps) {
+    const AppProfile& profile = app.profile();
+    ScratchDir dir;
+    const std::string file = ShownFile(profile, 3, false);
+    dir.Put("JB1" + Ext(app), file);
+    const Result r = Korveda(dir, "export JB1" + Ext(app) + " --format json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto json = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : json["rows"][0].items()) keys.push_back(key);
+    EXPECT_EQ(keys, expected.at(std::string(profile.title))) << profile.title;
+    // An export made with the screen headings, or with the keys in capitals, imports as well.
+    const Result headed = Korveda(dir, "export JB1" + Ext(app) + " --format json --headings -o headed.json");
+    ASSERT_EQ(headed.code, 0) << headed.err;
+    std::string upper = r.out;
+    for (const std::string& key : keys) {
+      std::string from = "\"" + key + "\":", to = from;
+      for (char& ch : to) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (std::size_t at = upper.find(from, upper.find("\"rows\"")); at != std::string::npos;
+           at = upper.find(from, at + 1))
+        upper.replace(at, from.size(), to);
+    }
+    dir.Put("upper.json", upper);
+    for (const std::string in : {"headed.json", "upper.json"}) {
+      const Result imported = Korveda(dir, "import " + in + " --to JB1" + Ext(app) + " --force");
+      ASSERT_EQ(imported.code, 0) << in << imported.err;
+      EXPECT_EQ(dir.Get("JB1" + Ext(app)), file) << profile.title << " " << in;
+    }
+  }
 }
 
 TEST(CommandLine, JsonExportWritesStrayBytesAsReplacementCharactersAndSaysSo) {
@@ -310,18 +437,18 @@ TEST(CommandLine, ImportRefusesWhatTheTableCannotHoldNamingTheLineAndWritesNothi
   const Case cases[] = {
       {"T.ACT", "in.csv", too_many, "", "line 182: more rows than the 180 the table holds"},
       {"T.ACT", "in.csv", decision_header + "R1,ok,A,B,.,.\r\nABCD,t,A,B,.,.\r\n", "",
-       "line 3, column 1 (Ref): 4 characters where the field holds 3 (--cut cuts it)"},
+       "line 3, column 1 (ref): 4 characters where the field holds 3 (--cut cuts it)"},
       {"T.ACT", "in.csv", decision_header + "R1,ok,A,B,.,.\r\n\r\nR2,t,toolong,B,.,.\r\n", "",
-       "line 4, column 3 (For): 7 characters where the field holds 5"},
+       "line 4, column 3 (for): 7 characters where the field holds 5"},
       {"T.ACT", "in.csv", decision_header + "R1,\"a\nb\",A,B,.,.\r\n", "--cut",
-       "line 2, column 2 (Task or action to be completed): holds a line feed, a carriage return or byte 26"},
+       "line 2, column 2 (task): holds a line feed, a carriage return or byte 26"},
       {"T.ACT", "in.csv", decision_header + "R1,\"a\rb\",A,B,.,.\r\n", "--cut",
-       "line 2, column 2 (Task or action to be completed): holds a line feed, a carriage return or byte 26"},
+       "line 2, column 2 (task): holds a line feed, a carriage return or byte 26"},
       {"T.BUD", "in.csv", budget_header + "R1,g,s,o,1,2,3,4\nR2,g,s,o,12a,2,3,4\n", "",
-       "line 3, column 5 (Est): \"12a\" is not a number"},
-      {"T.BUD", "in.csv", budget_header + "R1,g,s,o,,2,3,4\n", "", "line 2, column 5 (Est): \"\" is not a number"},
+       "line 3, column 5 (est): \"12a\" is not a number"},
+      {"T.BUD", "in.csv", budget_header + "R1,g,s,o,-,2,3,4\n", "", "line 2, column 5 (est): \"-\" is not a number"},
       {"T.ACT", "in.csv", "Ref,Task or action to be completed,For,By,(Y/.)\r\nR,t,A,B,.\r\n", "",
-       "line 1: no column \"When\""},
+       "line 1: no column \"when\""},
       {"T.ACT", "in.csv", "Ref,Task or action to be completed,For,By,(Y/.),Whenever\r\n", "",
        "line 1, column 6: unknown column \"Whenever\""},
       {"T.ACT", "in.csv", decision_header + "R1,t,A,B,.\r\n", "", "line 2: 5 fields where the header has 6"},
@@ -331,11 +458,11 @@ TEST(CommandLine, ImportRefusesWhatTheTableCannotHoldNamingTheLineAndWritesNothi
       {"T.ACT", "in.csv", decision_header, "--ref LONGNAME",
        "reference \"LONGNAME\": 8 characters where the field holds 4"},
       {"T.ACT", "in.json", json_head + json_row("R1") + ",\n" + json_row("ABCD") + "\n  ]\n}\n", "",
-       "line 16: row 2, column \"Ref\": 4 characters where the field holds 3"},
+       "line 16: row 2, column \"ref\": 4 characters where the field holds 3"},
       {"T.ACT", "in.json", json_head + json_row("R1", ",\n      \"Extra\": 1") + "\n  ]\n}\n", "",
        "line 14: unknown column \"Extra\""},
       {"T.ACT", "in.json", json_head + "    {\n      \"Ref\": \"R1\"\n    }\n  ]\n}\n", "",
-       "line 7: row 1 has no column \"Task or action to be completed\""},
+       "line 7: row 1 has no column \"task\""},
       {"T.ACT", "in.json", json_head + "  ]\n}\n", "", "line 6: \"keys\"" /* placeholder, replaced below */},
       {"T.ACT", "in.json", "{\n  \"reference\": \"AB\",\n  \"rows\": [ 1, ]\n}\n", "", "parse error at line 3"},
       {"T.ACT", "in.json", json_head + "  ],\n  \"rows\": []\n}\n", "", "line 8: \"rows\" a second time"},
@@ -344,7 +471,7 @@ TEST(CommandLine, ImportRefusesWhatTheTableCannotHoldNamingTheLineAndWritesNothi
        "{\"reference\": \"AB\", \"description\": \"\", \"updated\": \"2026-12-22\",\n\"rows\": [\n"
        "{\"Reqn\": \"\", \"Goods\": \"\", \"Supplier\": \"\", \"Order\": \"\",\n"
        "\"Est\": \"12\", \"Bud\": 1, \"Val\": 2, \"Rev\": 3}]}\n",
-       "", "line 4: row 1, column \"Est\": \"12\" is not a number"},
+       "", "line 4: row 1, column \"est\": \"12\" is not a number"},
       {"T.ACT", "in.json", "{\"reference\": \"AB\", \"description\": \"\",\n\"updated\": \"22/12/2026\", \"rows\": []}",
        "", "line 2: \"updated\" is not a date YYYY-MM-DD: \"22/12/2026\""},
       {"T.AXT", "in.csv", decision_header, "", "T.AXT: --to names a data file"},
@@ -377,8 +504,8 @@ TEST(CommandLine, ImportCutsLongFieldsAsTheScreensDoWhenAsked) {
   EXPECT_EQ(contents.file_ref, "WXYZ");
   ASSERT_EQ(contents.row_count, 1);
   // A cut counts characters and never splits one.
-  EXPECT_EQ(contents.rows[0].text,
-            (std::vector<std::string>{"\xc3\xa9\xc3\xa9\xc3\xa9", "t", "ABCDE", "B", "YES", "."}));
+  EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"\xc3\xa9\xc3\xa9\xc3\xa9", utf8::PadTo("t", 43), "ABCDE",
+                                                             "B    ", "YES  ", ".        "}));
 }
 
 TEST(CommandLine, ImportReplacesAnExistingDataFileOnlyWithForceAndKeepsTheOldOneAsTheBackup) {
@@ -386,7 +513,7 @@ TEST(CommandLine, ImportReplacesAnExistingDataFileOnlyWithForceAndKeepsTheOldOne
   const std::string old_file = TableFile(RegisterProfile(), 2, false);
   dir.Put("JB1.REG", old_file);
   dir.Put("JB1.RXG", "the old backup");
-  DataSet other = Table(RegisterProfile(), 5, false);
+  DataSet other = Shown(RegisterProfile(), Table(RegisterProfile(), 5, false));
   dir.Put("OTHER.REG", WriteDataFile(RegisterProfile(), other));
   dir.Put("other.json", Korveda(dir, "export OTHER.REG --format json").out);
 
@@ -528,13 +655,59 @@ TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
   EXPECT_NE(refused.err.find("a chart is drawn from a SCHEDULE file"), std::string::npos);
 }
 
+TEST(CommandLineChart, TheGridIsOneAcrossItsHalvesAndEachBarShowsItsPercentComplete) {
+  const std::string xmllint = DebianTool("xmllint", "libxml2-utils");
+  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is not installed (apt-get install libxml2-utils)";
+  ScratchDir dir;
+  DataSet data = TableOf(
+      ScheduleProfile(), 4,
+      [](int r, std::size_t f) {
+        return f == 3 ? std::string(r == 1 ? "50" : r == 2 ? "." : r == 3 ? "100" : "ab") : "t";
+      },
+      [](int, std::size_t) { return 0.0; },
+      [](int r, std::size_t c) {
+        // Row 1 runs from Q to T across the middle; the others from A to D.
+        const bool coded = r == 1 ? c >= 16 && c <= 19 : c <= 3;
+        return std::string(coded ? "X " : ". ");
+      });
+  for (int i = 0; i < 12; ++i) data.extra.push_back(".          ");
+  dir.Put("S.SHD", WriteDataFile(ScheduleProfile(), data));
+  const Result r = Korveda(dir, "chart S.SHD -o s.svg");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string svg = Quote(dir.path() + "/s.svg");
+  int status = -1;
+  const std::string lint = Shell(Quote(xmllint) + " --noout " + svg + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << lint;
+  auto query = [&](const std::string& xpath) {
+    return Chomp(Shell(Quote(xmllint) + " --xpath " + Quote(xpath) + " " + svg));
+  };
+  auto number = [&](const std::string& xpath) { return std::stoi(query("string(" + xpath + ")")); };
+  // Columns R and S touch: one cell width apart, as every other pair.
+  const int q = number("//*[@class='bar'][@data-row='1'][@data-column='Q']/@x");
+  const int rx = number("//*[@class='bar'][@data-row='1'][@data-column='R']/@x");
+  const int sx = number("//*[@class='bar'][@data-row='1'][@data-column='S']/@x");
+  const int width = number("//*[@class='bar'][@data-row='1'][@data-column='R']/@width");
+  EXPECT_EQ(rx - q, width);
+  EXPECT_EQ(sx - rx, width);
+  // The done part starts with the bar and covers its share of it; the figure stands after the bar's end.
+  EXPECT_EQ(number("//*[@class='done'][@data-row='1']/@x"), q);
+  EXPECT_EQ(number("//*[@class='done'][@data-row='1']/@width"), 4 * width / 2);
+  EXPECT_EQ(number("//*[@class='done'][@data-row='3']/@width"), 4 * width);
+  EXPECT_EQ(query("string(//*[@class='percent'][@data-row='1'])"), "50%");
+  EXPECT_GT(number("//*[@class='percent'][@data-row='1']/@x"), sx + width);
+  EXPECT_EQ(query("string(//*[@class='percent'][@data-row='3'])"), "100%");
+  // No figure where the row has none.
+  EXPECT_EQ(query("count(//*[@class='done'])"), "2");
+  EXPECT_EQ(query("count(//*[@class='percent'])"), "2");
+}
+
 TEST(CommandLine, AReferenceInOtherLettersFindsTheOneFileOfThatName) {
   ScratchDir dir;
   const std::string file = TableFile(DecisionProfile(), 2, false);
   dir.Put("JOB1.ACT", file);
   const Result r = Korveda(dir, "export job1.act --format json");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"reference\": \" JB1\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"reference\": \"JB1\""), std::string::npos);
   // Two files that differ only in case leave the name without a match.
   dir.Put("Job1.ACT", file);
   const Result ambiguous = Korveda(dir, "export job1.act");

@@ -3,11 +3,13 @@
 // data file can hold.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "apps/suite_apps.h"
 #include "cli/export.h"
 #include "cli/import.h"
+#include "console/utf8.h"
 
 namespace korveda::cli {
 namespace {
@@ -52,10 +54,11 @@ TEST(Csv, FieldsAreQuotedWhereTheyMustBeAndComeBackUnchanged) {
     EXPECT_EQ(imported, c.importable) << c.what << ": " << error;
     if (imported) {
       ASSERT_EQ(contents.rows.size(), 1u) << c.what;
-      EXPECT_EQ(contents.rows[0].text[1], c.text) << c.what;
+      // Padded as the screens pad it; an empty field is the never-entered mark.
+      EXPECT_EQ(contents.rows[0].text[1], utf8::PadTo(c.text.empty() ? "." : c.text, 43)) << c.what;
     } else {
       EXPECT_EQ(error,
-                "line 2, column 2 (Task or action to be completed): holds a line feed, a carriage return or byte "
+                "line 2, column 2 (task): holds a line feed, a carriage return or byte "
                 "26, which a data file cannot hold");
     }
   }
@@ -103,7 +106,7 @@ TEST(Csv, ATextASpreadsheetWouldRunGetsAQuoteThatTheImportTakesAwayAgain) {
     }
     ASSERT_TRUE(ImportCsv(profile, input, settings, contents, error)) << c.what << ": " << error;
     ASSERT_EQ(contents.rows.size(), 1u) << c.what;
-    EXPECT_EQ(contents.rows[0].text[1], c.text) << c.what;
+    EXPECT_EQ(contents.rows[0].text[1], utf8::PadTo(c.text.empty() ? "." : c.text, 43)) << c.what;
   }
   // A quote the export did not add stays: only one before such a character is taken away.
   const std::string typed = "Ref,Task or action to be completed,For,By,(Y/.),When\r\n'R,'x,'=,B,.,.\r\n";
@@ -111,9 +114,9 @@ TEST(Csv, ATextASpreadsheetWouldRunGetsAQuoteThatTheImportTakesAwayAgain) {
   FileContents contents;
   std::string error;
   ASSERT_TRUE(ImportCsv(profile, typed, settings, contents, error)) << error;
-  EXPECT_EQ(contents.rows[0].text[0], "'R");
-  EXPECT_EQ(contents.rows[0].text[1], "'x");
-  EXPECT_EQ(contents.rows[0].text[2], "=");
+  EXPECT_EQ(contents.rows[0].text[0], "'R ");
+  EXPECT_EQ(contents.rows[0].text[1], utf8::PadTo("'x", 43));
+  EXPECT_EQ(contents.rows[0].text[2], "=    ");
 }
 
 TEST(Csv, ImportTakesLineFeedsAloneAByteOrderMarkAndColumnsInAnyOrder) {
@@ -127,22 +130,14 @@ TEST(Csv, ImportTakesLineFeedsAloneAByteOrderMarkAndColumnsInAnyOrder) {
                         settings, contents, error))
       << error;
   ASSERT_EQ(contents.row_count, 1);
-  EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"R1", "Sand", "Brick", "PO1"}));
+  EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"R1   ", "Sand              ", "Brick     ", "PO1   "}));
   EXPECT_EQ(contents.rows[0].amount, (std::vector<double>{1000, 2.5, 3, 4}));
   EXPECT_EQ(contents.file_ref, "AB");
   EXPECT_EQ(contents.date, (Date{2026, 12, 22}));
 }
 
-TEST(Csv, ExportOfAScheduleNamesTheGridColumnsByTheirLetters) {
-  FileContents contents;
-  contents.row_count = 1;
-  Row row;
-  row.text = {"R1 ", "Dig", "AB", "50"};
-  row.cell.assign(36, ". ");
-  row.cell[0] = "X ";
-  row.cell[35] = "9,";
-  contents.rows = {row};
-  const std::string csv = ExportCsv(ScheduleProfile(), contents);
+TEST(Csv, ImportOfAScheduleTakesTheGridColumnsByTheirLettersInEitherCase) {
+  // A CSV export of a SCHEDULE from before keys: the headings and the capital letters.
   std::string header = "Ref,Programme description,By,%";
   for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
                              "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
@@ -150,7 +145,21 @@ TEST(Csv, ExportOfAScheduleNamesTheGridColumnsByTheirLetters) {
   std::string line = "R1 ,Dig,AB,50,X ";
   for (int c = 2; c <= 35; ++c) line += ",. ";
   line += ",\"9,\"";
-  EXPECT_EQ(csv, header + "\r\n" + line + "\r\n");
+  ImportSettings settings;
+  settings.default_reference = "S";
+  FileContents contents;
+  std::string error;
+  ASSERT_TRUE(ImportCsv(ScheduleProfile(), header + "\r\n" + line + "\r\n", settings, contents, error)) << error;
+  ASSERT_EQ(contents.row_count, 1);
+  EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"R1 ", utf8::PadTo("Dig", 27), "AB", "50 "}));
+  EXPECT_EQ(contents.rows[0].cell[0], "X ");
+  EXPECT_EQ(contents.rows[0].cell[1], ". ");
+  EXPECT_EQ(contents.rows[0].cell[35], "9,");
+  // The new keys in small letters name the same columns.
+  std::string lower = header;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(ImportCsv(ScheduleProfile(), lower + "\n" + line + "\n", settings, contents, error)) << error;
+  EXPECT_EQ(contents.rows[0].cell[35], "9,");
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST(ImportBound, TheWidestExportOfEveryTableFitsSeveralTimesOverAndIsImported) 
   for (const SuiteApp& app : kSuiteApps) {
     for (const auto& [format, c] : {std::pair<std::string, std::string>{"csv", "\xf0\x9f\x98\x80"},
                                     std::pair<std::string, std::string>{"json", "\x01"}}) {
+      // A SCHEDULE goes only to JSON: CSV has no place for its key texts.
+      if (format == "csv" && app.profile().extra.count > 0) continue;
       ScratchDir dir;
       const DataSet data = Widest(app.profile(), c);
       const std::string ext(app.profile().data_extension);

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
 #include "console/utf8.h"
+#include "framework/data_file.h"
 
 namespace korveda::cli {
 
@@ -18,7 +20,8 @@ constexpr int kMargin = 16;
 constexpr int kBandHeight = 16;
 constexpr int kCellWidth = 18;
 constexpr int kGridLeft = 312;
-constexpr int kHalfGap = 20;
+// Room after the grid for a bar's % figure.
+constexpr int kFigureRoom = 34;
 constexpr int kTitleTop = 22;
 constexpr int kLettersBaseline = 66;
 constexpr int kFirstBand = 74;
@@ -75,10 +78,16 @@ std::string TrimmedEnd(std::string_view text) {
 
 bool IsCode(std::string_view padded) { return padded != schedule::kDottedCell && padded != schedule::kBlankCell; }
 
-int ColumnX(int column) {
-  const int half = (column - 1) / schedule::kHalfColumns;
-  const int within = (column - 1) % schedule::kHalfColumns;
-  return kGridLeft + half * (schedule::kHalfColumns * kCellWidth + kHalfGap) + within * kCellWidth;
+// The 36 columns as one grid: the screen shows them in two halves, but a bar runs on across the middle.
+int ColumnX(int column) { return kGridLeft + (column - 1) * kCellWidth; }
+
+// The row's % complete when it is a whole number, up to 100.
+std::optional<int> Percent(const Row& row) {
+  const std::string text = TrimmedEnd(row.text[3]);
+  long value = 0;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !ParseWholeNumber(text, value))
+    return std::nullopt;
+  return static_cast<int>(std::min(value, 100L));
 }
 
 std::string Colour(std::size_t n) {
@@ -99,7 +108,7 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   Xml again;
   const int rows = contents.row_count;
   const int grid_right = ColumnX(schedule::kColumns) + kCellWidth;
-  const int width = grid_right + kMargin;
+  const int width = grid_right + kFigureRoom + kMargin;
 
   // One colour per code, in the order the codes first appear.
   std::map<std::string, std::string> colour;
@@ -167,11 +176,6 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
     const int x = c <= schedule::kColumns ? ColumnX(c) : grid_right;
     out += "<line x1=\"" + Number(x) + "\" y1=\"" + Number(kFirstBand) + "\" x2=\"" + Number(x) + "\" y2=\"" +
            Number(kFirstBand + rows * kBandHeight) + "\"/>\n";
-    if (c == schedule::kHalfColumns) {
-      const int edge = ColumnX(c) + kCellWidth;
-      out += "<line x1=\"" + Number(edge) + "\" y1=\"" + Number(kFirstBand) + "\" x2=\"" + Number(edge) + "\" y2=\"" +
-             Number(kFirstBand + rows * kBandHeight) + "\"/>\n";
-    }
   }
   out += "</g>\n";
   out += "<g font-size=\"9\" text-anchor=\"middle\">\n";
@@ -190,6 +194,29 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
       out += "<text x=\"" + Number(ColumnX(c) + kCellWidth / 2) + "\" y=\"" + Number(top + 11) + "\">" +
              TrimmedEnd(code) + "</text>\n";
     }
+  }
+  out += "</g>\n";
+
+  // % complete on each bar: the done part of it, from its first coded cell to
+  // its last, darker, and the figure at its end.
+  out += "<g class=\"complete\" font-size=\"9\">\n";
+  for (int r = 1; r <= rows; ++r) {
+    const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
+    const auto percent = Percent(row);
+    int first = 0, last = 0;
+    for (int c = 1; c <= schedule::kColumns; ++c)
+      if (IsCode(utf8::PadTo(row.cell[static_cast<std::size_t>(c - 1)], schedule::kCellWidth))) {
+        if (first == 0) first = c;
+        last = c;
+      }
+    if (!percent || first == 0) continue;
+    const int top = kFirstBand + (r - 1) * kBandHeight;
+    const int span = ColumnX(last) + kCellWidth - ColumnX(first);
+    out += "<rect class=\"done\" data-row=\"" + Number(r) + "\" x=\"" + Number(ColumnX(first)) + "\" y=\"" +
+           Number(top + kBandHeight - 6) + "\" width=\"" + Number(span * *percent / 100) +
+           "\" height=\"4\" fill=\"#000000\" fill-opacity=\"0.45\"/>\n";
+    out += "<text class=\"percent\" data-row=\"" + Number(r) + "\" x=\"" + Number(ColumnX(last) + kCellWidth + 3) +
+           "\" y=\"" + Number(top + 11) + "\">" + Number(*percent) + "%</text>\n";
   }
   out += "</g>\n";
 

@@ -9,6 +9,7 @@
 
 #include "cli/chart.h"
 #include "cli/data_files.h"
+#include "cli/edit.h"
 #include "cli/export.h"
 #include "cli/import.h"
 #include "cli/list.h"
@@ -22,11 +23,12 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
   const Options options = ParseOptions(argc, argv, error);
   if (!error.empty()) {
     // The problem quotes the arguments, escaped as every message is.
-    std::fprintf(stderr, "korveda: %s\n\n%s", Escaped(error).c_str(), Usage().c_str());
+    // One line, as the peers give it; the usage is a --help away.
+    std::fprintf(stderr, "korveda: %s\nTry 'korveda --help'.\n", Escaped(error).c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(Usage().c_str(), stdout);
+    std::fputs((options.help_command.empty() ? Usage() : CommandUsage(options.help_command)).c_str(), stdout);
     return 0;
   }
   if (options.version) {
@@ -45,6 +47,7 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
     if (options.command == "import") return RunImport(options);
     if (options.command == "print") return RunPrint(options);
     if (options.command == "chart") return RunChart(options);
+    if (options.command == "edit") return RunEdit(options);
   } catch (const std::exception& problem) {
     Complain(problem.what());
     return 1;

@@ -1,11 +1,15 @@
 #include "cli/data_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
+#include "apps/budget/amount.h"
 #include "console/utf8.h"
 #include "framework/file_lock.h"
 #include "framework/file_system.h"
@@ -159,25 +163,101 @@ std::string JsonForTerminals(std::string dumped) {
   return out;
 }
 
-std::optional<FileContents> ReadTable(std::string_view path, Classified& classified) {
+std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes) {
+  // The program's own line reader, so that lines end where a load ends them.
+  MemorySource source(bytes);
+  LineReader reader(source);
+  int line = 0;
+  std::string text;
+  std::string problem;
+  constexpr int kWholeLine = static_cast<int>(LineReader::kLongestNumber);
+  auto next = [&](const std::string& what) {
+    if (reader.AtEnd()) {
+      problem = "line " + std::to_string(line + 1) + ": the file ends where " + what + " goes";
+      return false;
+    }
+    reader.TextInto(text, kWholeLine);
+    ++line;
+    if (line <= 2 && text.find('\0') != std::string::npos) {
+      problem = "line " + std::to_string(line) + ": a NUL byte, which no data file holds";
+      return false;
+    }
+    return true;
+  };
+  auto trimmed = [&]() {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  };
+  auto not_a = [&](const std::string& what) {
+    problem = "line " + std::to_string(line) + ": \"" + utf8::Take(text, 40) + "\" where " + what + " goes";
+    return problem;
+  };
+  auto whole = [&](const std::string& what, long low, long high, long& value) {
+    if (!next(what)) return false;
+    if (!ParseWholeNumber(trimmed(), value) || value < low || value > high) {
+      not_a(what + " (a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ")");
+      return false;
+    }
+    return true;
+  };
+  long count = 0, part = 0;
+  if (!next("the reference") || !whole("the row count", 0, profile.capacity, count)) return problem;
+  for (long r = 1; r <= count; ++r) {
+    const std::string row = "row " + std::to_string(r);
+    for (std::size_t f = 0; f < profile.text_widths.size() + static_cast<std::size_t>(profile.cell_count); ++f)
+      if (!next(row)) return problem;
+    for (int a = 0; a < profile.amount_count; ++a) {
+      if (!next(row + "'s amounts")) return problem;
+      if (!ParseDecimal(trimmed())) return not_a(row + "'s amount (a number)");
+    }
+  }
+  if (!next("the description")) return problem;
+  for (const char* what : {"the day of the date", "the month of the date", "the year of the date"})
+    if (!whole(what, 0, 65535, part)) return problem;
+  for (int i = 1; i <= profile.extra.count; ++i)
+    if (!next("key text " + std::to_string(i))) return problem;
+  return {};
+}
+
+TableRead ReadTableQuietly(std::string_view path, Classified& classified) {
+  TableRead read;
   const Location where = Locate(path);
   const auto found = Classify(where.name);
   if (!found) {
-    Complain(std::string(path) +
-             ": not a file of the suite (a data or backup file: .BUD .BXD .SHD .SXD .REG .RXG .ACT .AXT, "
-             "or a rescue file of one)");
-    return std::nullopt;
+    read.problem = std::string(path) +
+                   ": not a file of the suite (a data or backup file: .BUD .BXD .SHD .SXD .REG .RXG .ACT .AXT, "
+                   "or a rescue file of one)";
+    return read;
   }
   classified = *found;
+  const AppProfile& profile = *classified.profile;
   FileSystem files(where.directory);
-  FileContents contents;
-  // The reader a load uses, with its checks and its messages.
-  const int code = LoadDataFile(files, *classified.profile, where.name, contents);
+  std::string bytes;
+  // Read as a load reads: no more than a table can hold, and only a regular file.
+  const int code = files.ReadFile(where.name, bytes, DataFileLimit(profile));
   if (code != kOk) {
-    Complain(std::string(path) + ": " + std::string(IoResultText(code)));
-    return std::nullopt;
+    read.problem = std::string(path) + ": " + std::string(IoResultText(code));
+    read.not_a_table = code == kInvalidFormat;
+    read.detail = "larger than any table";
+    return read;
   }
-  return contents;
+  std::string problem = SkeletonProblem(profile, bytes);
+  FileContents contents;
+  if (problem.empty() && !ReadDataFile(profile, bytes, contents)) problem = std::string(IoResultText(kInvalidFormat));
+  if (!problem.empty()) {
+    read.problem = std::string(path) + ": not a " + std::string(profile.title) + " data file: " + problem;
+    read.not_a_table = true;
+    read.detail = problem;
+    return read;
+  }
+  read.contents = std::move(contents);
+  return read;
+}
+
+std::optional<FileContents> ReadTable(std::string_view path, Classified& classified) {
+  TableRead read = ReadTableQuietly(path, classified);
+  if (!read.contents) Complain(read.problem);
+  return std::move(read.contents);
 }
 
 namespace {
@@ -237,6 +317,38 @@ bool OutputAllowed(const std::string& out, FileLock& lock) {
   return true;
 }
 
+// A device or a pipe (/dev/null, /dev/full, a FIFO) is written as a shell's
+// redirection writes it: opened as it is, nothing renamed over it.
+bool WriteToDevice(const std::string& out, std::string_view bytes) {
+  const int fd = open(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    Complain(out + ": " + std::strerror(err));
+    return false;
+  }
+  std::string shown;
+  if (isatty(fd)) {
+    shown = ForTerminal(bytes);
+    bytes = shown;
+  }
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int err = wrote < 0 ? errno : ENOSPC;
+      close(fd);
+      Complain(out + ": disk write error (" + std::strerror(err) + ")");
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (close(fd) != 0 && errno != EINTR) {
+    Complain(out + ": disk write error");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteOutput(const std::string& out, std::string_view bytes) {
@@ -257,6 +369,14 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
   FileLock lock;
   if (!OutputAllowed(out, lock)) return false;
   const Location where = Locate(out);
+  // The causes a user can act on, in their own words rather than the file layer's.
+  struct stat info {};
+  if (stat(where.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Complain(out + ": no such directory: " + where.directory + "; nothing written");
+    return false;
+  }
+  if (stat(out.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+    return WriteToDevice(out, bytes);
   FileSystem files(where.directory);
   const int code = files.WriteFile(where.name, bytes);
   if (code != kOk) {

@@ -34,8 +34,30 @@ struct Location {
 };
 Location Locate(std::string_view path);
 
+/// What is wrong with the bytes as a data file of the application, checked
+/// line by line against the lines every such file has (the reference, the
+/// row count, each row's fields, the description, the date, the key texts):
+/// "line N: ..." naming the first line that is not what goes there, or
+/// empty when there is none. Stricter than the full-screen load, which takes
+/// what it can: a count, an amount or a date that is no number, a file that
+/// ends before its last line, a NUL in the first two lines.
+std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes);
+
+/// A file read for a command: its contents, or why not.
+struct TableRead {
+  std::optional<FileContents> contents;
+  /// "BAD.REG: File not found" ..., for the user.
+  std::string problem;
+  /// The file is there and readable, but no table of its application: why, without the file's name.
+  bool not_a_table = false;
+  std::string detail;
+};
+
 /// Reads the file at the path as a data file of the application its name
-/// gives. On failure says why on standard error and returns nothing.
+/// gives, strictly (SkeletonProblem), and says nothing.
+TableRead ReadTableQuietly(std::string_view path, Classified& classified);
+
+/// ReadTableQuietly, saying why on standard error on failure.
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified);
 
 /// The bytes to standard output (OUT empty or "-"; ForTerminal when it is a

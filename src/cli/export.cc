@@ -27,32 +27,46 @@ std::string CsvField(std::string_view text) {
   return out + "\"";
 }
 
-std::string ExportCsv(const AppProfile& profile, const FileContents& contents) {
+std::string ExportCsv(const AppProfile& profile, const FileContents& contents, const CsvStyle& style) {
   const std::vector<Column> columns = TableColumns(profile);
+  const char* const line_end = style.crlf ? "\r\n" : "\n";
   std::string out;
   auto line = [&](const auto& field_of) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) out += ',';
       out += field_of(columns[i]);
     }
-    out += "\r\n";
+    out += line_end;
   };
-  line([](const Column& column) { return CsvField(column.name); });
+  line([&](const Column& column) { return CsvField(ColumnName(column, style.headings)); });
   for (const Row& row : contents.rows)
     line([&](const Column& column) {
-      const std::string text = FieldText(row, column);
       // An amount is a number; only a text can be taken for a formula.
-      return column.kind == Column::Kind::Amount ? text : CsvText(text);
+      if (column.kind == Column::Kind::Amount) return FieldText(row, column);
+      // The never-entered mark is no value: an empty field.
+      const auto plain = PlainValue(FieldText(row, column));
+      return plain ? CsvText(*plain) : std::string();
     });
   return out;
 }
 
-std::string ExportJson(const AppProfile& profile, const FileContents& contents, int& replaced) {
+namespace {
+
+// A text of digits only, as SCHEDULE's % holds it.
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ExportJson(const AppProfile& profile, const FileContents& contents, int& replaced, bool headings) {
   using Json = nlohmann::ordered_json;
   auto text = [&](std::string_view value) { return ValidUtf8(value, replaced); };
   Json doc;
   doc["application"] = std::string(profile.title);
-  doc["reference"] = text(contents.file_ref);
+  // The writer pads a reference on the left to 4 characters.
+  const std::size_t first = contents.file_ref.find_first_not_of(' ');
+  doc["reference"] = text(first == std::string::npos ? std::string() : contents.file_ref.substr(first));
   doc["description"] = text(contents.description);
   doc["updated"] = IsoDate(contents.date);
   Json rows = Json::array();
@@ -60,16 +74,24 @@ std::string ExportJson(const AppProfile& profile, const FileContents& contents, 
   for (const Row& row : contents.rows) {
     Json object = Json::object();
     for (const Column& column : columns) {
+      const std::string& name = ColumnName(column, headings);
       if (column.kind != Column::Kind::Amount) {
-        object[column.name] = text(FieldText(row, column));
+        const auto plain = PlainValue(FieldText(row, column));
+        if (!plain) {
+          object[name] = nullptr;
+        } else if (column.numeric && AllDigits(*plain)) {
+          object[name] = std::stol(*plain);
+        } else {
+          object[name] = text(*plain);
+        }
         continue;
       }
       // The whole number the data file holds, as a JSON number.
       const double whole = std::round(row.amount[column.index]);
       if (std::fabs(whole) < 9007199254740992.0) {
-        object[column.name] = static_cast<std::int64_t>(whole);
+        object[name] = static_cast<std::int64_t>(whole);
       } else {
-        object[column.name] = whole;
+        object[name] = whole;
       }
     }
     rows.push_back(std::move(object));
@@ -77,7 +99,10 @@ std::string ExportJson(const AppProfile& profile, const FileContents& contents, 
   doc["rows"] = std::move(rows);
   if (profile.extra.count > 0) {
     Json keys = Json::array();
-    for (const std::string& key : contents.extra) keys.push_back(text(key));
+    for (const std::string& key : contents.extra) {
+      const auto plain = PlainValue(key);
+      keys.push_back(plain ? Json(text(*plain)) : Json(nullptr));
+    }
     doc["keys"] = std::move(keys);
   }
   return JsonForTerminals(doc.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
@@ -91,13 +116,21 @@ int RunExport(const Options& options) {
   std::string bytes;
   if (options.format == "json") {
     int replaced = 0;
-    bytes = ExportJson(*classified.profile, *contents, replaced);
+    bytes = ExportJson(*classified.profile, *contents, replaced, options.headings);
     if (replaced > 0)
       Complain(path + ": " + std::to_string(replaced) +
                " byte(s) that are no UTF-8 character written as U+FFFD (JSON holds only UTF-8); "
                "an import of this export will not give back the same file");
   } else {
-    bytes = ExportCsv(*classified.profile, *contents);
+    if (classified.profile->extra.count > 0) {
+      // CSV is one table of rows: a description, a date and key texts have no
+      // place in it that a spreadsheet or sc would not take for a row.
+      Complain(path + ": a " + std::string(classified.profile->title) +
+               " table's description, date and key texts do not fit in CSV; nothing written "
+               "(--format json keeps everything)");
+      return 1;
+    }
+    bytes = ExportCsv(*classified.profile, *contents, {options.headings, options.crlf});
   }
   return WriteOutput(options.output, bytes) ? 0 : 1;
 }

@@ -180,8 +180,9 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
     const std::string name = Trimmed(header.fields[f].text);
     const std::string where = "line " + std::to_string(header.fields[f].line) + ", column " + std::to_string(f + 1);
     const Column* found = nullptr;
+    // Today's keys or the screen headings, in any case: older exports name the columns by their headings.
     for (const Column& column : columns)
-      if (column.name == name) found = &column;
+      if (NamesColumn(column, name)) found = &column;
     if (!found) {
       error = where + ": unknown column " + Quoted(name) + " (the columns are " + ColumnNames(columns) + ")";
       return false;
@@ -197,7 +198,7 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
     bool present = false;
     for (const Column* seen : field_column) present = present || seen == &column;
     if (!present) {
-      error = "line " + std::to_string(header.line) + ": no column " + Quoted(column.name);
+      error = "line " + std::to_string(header.line) + ": no column " + Quoted(column.key);
       return false;
     }
   }
@@ -217,9 +218,10 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
       const Column& column = *field_column[f];
       std::string text = std::move(record.fields[f].text);
       const std::string where = "line " + std::to_string(record.fields[f].line) + ", column " + std::to_string(f + 1) +
-                                " (" + column.name + ")";
+                                " (" + column.key + ")";
       if (column.kind == Column::Kind::Amount) {
-        const auto amount = ParseDecimal(Trimmed(text));
+        // An empty amount is none: 0, as a new row holds.
+        const auto amount = Trimmed(text).empty() ? std::optional<Amount>(0) : ParseDecimal(Trimmed(text));
         if (!amount) {
           error = where + ": " + Quoted(text) + " is not a number";
           return false;
@@ -227,10 +229,15 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
         row.amount[column.index] = *amount;
         continue;
       }
-      // The quote the export put in front of a text a spreadsheet would run.
-      if (!text.empty() && text[0] == '\'' && StartsAsFormula(text)) text.erase(0, 1);
-      if (!Fit(text, column.width, settings.cut, where, error)) return false;
-      (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = std::move(text);
+      // An empty field is the never-entered mark.
+      std::optional<std::string> plain;
+      if (!text.empty()) {
+        // The quote the export put in front of a text a spreadsheet would run.
+        if (text[0] == '\'' && StartsAsFormula(text)) text.erase(0, 1);
+        if (!Fit(text, column.width, settings.cut, where, error)) return false;
+        plain = std::move(text);
+      }
+      (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = HeldValue(plain, column.width);
     }
     contents.rows.push_back(std::move(row));
   }
@@ -448,36 +455,52 @@ class JsonImport {
     const Json& rows = doc["rows"];
     if (!rows.is_array()) return Fail("/rows", "\"rows\" is not a list");
     const std::vector<Column> columns = TableColumns(profile_);
+    std::vector<std::string> paths(columns.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const std::string row_path = "/rows/" + std::to_string(r);
       if (static_cast<int>(r) >= profile_.capacity) return Fail(row_path, RowLimit(profile_));
       const Json& object = rows[r];
       if (!object.is_object()) return Fail(row_path, "row " + std::to_string(r + 1) + " is not an object");
+      // Each member to its column, by key or heading in any case.
+      std::vector<const Json*> value_of(columns.size(), nullptr);
       for (const auto& [name, value] : object.items()) {
-        (void)value;
-        bool known = false;
-        for (const Column& column : columns) known = known || column.name == name;
-        if (!known)
-          return Fail(row_path + "/" + LineNotingBuilder::Escaped(name),
-                      "unknown column " + Quoted(name) + " (the columns are " + ColumnNames(columns) + ")");
+        const std::string path = row_path + "/" + LineNotingBuilder::Escaped(name);
+        std::size_t found = columns.size();
+        for (std::size_t c = 0; c < columns.size(); ++c)
+          if (NamesColumn(columns[c], name)) found = c;
+        if (found == columns.size())
+          return Fail(path, "unknown column " + Quoted(name) + " (the columns are " + ColumnNames(columns) + ")");
+        if (value_of[found] != nullptr) return Fail(path, "column " + Quoted(columns[found].key) + " a second time");
+        value_of[found] = &value;
+        paths[found] = path;
       }
       Row row = PlaceholderRow(profile_);
-      for (const Column& column : columns) {
-        const std::string path = row_path + "/" + LineNotingBuilder::Escaped(column.name);
-        if (!object.contains(column.name))
-          return Fail(row_path, "row " + std::to_string(r + 1) + " has no column " + Quoted(column.name));
-        const Json& value = object[column.name];
-        const std::string where = "row " + std::to_string(r + 1) + ", column " + Quoted(column.name);
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        if (value_of[c] == nullptr)
+          return Fail(row_path, "row " + std::to_string(r + 1) + " has no column " + Quoted(column.key));
+        const Json& value = *value_of[c];
+        const std::string& path = paths[c];
+        const std::string where = "row " + std::to_string(r + 1) + ", column " + Quoted(column.key);
         if (column.kind == Column::Kind::Amount) {
           if (!value.is_number()) return Fail(path, where + ": " + value.dump() + " is not a number");
           row.amount[column.index] = value.get<double>();
           continue;
         }
-        if (!value.is_string()) return Fail(path, where + " is not a text");
-        std::string text = value.get<std::string>();
-        std::string problem;
-        if (!Fit(text, column.width, settings_.cut, where, problem)) return Fail(path, problem);
-        (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = std::move(text);
+        std::optional<std::string> plain;
+        if (column.numeric && value.is_number_integer() && value.get<long>() >= 0) {
+          plain = std::to_string(value.get<long>());
+        } else if (value.is_string()) {
+          plain = value.get<std::string>();
+        } else if (!value.is_null()) {
+          return Fail(path,
+                      where + (column.numeric ? " is not a whole number, a text or null" : " is not a text or null"));
+        }
+        if (plain) {
+          std::string problem;
+          if (!Fit(*plain, column.width, settings_.cut, where, problem)) return Fail(path, problem);
+        }
+        (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = HeldValue(plain, column.width);
       }
       contents.rows.push_back(std::move(row));
     }
@@ -494,11 +517,15 @@ class JsonImport {
       return Fail("/keys", "\"keys\" is not a list of " + std::to_string(count) + " texts");
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::string where = "key text " + std::to_string(i + 1);
-      if (!keys[i].is_string()) return Fail("/keys", where + " is not a text");
+      if (keys[i].is_null()) {
+        contents.extra.push_back(HeldKey(profile_, std::nullopt));
+        continue;
+      }
+      if (!keys[i].is_string()) return Fail("/keys", where + " is not a text or null");
       std::string text = keys[i].get<std::string>();
       std::string problem;
       if (!Fit(text, profile_.extra.width, settings_.cut, where, problem)) return Fail("/keys", problem);
-      contents.extra.push_back(std::move(text));
+      contents.extra.push_back(HeldKey(profile_, text));
     }
     return true;
   }
@@ -637,23 +664,30 @@ int RunImport(const Options& options) {
              " is there already; nothing written (--force makes it the backup and writes the new file)");
     return 1;
   }
+  return WriteOverTable(files, profile, options.to, target.name, settings.default_reference, contents,
+                        existing.has_value())
+             ? 0
+             : 1;
+}
+
+bool WriteOverTable(FileSystem& files, const AppProfile& profile, const std::string& shown, const std::string& name,
+                    const std::string& reference, const FileContents& contents, bool existing) {
   const std::string file = WriteDataFile(profile, ToDataSet(profile, contents));
   if (existing) {
     // The File menu's backup: the old data file becomes the backup, replacing the old backup.
-    const int code = MoveToBackup(files, profile, settings.default_reference);
+    const int code = MoveToBackup(files, profile, reference);
     if (code != kOk) {
-      Complain(options.to + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
+      Complain(shown + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
                "; nothing written");
-      return 1;
+      return false;
     }
   }
-  const int code = files.WriteFile(target.name, file);
+  const int code = files.WriteFile(name, file);
   if (code != kOk) {
-    Complain(options.to + ": " + std::string(IoResultText(code)) +
-             (existing ? "; the old file is the backup now" : ""));
-    return 1;
+    Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is the backup now" : ""));
+    return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace korveda::cli

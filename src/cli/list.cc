@@ -19,6 +19,8 @@ struct Listed {
   std::string file;
   FileKind kind;
   FileContents contents;
+  /// For a file that is no table of its application: why, from its first wrong line.
+  std::string not_a_table;
 };
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -51,12 +53,18 @@ int RunList(const Options& options) {
     // Only files: a directory or a pipe of such a name is nothing to read.
     if (!classified || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     Classified found;
-    auto contents = ReadTable(name, found);
-    if (!contents) {
+    TableRead read = ReadTableQuietly(name, found);
+    if (read.not_a_table) {
+      // Listed as what it is, not as a table of nothing, with the line that is wrong.
+      listed.push_back({std::string(found.profile->title), name, found.kind, {}, read.detail});
+      continue;
+    }
+    if (!read.contents) {
+      Complain(read.problem);
       code = 1;
       continue;
     }
-    listed.push_back({std::string(found.profile->title), name, found.kind, std::move(*contents)});
+    listed.push_back({std::string(found.profile->title), name, found.kind, std::move(*read.contents), {}});
   }
 
   std::string out;
@@ -64,6 +72,14 @@ int RunList(const Options& options) {
     int replaced = 0;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Listed& item : listed) {
+      if (!item.not_a_table.empty()) {
+        list.push_back({{"application", item.application},
+                        {"file", ValidUtf8(item.file, replaced)},
+                        {"kind", std::string(KindName(item.kind))},
+                        {"table", false},
+                        {"problem", ValidUtf8(item.not_a_table, replaced)}});
+        continue;
+      }
       list.push_back({{"application", item.application},
                       {"file", ValidUtf8(item.file, replaced)},
                       {"kind", std::string(KindName(item.kind))},
@@ -86,9 +102,15 @@ int RunList(const Options& options) {
              RightAligned(rows, 4) + "  " + Padded(description, 30) + "  " + std::string(updated) + "\n";
     };
     line("APPLICATION", "FILE", "REF", "ROWS", "DESCRIPTION", "UPDATED");
-    for (const Listed& item : listed)
+    for (const Listed& item : listed) {
+      if (!item.not_a_table.empty()) {
+        out += Padded(item.application, 11) + "  " + Padded(Escaped(item.file), file_width) +
+               "  NOT A TABLE: " + Escaped(item.not_a_table) + "\n";
+        continue;
+      }
       line(item.application, Escaped(item.file), Escaped(item.contents.file_ref),
            std::to_string(item.contents.row_count), Escaped(item.contents.description), IsoDate(item.contents.date));
+    }
   }
   if (!WriteOutput("", out)) return 1;
   return code;

@@ -15,7 +15,7 @@ struct Command {
   std::vector<option> long_options;
 };
 
-enum LongOnly { kRef = 256, kDescription, kLp };
+enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
@@ -25,6 +25,8 @@ const std::vector<Command>& Commands() {
        ":ho:",
        {{"format", required_argument, nullptr, 'f'},
         {"output", required_argument, nullptr, 'o'},
+        {"headings", no_argument, nullptr, kHeadings},
+        {"crlf", no_argument, nullptr, kCrlf},
         {"help", no_argument, nullptr, 'h'}}},
       {"import",
        1,
@@ -42,6 +44,7 @@ const std::vector<Command>& Commands() {
         {"lp", no_argument, nullptr, kLp},
         {"destination", required_argument, nullptr, 'd'},
         {"help", no_argument, nullptr, 'h'}}},
+      {"edit", 1, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
       {"chart", 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
   };
   return commands;
@@ -92,6 +95,12 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
       case kLp:
         options.lp = true;
         break;
+      case kHeadings:
+        options.headings = true;
+        break;
+      case kCrlf:
+        options.crlf = true;
+        break;
       case 'd':
         options.destination = optarg;
         break;
@@ -107,7 +116,10 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     }
   }
   for (int i = optind; i < argc; ++i) options.operands.emplace_back(args[static_cast<std::size_t>(i)]);
-  if (options.help) return true;
+  if (options.help) {
+    options.help_command = std::string(command.name);
+    return true;
+  }
   const std::string name(command.name);
   if (options.operands.size() < command.operands) {
     error = name + ": a file is missing";
@@ -117,8 +129,9 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     error = name + ": unexpected argument '" + options.operands[command.operands] + "'";
     return false;
   }
-  if (name == "export" && !options.format.empty() && options.format != "csv" && options.format != "json") {
-    error = "export: --format takes csv or json, not '" + options.format + "'";
+  if ((name == "export" || name == "edit") && !options.format.empty() && options.format != "csv" &&
+      options.format != "json") {
+    error = name + ": --format takes csv or json, not '" + options.format + "'";
     return false;
   }
   if (name == "print" && !options.destination.empty() && !options.lp) {
@@ -165,6 +178,19 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (options.help || options.version || optind >= argc) return options;
   options.command = args[static_cast<std::size_t>(optind)];
+  if (options.command == "help") {
+    // `help [COMMAND]`: the usage, of one command or of all.
+    options.help = true;
+    if (optind + 2 < argc) {
+      error = "help: unexpected argument '" + std::string(args[static_cast<std::size_t>(optind) + 2]) + "'";
+      return options;
+    }
+    if (optind + 1 < argc) {
+      options.help_command = args[static_cast<std::size_t>(optind) + 1];
+      if (CommandUsage(options.help_command).empty()) error = "help: unknown command '" + options.help_command + "'";
+    }
+    return options;
+  }
   for (const Command& command : Commands()) {
     if (command.name != options.command) continue;
     // The command's own scan starts at its name, which getopt takes for the program's.
@@ -178,12 +204,13 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
 
 std::string Usage() {
   return "Usage: korveda [-C DIR] [COMMAND [ARGUMENTS]]\n"
+         "       korveda help [COMMAND]\n"
          "\n"
          "Without a command, korveda runs the full-screen suite in the current directory.\n"
          "\n"
          "Commands (none of them uses the terminal):\n"
          "  list [--json]                      the data, backup and rescue files here\n"
-         "  export FILE [--format csv|json] [-o OUT]\n"
+         "  export FILE [--format csv|json] [--headings] [--crlf] [-o OUT]\n"
          "                                     a table as CSV (the default) or JSON\n"
          "  import IN --to FILE [--force] [--cut] [--ref REF] [--description TEXT]\n"
          "                                     a data file made from a CSV or JSON export\n"
@@ -192,6 +219,7 @@ std::string Usage() {
          "                                     (--full: SCHEDULE's F)ull listing), or with\n"
          "                                     --lp the job itself, handed to lp\n"
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
+         "  edit FILE [--format csv|json]      the table in your editor, imported back\n"
          "\n"
          "Options:\n"
          "  -C, --directory DIR  run in DIR: its data files are the current directory's\n"
@@ -199,6 +227,66 @@ std::string Usage() {
          "  -V, --version        show the version and exit\n"
          "\n"
          "OUT and IN may be '-' for standard output and input.\n";
+}
+
+std::string CommandUsage(std::string_view command) {
+  if (command == "list")
+    return "Usage: korveda list [--json]\n"
+           "\n"
+           "The data, backup and rescue files in the current directory: application,\n"
+           "file, reference, rows, description and date. A file that is no table of its\n"
+           "application is marked NOT A TABLE with the line that is wrong.\n"
+           "\n"
+           "  --json   the list as JSON\n";
+  if (command == "export")
+    return "Usage: korveda export FILE [--format csv|json] [--headings] [--crlf] [-o OUT]\n"
+           "\n"
+           "The table as CSV (the default; not for SCHEDULE) or JSON, each value plain:\n"
+           "no padding, the never-entered mark as an empty field or null, amounts and %\n"
+           "as numbers. Columns are named by short keys (see korveda(1)).\n"
+           "\n"
+           "      --format csv|json  the format\n"
+           "      --headings         name the columns by the screen headings\n"
+           "      --crlf             end CSV lines with CR LF instead of LF\n"
+           "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
+  if (command == "import")
+    return "Usage: korveda import IN --to FILE [--force] [--cut] [--ref REF] [--description TEXT]\n"
+           "\n"
+           "A data file made from a CSV or JSON export (IN '-': standard input). Column\n"
+           "names are the keys or the screen headings, in any case; values are padded\n"
+           "as the screens pad them, and an empty field or null is the never-entered mark.\n"
+           "\n"
+           "  --to FILE            the data file to write (its name gives the reference)\n"
+           "  --force              replace FILE, which becomes the backup\n"
+           "  --cut                cut a field that is too long instead of refusing it\n"
+           "  --ref REF            the reference, in place of the name's\n"
+           "  --description TEXT   the description, in place of the export's\n";
+  if (command == "print")
+    return "Usage: korveda print FILE [--full] [--lp [-d QUEUE]]\n"
+           "\n"
+           "The bytes P)rint T)his sends to the printer, on standard output.\n"
+           "\n"
+           "  --full        SCHEDULE's F)ull listing\n"
+           "  --lp          hand the job to lp instead\n"
+           "  -d QUEUE      the queue lp prints on (with --lp)\n";
+  if (command == "edit")
+    return "Usage: korveda edit FILE [--format csv|json]\n"
+           "\n"
+           "The table in your editor ($VISUAL, else $EDITOR, else vi) as CSV (JSON for\n"
+           "SCHEDULE), in a private temporary file; when the editor exits 0 the result\n"
+           "is imported over FILE, whose old contents become the backup. An edit that\n"
+           "does not import opens the editor again with the problem at the top; an\n"
+           "unchanged or empty file changes nothing. FILE stays locked meanwhile.\n"
+           "\n"
+           "      --format csv|json  the format to edit in\n";
+  if (command == "chart")
+    return "Usage: korveda chart FILE [-o OUT.svg]\n"
+           "\n"
+           "SCHEDULE's bar chart as an SVG picture: the 36 columns as one grid, the\n"
+           "% complete of each row drawn on its bar.\n"
+           "\n"
+           "  -o, --output OUT   write to OUT ('-': standard output, the default)\n";
+  return {};
 }
 
 std::string VersionText() { return std::string("KORVEDA ") + KORVEDA_VERSION; }

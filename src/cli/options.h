@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korveda::cli {
@@ -12,11 +13,16 @@ struct Options {
   /// -C DIR: the directory to run in.
   std::string directory;
   bool help = false;
+  /// The command whose usage --help or `help COMMAND` asks for; empty for the whole.
+  std::string help_command;
   bool version = false;
   /// Empty for the full-screen suite; otherwise list, export, import, print or chart.
   std::string command;
   std::vector<std::string> operands;
   bool json = false;
+  /// export --headings: the screen headings as column names; --crlf: CSV lines ended by CR LF.
+  bool headings = false;
+  bool crlf = false;
   std::string format;
   std::string output;
   std::string to;
@@ -35,6 +41,9 @@ Options ParseOptions(int argc, char** argv, std::string& error);
 
 /// The short usage that --help prints.
 std::string Usage();
+
+/// One command's usage: `korveda help COMMAND`, `korveda COMMAND --help`.
+std::string CommandUsage(std::string_view command);
 
 /// "KORVEDA 1.1".
 std::string VersionText();

@@ -2,6 +2,8 @@
 
 #include "apps/budget/amount.h"
 #include "apps/schedule/schedule.h"
+#include "console/utf8.h"
+#include "framework/file_system.h"
 
 namespace korveda::cli {
 
@@ -13,22 +15,43 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// The short names of each application's texts and amounts, in screen order:
+// stable whatever the screens' headings say.
+std::vector<std::string_view> ShortNames(std::string_view title) {
+  if (title == "BUDGET") return {"reqn", "goods", "supplier", "order", "est", "bud", "val", "rev"};
+  if (title == "SCHEDULE") return {"ref", "description", "by", "percent"};
+  if (title == "REGISTER") return {"ref", "number", "rev", "description", "date", "issued"};
+  return {"ref", "task", "for", "by", "done", "when"};
+}
+
 }  // namespace
 
 std::vector<Column> TableColumns(const AppProfile& profile) {
   std::vector<Column> columns;
-  std::size_t heading = 0;
-  auto name = [&]() {
-    return heading < profile.headings.size() ? Trimmed(profile.headings[heading++]) : std::string();
+  const std::vector<std::string_view> keys = ShortNames(profile.title);
+  std::size_t n = 0;
+  auto add = [&](Column::Kind kind, std::size_t index, int width) {
+    const std::string heading = n < profile.headings.size() ? Trimmed(profile.headings[n]) : std::string();
+    const std::string key = n < keys.size() ? std::string(keys[n]) : heading;
+    columns.push_back({key, heading, kind, index, width});
+    ++n;
   };
-  for (std::size_t i = 0; i < profile.text_widths.size(); ++i)
-    columns.push_back({name(), Column::Kind::Text, i, profile.text_widths[i]});
-  for (std::size_t i = 0; i < static_cast<std::size_t>(profile.amount_count); ++i)
-    columns.push_back({name(), Column::Kind::Amount, i, 0});
-  for (std::size_t i = 0; i < static_cast<std::size_t>(profile.cell_count); ++i)
-    columns.push_back(
-        {std::string(1, schedule::ColumnLabel(static_cast<int>(i) + 1)), Column::Kind::Cell, i, schedule::kCellWidth});
+  for (std::size_t i = 0; i < profile.text_widths.size(); ++i) add(Column::Kind::Text, i, profile.text_widths[i]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(profile.amount_count); ++i) add(Column::Kind::Amount, i, 0);
+  // SCHEDULE's % complete is a text of digits.
+  for (Column& column : columns) column.numeric = column.key == "percent";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(profile.cell_count); ++i) {
+    const char label = schedule::ColumnLabel(static_cast<int>(i) + 1);
+    const char lower = label >= 'A' && label <= 'Z' ? static_cast<char>(label - 'A' + 'a') : label;
+    columns.push_back({std::string(1, lower), std::string(1, label), Column::Kind::Cell, i, schedule::kCellWidth});
+  }
   return columns;
+}
+
+const std::string& ColumnName(const Column& column, bool headings) { return headings ? column.heading : column.key; }
+
+bool NamesColumn(const Column& column, std::string_view name) {
+  return SameIgnoringCase(name, column.key) || SameIgnoringCase(name, column.heading);
 }
 
 std::string FieldText(const Row& row, const Column& column) {
@@ -43,9 +66,25 @@ std::string FieldText(const Row& row, const Column& column) {
   return {};
 }
 
+std::optional<std::string> PlainValue(std::string_view held) {
+  const std::size_t last = held.find_last_not_of(' ');
+  const std::string_view plain = last == std::string_view::npos ? std::string_view() : held.substr(0, last + 1);
+  if (plain == kEmptyField) return std::nullopt;
+  return std::string(plain);
+}
+
+std::string HeldValue(const std::optional<std::string>& plain, int width) {
+  return utf8::PadTo(plain ? *plain : std::string(kEmptyField), static_cast<std::size_t>(width));
+}
+
+std::string HeldKey(const AppProfile& profile, const std::optional<std::string>& plain) {
+  if (!plain) return std::string(profile.extra.placeholder);
+  return utf8::PadTo(*plain, static_cast<std::size_t>(profile.extra.width));
+}
+
 std::string ColumnNames(const std::vector<Column>& columns) {
   std::string out;
-  for (const Column& column : columns) out += (out.empty() ? "" : ", ") + column.name;
+  for (const Column& column : columns) out += (out.empty() ? "" : ", ") + column.key;
   return out;
 }
 
