@@ -138,8 +138,12 @@ TEST(Edit, UnchangedEmptiedOrAbandonedChangesNothing) {
     Environment env({{"EDITOR", editor}, {"TMPDIR", dir.path()}});
     const Result r = Korveda(dir, "edit JB1.ACT");
     EXPECT_EQ(r.code, c.code) << c.what << r.err;
-    if (!c.message.empty()) EXPECT_EQ(r.err, c.message) << c.what;
-    if (c.code == 1) EXPECT_NE(r.err.find("ended with status 3; JB1.ACT unchanged"), std::string::npos) << r.err;
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.err, c.message) << c.what;
+    }
+    if (c.code == 1) {
+      EXPECT_NE(r.err.find("ended with status 3; JB1.ACT unchanged"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(dir.Get("JB1.ACT"), old_file) << c.what;
     EXPECT_FALSE(dir.Has("JB1.AXT")) << c.what;
     EXPECT_EQ(dir.Get("editor.log"), "1 600 locked\n") << c.what;

@@ -86,8 +86,11 @@ TEST(PlainValues, EveryApplicationExportsAwkwardTextsPlainAndImportsThemBackAsSh
       const nlohmann::ordered_json& row = json["rows"][r];
       EXPECT_EQ(row[widest_key], kCases[r].json) << profile.title << ": " << kCases[r].what;
       // Every other text is the never-entered mark: null.
-      for (const auto& [key, value] : row.items())
-        if (key != widest_key && value.is_string()) EXPECT_NE(value, ".") << profile.title << " " << key;
+      for (const auto& [key, value] : row.items()) {
+        if (key != widest_key && value.is_string()) {
+          EXPECT_NE(value, ".") << profile.title << " " << key;
+        }
+      }
     }
     EXPECT_EQ(json["reference"], "JB1");
     EXPECT_EQ(json["updated"], "2025-06-07");
