@@ -1,14 +1,17 @@
 // What the four applications do alike, as tables of cases over their
 // profiles: the help page first, paging that wraps at both ends, M)enu back
-// to the first page, and an empty table printed as its row one. Where an
+// to the first page, an empty table printed as its row one, the marks of the
+// first page and the print menu. Where an
 // application differs (SCHEDULE keeps rows 1 to 3 on every page), the
 // profile row below carries the difference.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "framework/areas.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -16,17 +19,19 @@ namespace {
 
 struct App {
   const char* name;
-  std::string letter;     // the key on the suite's menu
-  int fixed_rows;         // rows that stay at the top of every page
-  int first_top;          // the first paging row of the first page
-  std::string empty_row;  // a placeholder row after its number, trailing blanks left out
+  std::string letter;         // the key on the suite's menu
+  int fixed_rows;             // rows that stay at the top of every page
+  int first_top;              // the first paging row of the first page
+  std::string empty_row;      // a placeholder row after its number, trailing blanks left out
+  std::size_t heading_width;  // the column headings on row 3, from column 1
 };
 
-const App kDecision{"DECISION", "D", 0, 1, ".   " + Pad(".", 43) + " .     .     .     ."};
-const App kRegister{"REGISTER", "R", 0, 1, ".   .        .   .                              .         ."};
-const App kBudget{"BUDGET", "B", 0, 1,
-                  ".     " + Pad(".", 18) + " " + Pad(".", 10) + " " + Pad(".", 6) + Repeat(Right("0", 8), 4)};
-const App kSchedule{"SCHEDULE", "S", 3, 4, ".   ." + std::string(26, ' ') + " .  .   " + Trim(Repeat(". ", 18))};
+const App kDecision{"DECISION", "D", 0, 1, ".   " + Pad(".", 43) + " .     .     .     .", 74};
+const App kRegister{"REGISTER", "R", 0, 1, ".   .        .   .                              .         .", 71};
+const App kBudget{
+    "BUDGET", "B", 0, 1, ".     " + Pad(".", 18) + " " + Pad(".", 10) + " " + Pad(".", 6) + Repeat(Right("0", 8), 4),
+    78};
+const App kSchedule{"SCHEDULE", "S", 3, 4, ".   ." + std::string(26, ' ') + " .  .   " + Trim(Repeat(". ", 18)), 78};
 
 // The app started from the suite's menu, past its help page.
 Session& Start(Session& s, const App& app, const std::string& keys) {
@@ -117,6 +122,28 @@ TEST(EveryApplication, HelpPageComesFirst) {
     EXPECT_EQ(s.Bright(3), std::string(80, '.')) << name;
     EXPECT_EQ(s.CursorRow(), c.cursor_row) << name;
     EXPECT_EQ(s.CursorColumn(), 33) << name;
+  }
+}
+
+// ---------------------------------------------------------------- first page
+
+TEST(EveryApplication, TheFirstPageMarksItsNameHeadingsRowNumbersAndMenuTitle) {
+  for (const App* app : {&kDecision, &kRegister, &kBudget, &kSchedule}) {
+    const std::string name = app->name;
+    Session s;
+    Start(s, *app, "");
+    // The name and "FILE REF:" with its reference bright, nothing else on row 1.
+    EXPECT_EQ(s.Bright(1), std::string(name.size(), '#') + std::string(59 - name.size(), '.') + std::string(16, '#') +
+                               std::string(5, '.'))
+        << name;
+    // The headings bright from column 5 to their end.
+    EXPECT_EQ(s.Bright(3),
+              "...." + std::string(app->heading_width - 4, '#') + std::string(80 - app->heading_width, '.'))
+        << name;
+    for (int row = 5; row <= 19; ++row) EXPECT_EQ(s.Bright(row).substr(0, 5), "####.") << name << " row " << row;
+    EXPECT_EQ(s.Bright(21).substr(0, 10), "#########.") << name;
+    EXPECT_EQ(s.CursorRow(), 21) << name;
+    EXPECT_EQ(s.CursorColumn(), 11) << name;
   }
 }
 
@@ -224,6 +251,11 @@ struct EmptyPrintCase {
   std::string head, tail;
 };
 
+// The header of a print-out: title, reference line and headings between blank lines.
+std::string PrintHeader(std::string_view title, std::string_view reference, std::string_view headings) {
+  return CrLf({title, "", reference, "", "", headings, ""});
+}
+
 const std::string kEmptyFile = CrLf({"  AB", "  0", "", "22", "12", "2026"});
 
 std::string ScheduleKeyLines() {
@@ -238,14 +270,14 @@ const EmptyPrintCase kEmptyPrints[] = {
     {&kDecision,
      {{"AB.ACT", kEmptyFile}},
      Load("AB") + "PT",
-     CrLf({"DECISION", "", "FILE REF:   AB        Updated... 22/12/2026", "", "",
-           "    Ref Task or action to be completed              For   By    (Y/.) When", ""}),
+     PrintHeader("DECISION", "FILE REF:   AB        Updated... 22/12/2026",
+                 "    Ref Task or action to be completed              For   By    (Y/.) When"),
      "\f"},
     {&kRegister,
      {{"AB.REG", kEmptyFile}},
      Load("AB") + "PT",
-     CrLf({"REGISTER", "", "FILE REF:   AB        Updated... 22/12/2026", "", "",
-           "    Ref Number   Rev Description                    Date      Issued to", ""}),
+     PrintHeader("REGISTER", "FILE REF:   AB        Updated... 22/12/2026",
+                 "    Ref Number   Rev Description                    Date      Issued to"),
      "\f"},
     // Row 1 of the table loaded before goes with the load: the placeholder row is printed.
     {&kBudget,
@@ -255,16 +287,16 @@ const EmptyPrintCase kEmptyPrints[] = {
                         "   241", "   225", "",   "22",           "12",       "2026"})},
       {"NIL.BUD", CrLf({" NIL", "  0", "", "1", "2", "2003"})}},
      Load("OLD") + Load("NIL") + "PT",
-     CrLf({"BUDGET", "", "File Ref:  NIL        Updated: 1/2/2003", "", "",
-           "    Reqn  Goods              Supplier   Order      Est     Bud     Val     Rev", ""}),
+     PrintHeader("BUDGET", "File Ref:  NIL        Updated: 1/2/2003",
+                 "    Reqn  Goods              Supplier   Order      Est     Bud     Val     Rev"),
      CrLf({"", "", "    TOTALS:", "    Estimate        0", "    Budget          0", "    Value           0",
            "    Revised         0"}) +
          "\f"},
     {&kSchedule,
      {{"P1.SHD", ScheduleKeyLines()}},
      Load("P1") + "PT",
-     CrLf({"SCHEDULE", "", "FILE REF:   P1    Plan    Updated... 5/3/1989", "", "",
-           "    Ref Programme description       By %   ", ""}),
+     PrintHeader("SCHEDULE", "FILE REF:   P1    Plan    Updated... 5/3/1989",
+                 "    Ref Programme description       By %   "),
      CrLf({"", "", "KEY:", "key1        key5        key9       ", "key2        key6        key10      ",
            "key3        key7        key11      ", "key4        key8        key12      "}) +
          "\f"},
@@ -278,6 +310,36 @@ TEST(EveryApplication, AnEmptyTablePrintsItsRowOne) {
     ASSERT_EQ(s.printer().jobs().size(), 1u) << c.app->name;
     EXPECT_EQ(s.printer().Printed(), c.head + Pad("  1 " + c.app->empty_row, 79) + "\r\n" + c.tail) << c.app->name;
     EXPECT_EQ(MenuLine(s, 21), "MAIN MENU") << c.app->name;
+  }
+}
+
+// ---------------------------------------------------------------- print menu
+
+struct PrintMenuCase {
+  const App* app;
+  std::vector<std::string> lines;  // rows 21 to 25 of the menu area
+  bool whole_rows;                 // nothing right of the menu area: no panel beside it
+};
+
+const PrintMenuCase kPrintMenus[] = {
+    {&kDecision, {"PRINT MENU", "T)his", "M)enu", "", ""}, true},
+    {&kRegister, {"PRINT MENU", "T)his", "M)enu", "", ""}, true},
+    {&kBudget, {"PRINT MENU", "T)his", "M)enu", "", ""}, false},
+    {&kSchedule, {"PRINT MENU", "T)his", "F)ull", "M)enu", ""}, false},
+};
+
+TEST(EveryApplication, PrintMenuShowsItsChoices) {
+  for (const PrintMenuCase& c : kPrintMenus) {
+    Session s;
+    Start(s, *c.app, "P");
+    EXPECT_EQ(s.Lines(kMenuArea), c.lines) << c.app->name;
+    if (c.whole_rows) {
+      for (int row = 21; row <= 25; ++row) {
+        EXPECT_EQ(s.Trimmed(row), c.lines[static_cast<std::size_t>(row - 21)]) << c.app->name << " row " << row;
+      }
+    }
+    EXPECT_EQ(s.CursorRow(), 21) << c.app->name;
+    EXPECT_EQ(s.CursorColumn(), 12) << c.app->name;
   }
 }
 

@@ -73,13 +73,6 @@ TEST(RegisterEntry, EmptyTableAfterTheHelpPage) {
     EXPECT_EQ(s.Line(3)[static_cast<std::size_t>(column - 2)], ' ') << column;
     EXPECT_EQ(s.Line(5)[static_cast<std::size_t>(column - 1)], '.') << column;
   }
-  EXPECT_EQ(s.Bright(1).substr(0, 9), "########.");
-  EXPECT_EQ(s.Bright(3).substr(0, 5), "....#");
-  EXPECT_EQ(s.Bright(3).substr(70, 2), "#.");
-  EXPECT_EQ(s.Bright(5).substr(0, 5), "####.");
-  EXPECT_EQ(s.Bright(21).substr(0, 10), "#########.");
-  EXPECT_EQ(s.CursorColumn(), 11);
-  EXPECT_EQ(s.CursorRow(), 21);
 }
 
 TEST(RegisterUpdate, RowPromptTakesRowsOneToOneHundredEighty) {

@@ -202,7 +202,6 @@ TEST(ScheduleDisplay, FirstScreenShowsTheGridLettersAndTheKeyPanel) {
   EXPECT_EQ(TitleLine(s), "SCHEDULE");
   EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: None");
   EXPECT_EQ(s.Trimmed(3), "    Ref Programme description       By %   A B C D E F G H I J K L M N O P Q R");
-  EXPECT_EQ(s.Bright(3), std::string(4, '.') + std::string(74, '#') + std::string(2, '.'));
   EXPECT_EQ(s.Trimmed(4), "");
   const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 15; ++i) {
@@ -210,7 +209,6 @@ TEST(ScheduleDisplay, FirstScreenShowsTheGridLettersAndTheKeyPanel) {
     EXPECT_EQ(line.substr(0, 4), Right(std::to_string(numbers[i]), 3) + " ");
     EXPECT_EQ(line.substr(4, 39), ".   ." + std::string(26, ' ') + " .  .   ") << i;
     EXPECT_EQ(line.substr(43, 36), kDotCells);
-    EXPECT_EQ(s.Bright(5 + i).substr(0, 5), "####.");
   }
   EXPECT_EQ(s.Trimmed(20), "");
   EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
@@ -778,16 +776,6 @@ TEST(SchedulePrint, FullPrintsAllColumnsInCondensedPrint) {
   }
   EXPECT_EQ(s.printer().Printed(), "\x0f\r\n" + PrintHead() + body + PrintKey() + "\x12\r\n\f");
   ASSERT_EQ(s.printer().jobs().size(), 1u);
-}
-
-TEST(SchedulePrint, PrintMenuShowsItsThreeChoices) {
-  Session s;
-  s.Run(std::string(kStart) + "P");
-  EXPECT_EQ(MenuLine(s, 21), "PRINT MENU");
-  EXPECT_EQ(MenuLine(s, 22), "T)his");
-  EXPECT_EQ(MenuLine(s, 23), "F)ull");
-  EXPECT_EQ(MenuLine(s, 24), "M)enu");
-  EXPECT_EQ(s.CursorColumn(), 12);
 }
 
 TEST(SchedulePrint, AFullTableIsOneRunWithoutPageBreaks) {
