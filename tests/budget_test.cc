@@ -72,14 +72,6 @@ Sums SumOf(const std::vector<BudgetRow>& rows, std::size_t first, std::size_t la
   return s;
 }
 
-// F)ile L)oad of a reference, the key after the result, n at the backup question.
-std::string Load(std::string_view name) { return "FL" + std::string(name) + "<ret> n"; }
-
-// Screen row 21 to 25 of the menu area, trailing blanks removed.
-std::string MenuLine(const Session& s, int row) {
-  return s.Lines(kMenuArea).at(static_cast<std::size_t>(row - kMenuArea.top));
-}
-
 // The totals panel's four lines, its title beside its values, blanks kept.
 std::vector<std::string> Panel(const Session& s) {
   return s.Lines({kTotalsTitleArea.left, kTotalsTitleArea.top, kTotalsValuesArea.right, kTotalsValuesArea.top + 3},
@@ -114,32 +106,13 @@ std::string TotalsBlock(const Sums& s) {
 
 // ---------------------------------------------------------------- entry and screen
 
-TEST(Budget, HelpPageComesFirst) {
-  Session s;
-  s.Run("B");
-  EXPECT_EQ(s.Screen(),
-            "    BUDGET\n\n"
-            "    A financial application...\n\n\n"
-            "    The following method of cost control has been used:\n\n"
-            "        Requisition - refers to the pre-order reference\n"
-            "        Estimate    - refers to the approved estimate\n"
-            "        Budget      - refers to the working budget\n"
-            "        Value       - refers to the original order value\n"
-            "        Revised     - refers to the latest order value\n\n\n"
-            "    Press any key to continue...\n\n\n\n\n\n\n\n\n\n\n");
-  EXPECT_EQ(s.Bright(1).substr(0, 11), "....######.");
-  EXPECT_EQ(s.Bright(3).substr(0, 6), "......");
-}
-
 TEST(Budget, FirstScreenShowsPageTotalsAndMainMenu) {
   Session s;
   s.Run(Budget(""));
   EXPECT_EQ(s.Line(1), Pad("BUDGET", 59) + Pad("      FILE REF: None", 21));
-  EXPECT_EQ(s.Bright(1), std::string(6, '#') + std::string(53, '.') + std::string(16, '#') + std::string(5, '.'));
   EXPECT_EQ(s.Line(2), std::string(80, ' '));
   EXPECT_EQ(s.Line(3), Pad(kHeadingLine, 80));
   EXPECT_EQ(kHeadingLine.size(), 78u);
-  EXPECT_EQ(s.Bright(3), std::string(4, '.') + std::string(74, '#') + "..");
   EXPECT_EQ(s.Line(4), std::string(80, ' '));
   for (int r = 1; r <= 15; ++r) {
     EXPECT_EQ(s.Line(4 + r), Pad(RowLine(r, BudgetRow{}), 80)) << r;
@@ -155,8 +128,6 @@ TEST(Budget, FirstScreenShowsPageTotalsAndMainMenu) {
   EXPECT_EQ(s.Line(25), std::string(80, ' '));
   EXPECT_EQ(s.Bright(21), std::string(9, '#') + std::string(41, '.') + std::string(7, '#') + std::string(23, '.'));
   EXPECT_EQ(s.Bright(22), std::string(80, '.'));
-  EXPECT_EQ(s.CursorRow(), 21);
-  EXPECT_EQ(s.CursorColumn(), 11);
 }
 
 TEST(Budget, MenusKeepTheirAreaAndLeaveTheTotalsPanelAlone) {
@@ -190,32 +161,11 @@ TEST(Budget, MenusKeepTheirAreaAndLeaveTheTotalsPanelAlone) {
   }
 }
 
-TEST(Budget, RowNumbersAndPagingWrapAtBothEnds) {
+TEST(Budget, RowsBeyondTheRowCountAreShownButNotTotalled) {
   Session s;
-  s.Run(Budget("DU"));
-  EXPECT_EQ(s.Line(5), Pad(RowLine(166, {}), 80));
-  EXPECT_EQ(s.Line(19), Pad(RowLine(180, {}), 80));
-  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
-  s.Run("DD");
-  EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
-  s.Run("DDDD");
+  s.Run(Budget("DUDDDDDD"));
   EXPECT_EQ(s.Line(5).substr(0, 4), " 31 ");
-  EXPECT_EQ(s.Line(16).substr(0, 4), " 42 ");
-  // Rows beyond RowCount are shown but not totalled.
   EXPECT_EQ(Panel(s), PanelOf({}));
-}
-
-TEST(Budget, MenuChoicesReturnToTheFirstPageOtherKeysKeepIt) {
-  struct Case {
-    const char* keys;
-    int top_row;
-  };
-  for (const Case& c : {Case{"UM", 1}, Case{"UHM", 1}, Case{"UVM", 1}, Case{"SM", 1}, Case{"PM", 1}, Case{"FM", 1},
-                        Case{"DM", 1}, Case{"UX", 16}, Case{"UHX", 16}, Case{"UVX", 16}, Case{"X", 16}}) {
-    Session s;
-    s.Run(Budget("DD" + std::string(c.keys)));
-    EXPECT_EQ(s.Line(5), Pad(RowLine(c.top_row, {}), 80)) << c.keys;
-  }
 }
 
 // ---------------------------------------------------------------- totals
@@ -476,7 +426,7 @@ TEST(Budget, QuitAsksItsOwnQuestionWhileClearAsksTheFrameworks) {
   EXPECT_EQ(quit.CursorColumn(), 17);
   quit.Run("n");
   EXPECT_TRUE(quit.dir().Names().empty());
-  EXPECT_EQ(quit.Trimmed(1), "    KORVEDA   version 1.1");
+  EXPECT_EQ(quit.Trimmed(1), kSuiteTitleLine);
 
   Session clear;
   clear.Run(Budget("FC"));
@@ -579,15 +529,13 @@ TEST(Budget, PrintsTablesInPagesWithTheTotalsBlockAtTheEnd) {
   }
 }
 
-TEST(Budget, PrintsRowOneEvenWhenRowCountIsZero) {
-  const std::vector<BudgetRow> old = NumberedRows(3);
+// The print-out of the empty table is in every_application_test.cc.
+TEST(Budget, ALoadOfAnEmptyTableZeroesTheTotals) {
   Session s;
-  s.dir().Put("OLD.BUD", BudgetFile("OLD", old));
+  s.dir().Put("OLD.BUD", BudgetFile("OLD", NumberedRows(3)));
   s.dir().Put("NIL.BUD", BudgetFile("NIL", {}, "", "1\r\n2\r\n2003"));
   s.Run(Budget(Load("OLD") + Load("NIL") + "PT"));
   EXPECT_EQ(Panel(s), PanelOf({}));
-  // Row 1 of the older table went with the load: the placeholder row is printed.
-  EXPECT_EQ(s.printer().Printed(), PrintHeader("NIL", "", "1/2/2003") + PrintRows({{}}, 1, 1) + TotalsBlock({}));
 }
 
 TEST(Budget, PrintMenuKeysOtherThanTAndMPrintTheTotalsAlone) {

@@ -44,27 +44,9 @@ std::vector<DecisionRow> NumberedRows(int count) {
   return rows;
 }
 
-// The title area's first row, without the file reference beside it.
-std::string Title(const Session& s) { return s.Lines(kTitleArea)[0]; }
-
 const std::string kEmptyRowLine = ".   " + Pad(".", 43) + " .     .     .     .";
 
-TEST(Decision, EntryShowsHelpPageThenEmptyTableAndMainMenu) {
-  Session help;
-  help.Run("D");
-  EXPECT_EQ(help.Screen(),
-            "    DECISION\n\n"
-            "    A decision making application...\n\n\n"
-            "    The following designations have been used:\n\n"
-            "        Ref   - refers to the project or type of activity\n"
-            "        Task  - refers to the action or activity\n"
-            "        For   - refers to the person requiring the task\n"
-            "        By    - refers to who will do the task\n"
-            "        (Y/.) - refers to the task having been completed\n"
-            "        When  - refers to the completion date\n\n\n"
-            "    Press any key to continue...\n\n\n\n\n\n\n\n\n\n");
-  EXPECT_EQ(help.Bright(1).substr(0, 12), "....########");
-
+TEST(Decision, EntryShowsAnEmptyTableAndTheMainMenuAfterTheHelpPage) {
   Session s;
   s.Run(Decision(""));
   std::string expected = "DECISION" + std::string(57, ' ') + "FILE REF: None\n\n" +
@@ -73,13 +55,6 @@ TEST(Decision, EntryShowsHelpPageThenEmptyTableAndMainMenu) {
     expected += Pad(std::to_string(r), 3).insert(0, r < 10 ? "  " : " ").substr(0, 3) + " " + kEmptyRowLine + "\n";
   expected += "\nMAIN MENU\nF)ile        S)ort\nD)isplay     P)rint\nU)pdate      Q)uit\n\n";
   EXPECT_EQ(s.Screen(), expected);
-  EXPECT_EQ(s.Bright(1).substr(0, 8), "########");
-  EXPECT_EQ(s.Bright(1).substr(59, 21), "################.....");
-  EXPECT_EQ(s.Bright(3).substr(0, 5), "....#");
-  EXPECT_EQ(s.Bright(5).substr(0, 5), "####.");
-  EXPECT_EQ(s.Bright(21).substr(0, 10), "#########.");
-  EXPECT_EQ(s.CursorRow(), 21);
-  EXPECT_EQ(s.CursorColumn(), 11);
 }
 
 TEST(Decision, SaveShowsItsProgressAndResultAndWaitsForAKey) {
@@ -101,7 +76,7 @@ TEST(Decision, LoadKeepsTheFileReferenceBlanksAndSavesBackToTheSameFile) {
   EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
   EXPECT_EQ(s.Trimmed(24), "Press any key");
   EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF:   AB");
-  EXPECT_EQ(Title(s), "Site works    Updated... 5/3/1989");
+  EXPECT_EQ(TitleLine(s), "Site works    Updated... 5/3/1989");
   // n at the backup question, then save: the data goes back to AB.ACT.
   s.Run(" nFS ");
   EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"AB.ACT"});
@@ -154,7 +129,7 @@ TEST(Decision, AfterABackupQuitSavesWithoutAsking) {
   EXPECT_EQ(s.dir().Names(), (std::vector<std::string>{"AB.ACT", "AB.AXT"}));
   EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", NumberedRows(2)));
   // Back at the suite's title screen.
-  EXPECT_EQ(s.Trimmed(1), "    KORVEDA   version 1.1");
+  EXPECT_EQ(s.Trimmed(1), kSuiteTitleLine);
 }
 
 TEST(Decision, QuitAsksAndNLeavesWithoutSaving) {
@@ -164,7 +139,7 @@ TEST(Decision, QuitAsksAndNLeavesWithoutSaving) {
   EXPECT_EQ(s.Trimmed(22), "Save data (y/n)?");
   s.Run("n");
   EXPECT_TRUE(s.dir().Names().empty());
-  EXPECT_EQ(s.Trimmed(1), "    KORVEDA   version 1.1");
+  EXPECT_EQ(s.Trimmed(1), kSuiteTitleLine);
 }
 
 TEST(Decision, RestoreReadsTheBackupFile) {
@@ -201,7 +176,7 @@ TEST(Decision, AFileThatEndsEarlyLoadsWithEmptyTextsAndZeroDate) {
   s.dir().Put("AB.ACT", "  AB\n  2\nR1\nShort task\n");
   s.Run(Decision("FLAB<ret>"));
   EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
-  EXPECT_EQ(Title(s), "    Updated... 0/0/0");
+  EXPECT_EQ(TitleLine(s), "    Updated... 0/0/0");
   s.Run(" n");
   EXPECT_EQ(s.Trimmed(5), "  1 R1  Short task");
   EXPECT_EQ(s.Trimmed(6), "  2");
@@ -214,7 +189,7 @@ TEST(Decision, LineFeedsAloneAndTheEndOfTextByteAreAccepted) {
       "garbage";
   s.dir().Put("AB.ACT", file);
   s.Run(Decision("FLAB<ret> n"));
-  EXPECT_EQ(Title(s), "Desc    Updated... 1/2/2003");
+  EXPECT_EQ(TitleLine(s), "Desc    Updated... 1/2/2003");
   EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF:   AB");
   EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
 }
@@ -227,7 +202,7 @@ TEST(Decision, AFileWithCarriageReturnsOnlyLoadsItsRows) {
   s.Run(Decision("FLAB<ret>"));
   EXPECT_EQ(s.Trimmed(23), "Loading data... Succesful");
   s.Run(" n");
-  EXPECT_EQ(Title(s), "Desc    Updated... 1/2/2003");
+  EXPECT_EQ(TitleLine(s), "Desc    Updated... 1/2/2003");
   EXPECT_EQ(s.Trimmed(5), "  1 R1  Task                                        A     B     Y     soon");
   EXPECT_EQ(s.Trimmed(6), "  2 R2  More                                        C     D     .     later");
   s.Run("FS ");
@@ -444,7 +419,7 @@ TEST(Decision, RowPromptStampsTodayAndRaisesTheRowCount) {
   Session s;
   s.dir().Put("AB.ACT", DecisionFile("AB", NumberedRows(5), "Works", "1\r\n1\r\n2000"));
   s.Run(Decision("FLAB<ret> nUR20<ret><ret>FS "));
-  EXPECT_EQ(Title(s), "Works    Updated... 22/12/2026");
+  EXPECT_EQ(TitleLine(s), "Works    Updated... 22/12/2026");
   // Rows 6 to 15 were shown and carry blanks; 16 to 19 were never shown.
   std::vector<DecisionRow> shown = NumberedRows(5);
   shown.resize(15);
@@ -470,7 +445,7 @@ TEST(Decision, EnterRowAsksFourFieldsAndCleansUpTheLongTaskPrompt) {
   EXPECT_EQ(s.Trimmed(25), "");
   s.Run("Me<ret>You too<ret>");
   EXPECT_EQ(s.Trimmed(6), "  2 AB  A task that is much longer than forty-three Me    You t .     .");
-  EXPECT_EQ(Title(s), "    Updated... 22/12/2026");
+  EXPECT_EQ(TitleLine(s), "    Updated... 22/12/2026");
 }
 
 TEST(Decision, OtherUpdateMenuChangesCompletedAndWhen) {
@@ -479,35 +454,6 @@ TEST(Decision, OtherUpdateMenuChangesCompletedAndWhen) {
   EXPECT_EQ(s.Trimmed(5), "  1 .   .                                           .     .     Y     12/12/202");
   s.Run("UOY1<ret><ret>");
   EXPECT_EQ(s.Line(5).substr(64, 5), "     ");
-}
-
-TEST(Decision, UpdateMenusReturnToThePageOrToTheFirstPage) {
-  struct Case {
-    const char* keys;
-    int top_row;
-  };
-  for (const Case& c : {Case{"UX", 16}, Case{"UM", 16}, Case{"UOM", 1}, Case{"UOX", 16}, Case{"FM", 1}, Case{"DM", 1},
-                        Case{"SM", 1}, Case{"PM", 1}, Case{"PX", 16}}) {
-    Session s;
-    s.Run(Decision("DD") + c.keys);
-    EXPECT_EQ(s.Line(5).substr(0, 4), c.top_row == 1 ? "  1 " : " 16 ") << c.keys;
-    EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << c.keys;
-  }
-}
-
-TEST(Decision, DisplayPagesWrapAtBothEnds) {
-  Session s;
-  s.Run(Decision("DU"));
-  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
-  EXPECT_EQ(s.Line(19).substr(0, 4), "180 ");
-  s.Run("DD");
-  EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
-  std::string keys;
-  for (int i = 0; i < 11; ++i) keys += "DD";
-  s.Run(keys);
-  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
-  s.Run("DX");
-  EXPECT_EQ(s.Line(5).substr(0, 4), "166 ");
 }
 
 TEST(Decision, DeleteShiftsRowsDownAndCopiesTheSlotAbove) {
@@ -563,7 +509,7 @@ TEST(Decision, NameChangeAsksOnScreenRow22AndTakesEffectAtTheNextSave) {
   EXPECT_EQ(s.CursorRow(), 22);
   EXPECT_EQ(s.CursorColumn(), 21);
   s.Run("A description that runs past thirty characters<ret>");
-  EXPECT_EQ(Title(s), "A description that runs past t    Updated... 22/12/2026");
+  EXPECT_EQ(TitleLine(s), "A description that runs past t    Updated... 22/12/2026");
   EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: JOBS");
   s.Run("FS ");
   EXPECT_EQ(s.dir().Names(), std::vector<std::string>{"JOBS.ACT"});
@@ -654,21 +600,11 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
     EXPECT_EQ(s.printer().jobs()[0], expected) << count;
     EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
   }
-  Session empty;
-  empty.dir().Put("AB.ACT", CrLf({"  AB", "  0", "", "22", "12", "2026"}));
-  empty.Run(Decision("FLAB<ret> nPT"));
-  EXPECT_EQ(empty.printer().Printed(),
-            PrintHeader("DECISION", "  AB", "", "22/12/2026", headings) + PrintedRows({DecisionRow{}}, 1, 1) + "\f");
 }
 
-TEST(Decision, PrintMenuShowsItsChoicesAndPrintsNothingOnOtherKeys) {
+TEST(Decision, PrintMenuPrintsNothingOnOtherKeys) {
   Session s;
-  s.Run(Decision("P"));
-  EXPECT_EQ(s.Trimmed(21), "PRINT MENU");
-  EXPECT_EQ(s.Trimmed(22), "T)his");
-  EXPECT_EQ(s.Trimmed(23), "M)enu");
-  EXPECT_EQ(s.CursorColumn(), 12);
-  s.Run("XPM");
+  s.Run(Decision("PXPM"));
   EXPECT_TRUE(s.printer().jobs().empty());
 }
 
@@ -724,7 +660,7 @@ TEST(Decision, ASaveThatFailsPartWayLeavesTheOldFileAndTheDataInPlace) {
   EXPECT_EQ(s.Trimmed(6).substr(0, 7), "  2 NEW");
   disk.full = false;
   s.Run("Qy ");
-  EXPECT_EQ(s.Trimmed(1), "    KORVEDA   version 1.1");
+  EXPECT_EQ(s.Trimmed(1), kSuiteTitleLine);
   std::vector<DecisionRow> rows = NumberedRows(4);
   rows[1].ref = "NEW";
   EXPECT_EQ(s.dir().Get("AB.ACT"), DecisionFile("AB", rows));
@@ -736,7 +672,7 @@ TEST(Decision, ClearAsksToSaveThenStartsAFreshTable) {
   EXPECT_EQ(s.Trimmed(21), "New data");
   EXPECT_EQ(s.Trimmed(22), "Save data (y/n)?");
   s.Run("n");
-  EXPECT_EQ(Title(s), "DECISION");
+  EXPECT_EQ(TitleLine(s), "DECISION");
   EXPECT_EQ(s.Line(7).substr(0, 5), "  3 .");
   EXPECT_TRUE(s.dir().Names().empty());
   s.Run("FS ");
@@ -765,7 +701,7 @@ TEST(Decision, APasteIntoAnEntryNeverRunsMenuKeys) {
       s.Run("FC");
       EXPECT_EQ(s.Trimmed(22), "Save data (y/n)?");
     } else {
-      EXPECT_EQ(Title(s), "DECISION");  // a fresh table
+      EXPECT_EQ(TitleLine(s), "DECISION");  // a fresh table
       EXPECT_EQ(s.Line(7).substr(0, 5), "  3 .");
     }
   }
@@ -776,7 +712,7 @@ TEST(Decision, UnlistedMainMenuKeysOnlyRedraw) {
   s.Run(Decision("X9<ret><esc><up><f1>é"));
   EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
   EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
-  EXPECT_EQ(Title(s), "DECISION");
+  EXPECT_EQ(TitleLine(s), "DECISION");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/utf8.h"
+#include "text.h"
 
 namespace korveda::fuzz {
 
@@ -35,11 +36,6 @@ std::string Limits(const AppProfile& profile, const FileContents& c) {
   return {};
 }
 
-std::string RightAligned4(const std::string& text) {
-  const std::size_t have = utf8::CharCount(text);
-  return (have < 4 ? std::string(4 - have, ' ') : std::string()) + text;
-}
-
 }  // namespace
 
 std::size_t Pieces::Next(char* buffer, std::size_t size) {
@@ -64,7 +60,7 @@ std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   const std::string written = WriteDataFile(profile, ToDataSet(profile, first));
   FileContents second;
   if (!ReadDataFile(profile, written, second)) return "the program's own file of an accepted file is refused";
-  if (second.file_ref != RightAligned4(first.file_ref)) return "reference changed";
+  if (second.file_ref != testing::RightAligned(first.file_ref, 4)) return "reference changed";
   if (second.row_count != first.row_count) return "row count changed";
   for (std::size_t r = 0; r < first.rows.size(); ++r) {
     const Row& a = first.rows[r];

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/areas.h"
 #include "framework/file_lock.h"
 #include "shell/suite.h"
 
@@ -163,6 +164,12 @@ std::string Session::Text(const Area& area, bool keep_blanks) const {
   for (const std::string& line : Lines(area, keep_blanks)) text += line + "\n";
   if (!text.empty()) text.pop_back();
   return text;
+}
+
+std::string TitleLine(const Session& s) { return s.Lines(kTitleArea)[0]; }
+
+std::string MenuLine(const Session& s, int row) {
+  return s.Lines(kMenuArea).at(static_cast<std::size_t>(row - kMenuArea.top));
 }
 
 }  // namespace korveda::testing

@@ -132,4 +132,17 @@ class Session {
   std::thread program_;
 };
 
+/// The text of the title screen's first row, as every screen of the shell starts.
+inline const std::string kSuiteTitleLine = "    KORVEDA   version 1.1";
+
+/// The title area's first row (an application's name, without the file
+/// reference beside it), trailing blanks removed.
+std::string TitleLine(const Session& s);
+
+/// Screen row 21 to 25 of the menu area, columns 1 to 41, trailing blanks removed.
+std::string MenuLine(const Session& s, int row);
+
+/// F)ile L)oad of a reference, the key after the result, n at the backup question.
+inline std::string Load(std::string_view name) { return "FL" + std::string(name) + "<ret> n"; }
+
 }  // namespace korveda::testing

@@ -67,13 +67,6 @@ bool IsHeld(const ScratchDir& dir, std::string_view data_name) {
   return held;
 }
 
-// The menu area's part of a screen row.
-std::string MenuLine(const Session& s, int row) {
-  std::string line = s.Line(row).substr(0, 41);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 TEST(Lock, AFileAnotherCopyHoldsIsRefusedAndNothingIsTouched) {
   struct Case {
     const char* what;

@@ -9,18 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/utf8.h"
 #include "harness.h"
 
 namespace korveda::testing {
 namespace {
-
-// Screen row 21 to 25 of the menu area, columns 1 to 41, trailing blanks removed.
-std::string MenuLine(const Session& s, int row) {
-  std::string line = utf8::Take(s.Line(row), 41);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
 
 TEST(PrintJob, EveryPrintOutHasItsTitleCondensedOnlyForFullAndEndsAtItsFormFeed) {
   struct Job {

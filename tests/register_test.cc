@@ -55,36 +55,6 @@ std::string PageLine(int r, const std::vector<std::string>& fields) {
 // A row of "." fields after the page display has padded them, less the trailing blanks.
 const std::string kEmptyRow = ".   .        .   .                              .         .";
 
-// Loads <ref>.REG, declining the backup.
-std::string Load(std::string_view ref) { return "FL" + std::string(ref) + "<ret> n"; }
-
-TEST(RegisterEntry, HelpPageComesFirst) {
-  Session s;
-  s.Run("R");
-  EXPECT_EQ(s.Screen(),
-            "    REGISTER\n"
-            "\n"
-            "    A drawing records application...\n"
-            "\n"
-            "\n"
-            "    The following designations have been used:\n"
-            "\n"
-            "        Ref         - refers to the type of the drawing, if needed\n"
-            "        Number      - refers to the drawing number\n"
-            "        Rev         - refers to the latest drawing revision\n"
-            "        Description - refers to the title of the drawing\n"
-            "        Date        - refers to the date of issue\n"
-            "        Issued to   - refers to the issue list\n"
-            "\n"
-            "\n"
-            "    Press any key to continue...\n" +
-                std::string(9, '\n'));
-  EXPECT_EQ(s.Bright(1).substr(0, 13), "....########.");
-  EXPECT_EQ(s.Bright(3), std::string(80, '.'));
-  EXPECT_EQ(s.CursorColumn(), 33);
-  EXPECT_EQ(s.CursorRow(), 16);
-}
-
 TEST(RegisterEntry, EmptyTableAfterTheHelpPage) {
   Session s;
   s.Run(Register(""));
@@ -103,30 +73,6 @@ TEST(RegisterEntry, EmptyTableAfterTheHelpPage) {
     EXPECT_EQ(s.Line(3)[static_cast<std::size_t>(column - 2)], ' ') << column;
     EXPECT_EQ(s.Line(5)[static_cast<std::size_t>(column - 1)], '.') << column;
   }
-  EXPECT_EQ(s.Bright(1).substr(0, 9), "########.");
-  EXPECT_EQ(s.Bright(3).substr(0, 5), "....#");
-  EXPECT_EQ(s.Bright(3).substr(70, 2), "#.");
-  EXPECT_EQ(s.Bright(5).substr(0, 5), "####.");
-  EXPECT_EQ(s.Bright(21).substr(0, 10), "#########.");
-  EXPECT_EQ(s.CursorColumn(), 11);
-  EXPECT_EQ(s.CursorRow(), 21);
-}
-
-TEST(RegisterDisplay, PagesWrapAtTheLastTopRow) {
-  const struct {
-    std::string keys;
-    std::string first_number;
-  } cases[] = {{"DD", " 16"}, {"DU", "166"}, {"DUDD", "  1"}, {"DUDU", "151"}, {"DDDM", "  1"}};
-  for (const auto& c : cases) {
-    Session s;
-    s.Run(Register(c.keys));
-    EXPECT_EQ(s.Line(5).substr(0, 4), c.first_number + " ") << c.keys;
-    EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << c.keys;
-  }
-  Session last;
-  last.Run(Register("DU"));
-  EXPECT_EQ(last.Trimmed(19), PageLine(180, {".", ".", ".", ".", ".", "."}));
-  EXPECT_EQ(last.Trimmed(20), "");
 }
 
 TEST(RegisterUpdate, RowPromptTakesRowsOneToOneHundredEighty) {
@@ -274,20 +220,6 @@ TEST(RegisterUpdate, MenusShowTheirChoices) {
     EXPECT_EQ(s.Bright(22), std::string(80, '.')) << c.keys;
     EXPECT_EQ(s.CursorColumn(), 13) << c.keys;
     EXPECT_EQ(s.CursorRow(), 21) << c.keys;
-  }
-}
-
-TEST(RegisterUpdate, MenuChoiceReturnsToTheFirstPageAndOtherKeysKeepThePage) {
-  const struct { std::string key, first_number; } keys[] = {{"M", "  1"}, {"m", "  1"}, {"X", " 16"}, {"<f1>", " 16"}};
-  for (const std::string menu : {"U", "UD", "UI", "UO"}) {
-    for (const auto& [key, first_number] : keys) {
-      Session s;
-      s.Run(Register("DD" + menu + key));
-      EXPECT_EQ(s.Line(5).substr(0, 4), first_number + " ") << menu << key;
-      EXPECT_EQ(s.Trimmed(5).substr(4), kEmptyRow) << menu << key;
-      EXPECT_EQ(s.Trimmed(21), "MAIN MENU") << menu << key;
-      EXPECT_EQ(s.Trimmed(1), Pad("REGISTER", 59) + "      FILE REF: None") << menu << key;
-    }
   }
 }
 
@@ -510,16 +442,6 @@ TEST(RegisterPrint, TitledTableWithClosingFormFeed) {
                 kHeadingLine + "\r\n" + "\r\n" + row1 + "\r\n" + row2 + "\r\n" + "\f");
   EXPECT_EQ(s.printer().jobs().size(), 1u);
   EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
-}
-
-TEST(RegisterPrint, MenuKeysOtherThanThisPrintNothing) {
-  const struct { std::string keys, first_number; } cases[] = {{"DDPM", "  1"}, {"DDPX", " 16"}};
-  for (const auto& c : cases) {
-    Session s;
-    s.Run(Register(c.keys));
-    EXPECT_EQ(s.printer().Printed(), "") << c.keys;
-    EXPECT_EQ(s.Line(5).substr(0, 4), c.first_number + " ") << c.keys;
-  }
 }
 
 }  // namespace

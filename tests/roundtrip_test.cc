@@ -95,11 +95,6 @@ struct Rig {
   Platform platform{console, printer, files};
 };
 
-std::string RightAligned4(const std::string& text) {
-  const std::size_t have = utf8::CharCount(text);
-  return (have < 4 ? std::string(4 - have, ' ') : std::string()) + text;
-}
-
 void Fill(Random& random, const AppProfile& profile, DataSet& data) {
   // A reference that names a file: hidden and empty names are refused at the disk.
   do {
@@ -153,7 +148,7 @@ TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
       // The backup question comes only after a load that succeeded.
       ASSERT_EQ(rig.console.screen().Line(21).substr(0, 18), "Backup data (y/n)?");
 
-      EXPECT_EQ(back.file_ref, RightAligned4(data.file_ref));
+      EXPECT_EQ(back.file_ref, RightAligned(data.file_ref, 4));
       ASSERT_EQ(back.row_count, data.row_count);
       for (int r = 1; r <= data.row_count; ++r) {
         const Row& want = data.rows[static_cast<std::size_t>(r)];

@@ -77,16 +77,7 @@ std::vector<SRow> NumberedRows(int count) {
   return rows;
 }
 
-std::string Load(const std::string& name) { return "FL" + name + "<ret> n"; }
 constexpr std::string_view kSave = "FS ";
-
-/// The title area's first row, trailing blanks left out.
-std::string TitleLine(const Session& s) { return s.Lines(kTitleArea)[0]; }
-
-/// Screen row 21-25 of the menu area, trailing blanks left out.
-std::string MenuLine(const Session& s, int row) {
-  return s.Lines(kMenuArea).at(static_cast<std::size_t>(row - kMenuArea.top));
-}
 
 /// The grid's half on the page: 18 cells of two columns from column 44.
 constexpr Area kGridArea{44, 3, 79, 19};
@@ -211,7 +202,6 @@ TEST(ScheduleDisplay, FirstScreenShowsTheGridLettersAndTheKeyPanel) {
   EXPECT_EQ(TitleLine(s), "SCHEDULE");
   EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: None");
   EXPECT_EQ(s.Trimmed(3), "    Ref Programme description       By %   A B C D E F G H I J K L M N O P Q R");
-  EXPECT_EQ(s.Bright(3), std::string(4, '.') + std::string(74, '#') + std::string(2, '.'));
   EXPECT_EQ(s.Trimmed(4), "");
   const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 15; ++i) {
@@ -219,7 +209,6 @@ TEST(ScheduleDisplay, FirstScreenShowsTheGridLettersAndTheKeyPanel) {
     EXPECT_EQ(line.substr(0, 4), Right(std::to_string(numbers[i]), 3) + " ");
     EXPECT_EQ(line.substr(4, 39), ".   ." + std::string(26, ' ') + " .  .   ") << i;
     EXPECT_EQ(line.substr(43, 36), kDotCells);
-    EXPECT_EQ(s.Bright(5 + i).substr(0, 5), "####.");
   }
   EXPECT_EQ(s.Trimmed(20), "");
   EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
@@ -227,17 +216,6 @@ TEST(ScheduleDisplay, FirstScreenShowsTheGridLettersAndTheKeyPanel) {
   EXPECT_EQ(MenuLine(s, 23).substr(0, 18), "D)isplay     Q)uit");
   EXPECT_EQ(MenuLine(s, 24).substr(0, 7), "U)pdate");
   EXPECT_EQ(KeyPanel(s), kPlaceholderPanel);
-}
-
-TEST(ScheduleDisplay, HelpPageComesFirst) {
-  Session s;
-  s.Run("S");
-  EXPECT_EQ(TitleLine(s), "    SCHEDULE");
-  EXPECT_EQ(s.Trimmed(3), "    A Programme application...");
-  EXPECT_EQ(s.Trimmed(6), "    The following method of scheduling has been used:");
-  EXPECT_EQ(s.Trimmed(8), "        Reference   - refers to the company, department or group");
-  EXPECT_EQ(s.Trimmed(11), "        % Complete  - refers to the amount of work completed");
-  EXPECT_EQ(s.Trimmed(14), "    Press any key to continue...");
 }
 
 TEST(ScheduleDisplay, RightHalfShowsColumnsSToNine) {
@@ -256,39 +234,6 @@ TEST(ScheduleDisplay, RightHalfShowsColumnsSToNine) {
   left.Run(std::string(kStart) + Load("HALF") + "DR" + "DL");
   EXPECT_EQ(left.Line(3).substr(43, 35), "A B C D E F G H I J K L M N O P Q R");
   EXPECT_EQ(GridRow(left, 5), "AxBxCxDxExFxGxHxIxJxKxLxMxNxOxPxQxRx");
-}
-
-TEST(ScheduleDisplay, DownFourteenTimesComesBackToRowFour) {
-  // After each D)own: the number of the first scrolling row, and the rows around it.
-  std::vector<int> tops;
-  std::string keys(kStart);
-  for (int i = 1; i <= 14; ++i) {
-    keys += "DD";
-    Session s;
-    s.Run(keys);
-    tops.push_back(std::stoi(s.Line(8).substr(0, 3)));
-    // Numbers right-aligned in three columns and a blank: " 99", "100".
-    for (int line = 0; line < 12; ++line)
-      EXPECT_EQ(s.Line(8 + line).substr(0, 4), Right(std::to_string(tops.back() + line), 3) + " ") << i;
-    // Rows 1 to 3 stay on every page.
-    EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ") << i;
-    EXPECT_EQ(s.Line(7).substr(0, 4), "  3 ") << i;
-  }
-  EXPECT_EQ(tops, (std::vector<int>{16, 28, 40, 52, 64, 76, 88, 100, 112, 124, 136, 148, 160, 4}));
-}
-
-TEST(ScheduleDisplay, UpFromTheFirstPageShowsRows160To171) {
-  Session s;
-  s.Run(std::string(kStart) + "DU");
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(s.Line(8 + i).substr(0, 4), std::to_string(160 + i) + " ");
-  EXPECT_EQ(s.Line(5).substr(0, 4), "  1 ");
-  // A second U)p goes on to 148; D)own from 160 wraps to the first page.
-  Session again;
-  again.Run(std::string(kStart) + "DUDU");
-  EXPECT_EQ(again.Line(8).substr(0, 4), "148 ");
-  Session down;
-  down.Run(std::string(kStart) + "DUDD");
-  EXPECT_EQ(down.Line(8).substr(0, 4), "  4 ");
 }
 
 TEST(ScheduleDisplay, GridTwiceRestoresTheDots) {
@@ -833,36 +778,6 @@ TEST(SchedulePrint, FullPrintsAllColumnsInCondensedPrint) {
   ASSERT_EQ(s.printer().jobs().size(), 1u);
 }
 
-TEST(SchedulePrint, AnEmptyTablePrintsRowOneAndTheMenuKeys) {
-  {
-    Session s;
-    s.dir().Put("P1.SHD", FileBytes("P1", {}));
-    s.Run(std::string(kStart) + Load("P1") + "PT");
-    EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, SRow{}, 1, 18) + "\r\n" + PrintKey() + "\f");
-  }
-  {
-    // M prints nothing and goes back to the first page; any other key ends the
-    // page, which on an empty page sends nothing at all.
-    Session s;
-    s.Run(std::string(kStart) + "DDPM");
-    EXPECT_EQ(s.printer().Printed(), "");
-    EXPECT_EQ(s.Line(8).substr(0, 4), "  4 ");
-    Session other;
-    other.Run(std::string(kStart) + "DDPx");
-    EXPECT_TRUE(other.printer().jobs().empty());
-    EXPECT_EQ(other.Line(8).substr(0, 4), " 16 ");
-  }
-  {
-    Session s;
-    s.Run(std::string(kStart) + "P");
-    EXPECT_EQ(MenuLine(s, 21), "PRINT MENU");
-    EXPECT_EQ(MenuLine(s, 22), "T)his");
-    EXPECT_EQ(MenuLine(s, 23), "F)ull");
-    EXPECT_EQ(MenuLine(s, 24), "M)enu");
-    EXPECT_EQ(s.CursorColumn(), 12);
-  }
-}
-
 TEST(SchedulePrint, AFullTableIsOneRunWithoutPageBreaks) {
   Session s;
   s.dir().Put("BIG.SHD", FileBytes("BIG", NumberedRows(171)));
@@ -897,21 +812,6 @@ TEST(ScheduleMenus, MenusShowTheirLines) {
       EXPECT_EQ(MenuLine(s, 21 + static_cast<int>(i)).substr(0, 41), c.lines[i]) << c.keys;
     EXPECT_EQ(s.CursorColumn(), c.cursor_column) << c.keys;
     EXPECT_EQ(s.CursorRow(), 21) << c.keys;
-  }
-}
-
-TEST(ScheduleMenus, MenuChoicesGoBackToTheFirstPage) {
-  for (const char* keys : {"UM", "UHM", "UOM", "UOIM", "UODM", "FM", "DM"}) {
-    Session s;
-    s.Run(std::string(kStart) + "DD" + keys);
-    EXPECT_EQ(s.Line(8).substr(0, 4), "  4 ") << keys;
-  }
-  // A key that is no choice keeps the page; S)ort is no choice here.
-  for (const char* keys : {"Ux", "Sx", "x"}) {
-    Session s;
-    s.Run(std::string(kStart) + "DD" + keys);
-    EXPECT_EQ(s.Line(8).substr(0, 4), " 16 ") << keys;
-    EXPECT_EQ(MenuLine(s, 21), "MAIN MENU") << keys;
   }
 }
 

@@ -16,9 +16,12 @@ namespace {
 
 using testing::Session;
 
+using testing::kSuiteTitleLine;
+
 // Screens as Session::Screen() gives them: 25 lines, trailing blanks removed.
-// The title text ends on row 16; rows 17 to 20 stay empty above the menu.
-constexpr const char* kTitleAndMenu = R"(    KORVEDA   version 1.1
+// The title text ends on row 16 (every shell screen but the pages shows it);
+// rows 17 to 20 stay empty above the menu.
+const std::string kTitleText = kSuiteTitleLine + R"(
 
     A complete set of applications for project control...
 
@@ -34,7 +37,9 @@ constexpr const char* kTitleAndMenu = R"(    KORVEDA   version 1.1
     example, press [a] - for the A)bout option.  You can use upper or lower
     case letters.  To add new data into any application you first type the
     data then press the [Enter] key.
+)";
 
+const std::string kTitleAndMenu = kTitleText + R"(
 
 
 
@@ -47,23 +52,7 @@ constexpr const char* kTitleAndMenu = R"(    KORVEDA   version 1.1
 // The title, "MAIN MENU" and the notice.
 constexpr const char* kTitleAndMenuBright = "1:5-25 21:5-13 25:58-75";
 
-constexpr const char* kAboutMenu = R"(    KORVEDA   version 1.1
-
-    A complete set of applications for project control...
-
-
-    The program has been designed to cater for as many projects as there is
-    available disk space.  Past projects can be archived off into another
-    directory should you wish.
-
-    For details about registration and the concept of shareware select the
-    'ABOUT' option below:
-
-    To select an option from any menu press the indicated key shown.  For
-    example, press [a] - for the A)bout option.  You can use upper or lower
-    case letters.  To add new data into any application you first type the
-    data then press the [Enter] key.
-
+const std::string kAboutMenu = kTitleText + R"(
 
 
 
@@ -74,23 +63,7 @@ constexpr const char* kAboutMenu = R"(    KORVEDA   version 1.1
                                                          MIT licence - free
 )";
 
-constexpr const char* kClosingMessage = R"(    KORVEDA   version 1.1
-
-    A complete set of applications for project control...
-
-
-    The program has been designed to cater for as many projects as there is
-    available disk space.  Past projects can be archived off into another
-    directory should you wish.
-
-    For details about registration and the concept of shareware select the
-    'ABOUT' option below:
-
-    To select an option from any menu press the indicated key shown.  For
-    example, press [a] - for the A)bout option.  You can use upper or lower
-    case letters.  To add new data into any application you first type the
-    data then press the [Enter] key.
-
+const std::string kClosingMessage = kTitleText + R"(
 
 
 
@@ -104,7 +77,7 @@ constexpr const char* kClosingMessage = R"(    KORVEDA   version 1.1
 // The first body line fills the page's 51 columns exactly, so the cursor has
 // already wrapped when its line ends: an empty line follows it, and the key
 // prompt lands on the page's last line.
-constexpr const char* kApplicationsPage = R"(    KORVEDA   version 1.1
+const std::string kApplicationsPage = kSuiteTitleLine + R"(
 
 
               APPLICATIONS:
@@ -131,7 +104,7 @@ constexpr const char* kApplicationsPage = R"(    KORVEDA   version 1.1
 
 )";
 
-constexpr const char* kCopyrightPage = R"(    KORVEDA   version 1.1
+const std::string kCopyrightPage = kSuiteTitleLine + R"(
 
 
               COPYRIGHT:
@@ -158,7 +131,7 @@ constexpr const char* kCopyrightPage = R"(    KORVEDA   version 1.1
 
 )";
 
-constexpr const char* kWarrantyPage = R"(    KORVEDA   version 1.1
+const std::string kWarrantyPage = kSuiteTitleLine + R"(
 
 
               WARRANTY:
@@ -185,7 +158,7 @@ constexpr const char* kWarrantyPage = R"(    KORVEDA   version 1.1
 
 )";
 
-constexpr const char* kSharewarePage = R"(    KORVEDA   version 1.1
+const std::string kSharewarePage = kSuiteTitleLine + R"(
 
 
               SHAREWARE:
@@ -212,7 +185,7 @@ constexpr const char* kSharewarePage = R"(    KORVEDA   version 1.1
 
 )";
 
-constexpr const char* kRegistrationPage = R"(    KORVEDA   version 1.1
+const std::string kRegistrationPage = kSuiteTitleLine + R"(
 
 
               REGISTRATION:
@@ -486,7 +459,7 @@ TEST(AboutMenu, MenuAndEveryUnlistedKeyCloseItAtOnce) {
 
 struct PageCase {
   const char* key;
-  const char* screen;
+  std::string screen;
   const char* bright;  // the old title on row 1 and the page title
   int cursor_column, cursor_row;
   void (*show)(Console&);

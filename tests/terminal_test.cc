@@ -63,8 +63,8 @@ long CpuTicks(pid_t pid) {
 // The program's own screen: the title at the top of the text area and the main menu.
 ::testing::AssertionResult WaitForMainMenu(ProgramPane& pane) {
   if (pane.WaitFor([&](const Lines& s) {
-        return ProgramPane::At(s, 5, 1, 21) == "KORVEDA   version 1.1" && ProgramPane::At(s, 5, 21, 9) == "MAIN MENU" &&
-               ProgramPane::At(s, 5, 24, 19) == "S)chedule     Q)uit";
+        return ProgramPane::At(s, 5, 1, 21) == kSuiteTitleLine.substr(4) &&
+               ProgramPane::At(s, 5, 21, 9) == "MAIN MENU" && ProgramPane::At(s, 5, 24, 19) == "S)chedule     Q)uit";
       }))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no main menu; the pane shows " << ::testing::PrintToString(pane.Screen())

@@ -1,11 +1,13 @@
 // Text helpers for the tests: padding to a width, trimming, and the lines of
-// a file or print-out. Widths count bytes: the tests pad ASCII.
+// a file or print-out. Widths count bytes (the tests pad ASCII) unless said otherwise.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/utf8.h"
 
 namespace korveda::testing {
 
@@ -21,6 +23,13 @@ inline std::string Right(std::string_view text, std::size_t width) {
   std::string out(text);
   if (out.size() < width) out.insert(0, width - out.size(), ' ');
   return out;
+}
+
+/// The text with blanks before it up to `width` characters, counting UTF-8
+/// characters as the program's fields do.
+inline std::string RightAligned(std::string_view text, std::size_t width) {
+  const std::size_t have = utf8::CharCount(text);
+  return (have < width ? std::string(width - have, ' ') : std::string()) + std::string(text);
 }
 
 /// The text without its trailing blanks.
