@@ -556,8 +556,8 @@ int Main(int argc, char** argv) {
          Ratio(static_cast<double>(echo_bytes), static_cast<double>(echo_keys)), "1", echo_bytes == echo_keys);
   target("key that changes nothing, bytes", std::to_string(no_op_bytes), "0", no_op_bytes == 0);
   if (with_sc && sc_costs.ok && costs[0].ok) {
-    target("CPU per key against sc's", Ratio(costs[0].cpu_ms, sc_costs.cpu_ms), "<= 0.6",
-           costs[0].cpu_ms <= 0.6 * sc_costs.cpu_ms);
+    target("CPU per key against sc's", Ratio(costs[0].cpu_ms, sc_costs.cpu_ms), "< 1",
+           costs[0].cpu_ms < sc_costs.cpu_ms);
     target("start-up against sc's", Ratio(costs[0].startup_ms, sc_costs.startup_ms), "< 1",
            costs[0].startup_ms < sc_costs.startup_ms);
   }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 #include "console/utf8.h"
 
@@ -11,23 +9,8 @@ namespace korveda {
 
 namespace {
 
-// Plain characters into cells, each cell's six bytes (the byte, three unused
-// bytes of 0, a length of 1, the bright flag) made as one number.
 void PutAscii(Cell* cells, const char* text, std::size_t n, bool bright) {
-  if constexpr (kCellIsSixBytesInOrder) {
-    const std::uint64_t base = (1ull << 32) | (static_cast<std::uint64_t>(bright) << 40);
-    auto* out = reinterpret_cast<unsigned char*>(cells);
-    if (n == 0) return;
-    // Eight bytes a cell, the last two of which the next cell overwrites; the last cell takes its six alone.
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      const std::uint64_t bits = base | static_cast<unsigned char>(text[i]);
-      std::memcpy(out + 6 * i, &bits, 8);
-    }
-    const std::uint64_t bits = base | static_cast<unsigned char>(text[n - 1]);
-    std::memcpy(out + 6 * (n - 1), &bits, 6);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{CellText::Ascii(text[i]), bright};
-  }
+  for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{CellText::Ascii(text[i]), bright};
 }
 
 }  // namespace

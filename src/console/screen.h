@@ -2,10 +2,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -45,19 +43,6 @@ class CellText {
   bool empty() const { return size_ == 0; }
   const char* data() const { return bytes_.data(); }
   char operator[](std::size_t i) const { return bytes_[i]; }
-  /// The bytes as one number, the first in the lowest eight bits; unused bytes are 0.
-  std::uint32_t Packed() const {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::uint32_t packed;
-      std::memcpy(&packed, bytes_.data(), sizeof packed);
-      return packed;
-    }
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[3])) << 24;
-  }
-
   bool operator==(const CellText&) const = default;
   friend bool operator==(const CellText& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const CellText& a, const char* b) { return a.view() == std::string_view(b); }
@@ -75,13 +60,6 @@ struct Cell {
   bool bright = false;
   bool operator==(const Cell&) const = default;
 };
-
-/// True where a cell's six bytes, read as one number, are the character's
-/// bytes (unused ones 0) in the lowest 32 bits, their count in the next 8 and
-/// the bright flag in the 8 above: code that moves whole rows of cells
-/// builds or reads them that way.
-inline constexpr bool kCellIsSixBytesInOrder = std::endian::native == std::endian::little && sizeof(Cell) == 6 &&
-                                               sizeof(CellText) == 5 && offsetof(Cell, bright) == 5;
 
 class Screen {
  public:

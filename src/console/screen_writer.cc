@@ -1,37 +1,23 @@
+// The bytes that bring a terminal from one screen to the next: moves costed, the shortest chosen.
 #include "console/screen_writer.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
-#include <algorithm>
-#include <climits>
-#include <cstring>
-#include <cwchar>
 #include <optional>
-
-#include "console/utf8.h"
 
 namespace korveda {
 
 namespace {
 
 constexpr int kLastColumn = kScreenColumns - 1;
-// Longer than any move: a way the terminal does not offer.
-constexpr std::size_t kNoWay = 1u << 20;
 // Gaps longer than this are never cheaper to rewrite than to skip.
 constexpr int kLongestRewrite = 16;
 
 bool IsBlank(Glyph cell) { return cell == Glyph::Blank(); }
 
-[[gnu::noinline]] void AppendOtherGlyph(std::string& out, Glyph cell, const TerminalStrings& strings) {
-  out += strings.Shown(cell.Text());
-}
-
-inline void AppendGlyph(std::string& out, Glyph cell, const TerminalStrings& strings) {
+void AppendGlyph(std::string& out, Glyph cell, const TerminalStrings& strings) {
   if (cell.IsPlainAscii()) {
     out += cell.First();
   } else {
-    AppendOtherGlyph(out, cell, strings);
+    out += strings.Shown(cell.Text());
   }
 }
 
@@ -415,45 +401,6 @@ int ChangedCells(const PackedScreen& shown, const PackedScreen& next) {
   return count;
 }
 
-// The writer draws nothing shorter after a clear: every cell that is not
-// blank takes at least a byte; reaching it takes nothing where the cursor is
-// already there, a byte from another row, and across a gap on its row the
-// fewer of the gap's blanks written again and the shortest move along a row
-// (the writer goes along each row, so it crosses the gap from its left);
-// bright text is switched on and off at least as often as it changes along
-// the rows. The bottom-right cells are left out: they may be drawn out of
-// order, or not at all.
-std::size_t LeastAfterClear(const PackedScreen& next, const TerminalStrings& strings, int lines) {
-  const TerminalCaps& caps = strings.caps();
-  std::size_t least = caps.clear_screen.size();
-  bool bright = false;
-  // The cursor stands at the row's start without a move: the top left after a clear.
-  bool at_start = true;
-  for (int row = 1; row <= lines; ++row) {
-    int last = 0;  // the last column written on the row
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Glyph cell = next.At(column, row);
-      if (IsBlank(cell)) continue;
-      if (row < lines || column < kLastColumn) {
-        if (last == 0) {
-          if (!(column == 1 && at_start)) ++least;
-        } else if (column != last + 1) {
-          least += std::min(static_cast<std::size_t>(column - last - 1), strings.ShortestMove());
-        }
-        ++least;
-        if (cell.bright() != bright) {
-          least += cell.bright() ? strings.bright_on().size() : strings.bright_off().size();
-          bright = cell.bright();
-        }
-      }
-      last = column;
-    }
-    at_start = last == kScreenColumns && caps.auto_margins && !caps.late_wrap;
-  }
-  if (bright) least += strings.bright_off().size();
-  return least;
-}
-
 // Draws on a terminal just cleared, in normal text, with the cursor at the top left.
 std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings, int lines) {
   static const PackedScreen blank;
@@ -466,103 +413,6 @@ std::string AfterClear(const PackedScreen& next, const TerminalStrings& strings,
 
 }  // namespace
 
-std::string CellGlyph(const std::string& ch) {
-  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) >= 32 && static_cast<unsigned char>(ch[0]) < 127) return ch;
-  if (ch.empty()) return " ";
-  const char32_t code = utf8::Decode(ch);
-  if (code < 32 || code == 127 || code > 0x10FFFF || (code == 0xFFFD && ch != utf8::Encode(0xFFFD))) return "?";
-  const auto wide = static_cast<wchar_t>(code);
-  if (wcwidth(wide) != 1) return "?";
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return ch;
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  const std::size_t length = std::wcrtomb(bytes, wide, &state);
-  // In another character set a cell is one byte, and never one that a
-  // terminal of 8-bit controls would act on.
-  if (length != 1 || (static_cast<unsigned char>(bytes[0]) >= 0x80 && static_cast<unsigned char>(bytes[0]) < 0xA0))
-    return "?";
-  return std::string(bytes, length);
-}
-
-void TerminalStrings::SetCharset(const std::string& charset) {
-  charset_.clear();
-  to_charset_.reset();
-  if (charset.empty()) return;
-  const iconv_t converter = iconv_open(charset.c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return;
-  charset_ = charset;
-  to_charset_ = std::shared_ptr<void>(converter, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
-}
-
-std::string TerminalStrings::Shown(const std::string& ch) const {
-  std::string glyph = CellGlyph(ch);
-  if (!to_charset_ || (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)) return glyph;
-  const auto converter = static_cast<iconv_t>(to_charset_.get());
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char in[8];
-  char out[8];
-  const std::size_t length = std::min(glyph.size(), sizeof in);
-  std::memcpy(in, glyph.data(), length);
-  char* from = in;
-  char* to = out;
-  std::size_t left = length;
-  std::size_t room = sizeof out;
-  if (iconv(converter, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0) return "?";
-  const auto written = static_cast<std::size_t>(to - out);
-  if (written != 1 || (static_cast<unsigned char>(out[0]) >= 0x80 && static_cast<unsigned char>(out[0]) < 0xA0))
-    return "?";
-  return std::string(out, 1);
-}
-
-TerminalStrings::TerminalStrings(TerminalCaps caps) : caps_(std::move(caps)) {
-  if (caps_.bold == "\x1b[1m") {
-    // Any terminal that takes ESC[1m for bold takes ESC[m for normal: the
-    // shortest pair, and no character set chosen again with it.
-    bright_on_ = "\x1b[1m";
-    bright_off_ = "\x1b[m";
-  } else {
-    bright_on_ = caps_.bold;
-    bright_off_ = caps_.attributes_off;
-  }
-  address_.resize(kScreenRows * kScreenColumns);
-  address_done_.resize(address_.size());
-  for (auto* cache : {&column_, &right_, &left_, &erase_}) cache->resize(kScreenColumns + 1);
-  for (auto* done : {&column_done_, &right_done_, &left_done_, &erase_done_}) done->resize(kScreenColumns + 1);
-  for (auto* cache : {&row_, &down_, &up_}) cache->resize(kScreenRows + 1);
-  for (auto* done : {&row_done_, &down_done_, &up_done_}) done->resize(kScreenRows + 1);
-  // Parameters take the fewest digits at their smallest: no move along a row is shorter.
-  shortest_move_ = kNoWay;
-  for (const std::string* move : std::initializer_list<const std::string*>{&caps_.cursor_right, &Right(1), &Column(0),
-                                                                           &Address(0, 0), &caps_.cursor_home})
-    if (!move->empty()) shortest_move_ = std::min(shortest_move_, move->size());
-}
-
-const std::string& TerminalStrings::Address(int row, int column) const {
-  return Cached(address_, address_done_, static_cast<std::size_t>(row * kScreenColumns + column), caps_.cursor_address,
-                row, column);
-}
-const std::string& TerminalStrings::Column(int column) const {
-  return Cached(column_, column_done_, static_cast<std::size_t>(column), caps_.column_address, column);
-}
-const std::string& TerminalStrings::Row(int row) const {
-  return Cached(row_, row_done_, static_cast<std::size_t>(row), caps_.row_address, row);
-}
-const std::string& TerminalStrings::Right(int count) const {
-  return Cached(right_, right_done_, static_cast<std::size_t>(count), caps_.right_by, count);
-}
-const std::string& TerminalStrings::Left(int count) const {
-  return Cached(left_, left_done_, static_cast<std::size_t>(count), caps_.left_by, count);
-}
-const std::string& TerminalStrings::Down(int count) const {
-  return Cached(down_, down_done_, static_cast<std::size_t>(count), caps_.down_by, count);
-}
-const std::string& TerminalStrings::Up(int count) const {
-  return Cached(up_, up_done_, static_cast<std::size_t>(count), caps_.up_by, count);
-}
-const std::string& TerminalStrings::Erase(int count) const {
-  return Cached(erase_, erase_done_, static_cast<std::size_t>(count), caps_.erase_chars, count);
-}
-
 std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, const TerminalStrings& strings,
                          std::uint32_t rows, int lines) {
   std::string out;
@@ -570,10 +420,8 @@ std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, co
   Writer writer(strings, out, shown.cursor_row - 1, shown.cursor_column - 1, lines);
   writer.Rows(shown, next, rows & RowsOf(lines));
   writer.Finish(next);
-  // Most of the screen new (a help page): clearing first may be shorter,
-  // unless the cells left to write after a clear already cost as much.
-  if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800 &&
-      LeastAfterClear(next, strings, lines) < out.size()) {
+  // Most of the screen new (a help page): clearing first may be shorter.
+  if (out.size() > 1000 && !strings.caps().clear_screen.empty() && ChangedCells(shown, next) > 800) {
     std::string cleared = AfterClear(next, strings, lines);
     if (cleared.size() < out.size()) return cleared;
   }
@@ -598,156 +446,6 @@ std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& string
 
 std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings) {
   return ScreenRedraw(PackedScreen(next), strings);
-}
-
-int ViewTop(const PackedScreen& screen) { return screen.cursor_row == kScreenRows ? 1 : 0; }
-
-namespace {
-
-// What a terminal of 24 lines shows of the screen from the view's top.
-PackedScreen Seen(const PackedScreen& screen, int top) { return screen.Part(1 + top, kViewLines + top, top); }
-
-}  // namespace
-
-std::string ViewUpdate(const PackedScreen& shown, int shown_top, const PackedScreen& next,
-                       const TerminalStrings& strings) {
-  const int top = ViewTop(next);
-  const PackedScreen after = Seen(next, top);
-  const std::uint32_t rows = RowsOf(kViewLines);
-  std::string direct = ScreenUpdate(Seen(shown, shown_top), after, strings, rows, kViewLines);
-  if (top == shown_top) return direct;
-  // Scrolled by one line, most rows are in place already: a line feed on the
-  // last line moves the view down the screen, a reverse one on the first up.
-  const TerminalCaps& caps = strings.caps();
-  const bool down = top > shown_top;
-  const std::string& scroll = down ? caps.scroll_forward : caps.scroll_reverse;
-  if (scroll.empty()) return direct;
-  std::string scrolled = strings.Address(down ? kViewLines - 1 : 0, 0) + scroll;
-  // The rows that stay in view where the scroll put them, a blank line where it came in.
-  PackedScreen moved = shown.Part(2, kViewLines, down ? 1 : 0);
-  moved.cursor_row = down ? kViewLines : 1;
-  moved.cursor_column = 1;
-  scrolled += ScreenUpdate(moved, after, strings, rows, kViewLines);
-  return scrolled.size() < direct.size() ? scrolled : direct;
-}
-
-std::string ViewRedraw(const PackedScreen& next, const TerminalStrings& strings) {
-  return ScreenRedraw(Seen(next, ViewTop(next)), strings, kViewLines);
-}
-
-Glyph Glyph::Of(const Cell& cell) {
-  if (cell.ch.empty()) return Blank();
-  Glyph glyph(cell.ch.Packed() | static_cast<std::uint64_t>(cell.ch.size()) << 32);
-  // A blank looks the same in bright and in normal text.
-  if (cell.bright && !(glyph == Blank())) glyph.bits_ |= kBright;
-  return glyph;
-}
-
-std::string Glyph::Text() const {
-  std::string text;
-  const std::size_t length = (bits_ >> 32) & 0xFF;
-  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>((bits_ >> (8 * i)) & 0xFF);
-  return text;
-}
-
-void PackedScreen::PackRow(const Cell* cells, Glyph* glyphs) {
-  if constexpr (kCellIsSixBytesInOrder) {
-    // A cell's six bytes are its glyph's: the character's bytes (unused ones
-    // 0), their count, the bright flag. Each is read with the two bytes after
-    // it, which the mask drops; the row's last cell is read on its own.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
-    constexpr std::uint64_t kCell = (1ull << 48) - 1;
-    constexpr std::uint64_t kBlank = (1ull << 32) | ' ';
-    // Without a branch: blanks and text alternate along a row, which a
-    // branch would guess wrong at every change.
-    const auto pack = [](std::uint64_t bits) {
-      const std::uint64_t text = bits & (Glyph::kBright - 1);
-      const std::uint64_t blank = 0 - static_cast<std::uint64_t>(static_cast<unsigned>((text >> 32) == 0) |
-                                                                 static_cast<unsigned>(text == kBlank));
-      return (bits & ~blank) | (kBlank & blank);
-    };
-    for (int column = 0; column < kScreenColumns - 1; ++column) {
-      std::uint64_t bits;
-      std::memcpy(&bits, bytes + 6 * column, 8);
-      glyphs[column] = Glyph(pack(bits & kCell));
-    }
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, bytes + 6 * (kScreenColumns - 1), 6);
-    glyphs[kScreenColumns - 1] = Glyph(pack(bits));
-  } else {
-    for (int column = 0; column < kScreenColumns; ++column) glyphs[column] = Glyph::Of(cells[column]);
-  }
-}
-
-PackedScreen::PackedScreen() { cells_.fill(Glyph::Blank()); }
-
-PackedScreen::PackedScreen(const Screen& screen) : cursor_column(screen.cursor_column), cursor_row(screen.cursor_row) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const Cell* cells = screen.ReadRow(row);
-    std::copy_n(cells, kScreenColumns, source_[static_cast<std::size_t>(row - 1)].begin());
-    PackRow(cells, &cells_[Index(1, row)]);
-  }
-}
-
-std::uint32_t PackedScreen::Refresh(const Screen& screen, std::array<std::uint64_t, kScreenRows>& versions) {
-  std::uint32_t rows = 0;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (versions[static_cast<std::size_t>(row - 1)] == screen.RowVersion(row)) continue;
-    versions[static_cast<std::size_t>(row - 1)] = screen.RowVersion(row);
-    const Cell* cells = screen.ReadRow(row);
-    std::array<Cell, kScreenColumns>& source = source_[static_cast<std::size_t>(row - 1)];
-    const std::uint32_t bit = 1u << (row - 1);
-    // Cells are plain bytes without padding: equal bytes are equal cells.
-    static_assert(sizeof(Cell) == 6);
-    if ((sourced_ & bit) && std::memcmp(cells, source.data(), sizeof source) == 0) continue;
-    std::copy_n(cells, kScreenColumns, source.begin());
-    sourced_ |= bit;
-    rows |= bit;
-    PackRow(cells, &cells_[Index(1, row)]);
-  }
-  cursor_column = screen.cursor_column;
-  cursor_row = screen.cursor_row;
-  return rows;
-}
-
-void PackedScreen::CopyRows(const PackedScreen& from, std::uint32_t rows) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if ((rows & (1u << (row - 1))) == 0) continue;
-    const std::size_t start = Index(1, row);
-    std::copy_n(from.cells_.begin() + static_cast<std::ptrdiff_t>(start), kScreenColumns,
-                cells_.begin() + static_cast<std::ptrdiff_t>(start));
-  }
-  // The cells the rows came from stay behind: a screen that rows are copied
-  // into (what the terminal shows) is compared, not refreshed, and a refresh
-  // would take these rows again.
-  sourced_ &= ~rows;
-  cursor_column = from.cursor_column;
-  cursor_row = from.cursor_row;
-}
-
-PackedScreen PackedScreen::Unknown() {
-  PackedScreen screen;
-  screen.cells_.fill(Glyph::Unknown());
-  screen.sourced_ = 0;
-  return screen;
-}
-
-PackedScreen PackedScreen::Part(int first, int last, int up) const {
-  PackedScreen part;
-  part.sourced_ = 0;
-  for (int row = std::max(first, 1 + up); row <= std::min(last, kScreenRows); ++row)
-    std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(1, row)), kScreenColumns,
-                part.cells_.begin() + static_cast<std::ptrdiff_t>(Index(1, row - up)));
-  part.cursor_column = cursor_column;
-  part.cursor_row = std::max(1, cursor_row - up);
-  return part;
-}
-
-bool PackedScreen::SameRow(const PackedScreen& other, int row) const {
-  // A glyph is one number with no padding: equal glyphs are equal bytes.
-  static_assert(sizeof(Glyph) == sizeof(std::uint64_t));
-  const std::size_t start = Index(1, row);
-  return std::memcmp(&cells_[start], &other.cells_[start], kScreenColumns * sizeof(Glyph)) == 0;
 }
 
 }  // namespace korveda

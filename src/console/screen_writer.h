@@ -19,6 +19,9 @@ namespace korveda {
 /// Every row, row r as bit r-1.
 inline constexpr std::uint32_t kEveryRow = (1u << kScreenRows) - 1;
 
+/// Longer than any move: a way the terminal does not offer.
+inline constexpr std::size_t kNoWay = 1u << 20;
+
 /// The terminal's strings as the writer uses them: moves expanded once and
 /// kept, so that costing a move is a look-up.
 class TerminalStrings {

@@ -1,10 +1,8 @@
 #include "framework/data_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -27,31 +25,11 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The bytes before the first line end (LF or CR) or byte 26, or all of
-// them, eight bytes a step: xor-ed with one of those bytes, the word has a
-// zero byte where that byte is, which the usual subtract-and-mask test finds.
+// The bytes before the first line end (LF or CR) or byte 26, or all of them.
 std::size_t LineLength(const char* bytes, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    const std::uint64_t line_feed = word ^ (kOnes * '\n');
-    const std::uint64_t carriage_return = word ^ (kOnes * '\r');
-    const std::uint64_t stop = word ^ (kOnes * 0x1a);
-    // Exact at the lowest byte found; bytes above it may show falsely, and do not count.
-    const std::uint64_t found = (((line_feed - kOnes) & ~line_feed) | ((carriage_return - kOnes) & ~carriage_return) |
-                                 ((stop - kOnes) & ~stop)) &
-                                kHighs;
-    if (found != 0) {
-      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(found) / 8;
-      break;
-    }
-  }
-  for (; i < size; ++i)
-    if (bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == '\x1a') return i;
-  return size;
+  while (i < size && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != '\x1a') ++i;
+  return i;
 }
 
 }  // namespace
@@ -114,23 +92,8 @@ std::string LineReader::Text(int width) {
 void LineReader::TextInto(std::string& line, int width) {
   // Enough of the line for `width` characters of up to four bytes each, and
   // for telling where the last of them ends; the rest is skipped as it is read.
-  const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 4;
   const auto characters = static_cast<std::size_t>(std::max(width, 0));
-  if (started_ && !ended_ && pos_ < end_) {
-    // The common case: the whole line is in the buffer, and not too long to keep.
-    const char* begin = buffer_.get() + pos_;
-    const std::size_t available = end_ - pos_;
-    const std::size_t length = LineLength(begin, available);
-    if (length < available && length <= keep) {
-      // Appended to a cleared string: assign's general replace costs more for these short lines.
-      line.clear();
-      line.append(begin, length);
-      pos_ += length;
-      SkipLineEnd();
-      if (line.size() > characters) utf8::Keep(line, characters);
-      return;
-    }
-  }
+  const std::size_t keep = 4 * characters + 4;
   line.clear();
   // The line is taken a buffer at a time, up to its line end or byte 26.
   while (Peek() >= 0) {
