@@ -1,45 +1,14 @@
 #include "console/code_page.h"
 
-#include <iconv.h>
 #include <strings.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "console/iconv_handle.h"
+#include "console/utf8.h"
+
 namespace korveda {
-
-namespace {
-
-class Converter {
- public:
-  explicit Converter(const std::string& to) : cd_(iconv_open(to.c_str(), "UTF-8")) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
-// How many bytes the character at the start of `text` takes: its UTF-8
-// length when its bytes are sound, else 1.
-std::size_t CharacterLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-  if (lead >= 0xe0 && lead <= 0xef) length = 3;
-  if (lead >= 0xf0 && lead <= 0xf4) length = 4;
-  if (length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 1;
-  return length;
-}
-
-}  // namespace
 
 std::string PrintEncoding() {
   const char* value = std::getenv(kPrintEncodingVariable);
@@ -49,7 +18,7 @@ std::string PrintEncoding() {
 std::optional<std::string> ToCodePage(std::string_view utf8, const std::string& code_page) {
   if (code_page.empty() || strcasecmp(code_page.c_str(), "UTF-8") == 0 || strcasecmp(code_page.c_str(), "UTF8") == 0)
     return std::string(utf8);
-  Converter converter(code_page);
+  const IconvHandle converter(code_page, "UTF-8");
   if (!converter.ok()) return std::nullopt;
   std::string out;
   char buffer[4096];
@@ -66,7 +35,7 @@ std::optional<std::string> ToCodePage(std::string_view utf8, const std::string& 
     if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     // A character the code page lacks, or bytes that are no character.
     out += '?';
-    rest.remove_prefix(CharacterLength(rest));
+    rest.remove_prefix(utf8::CharLength(rest, 0));
   }
   // The closing shift sequence of a stateful code page.
   char* to = buffer;

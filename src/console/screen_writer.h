@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/iconv_handle.h"
 #include "console/screen.h"
 #include "console/terminal_caps.h"
 
@@ -71,7 +72,7 @@ class TerminalStrings {
   TerminalCaps caps_;
   std::string charset_;
   // The conversion from UTF-8 to charset_, shared by copies.
-  std::shared_ptr<void> to_charset_;
+  std::shared_ptr<const IconvHandle> to_charset_;
   std::string bright_on_, bright_off_;
   std::size_t shortest_move_ = 0;
   // Filled on first use: most of the 2,000 addresses are never needed.

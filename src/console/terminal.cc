@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -15,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/end_signal.h"
+#include "console/iconv_handle.h"
 #include "console/key_decoder.h"
 #include "console/screen_writer.h"
 #include "console/terminal_caps.h"
@@ -54,16 +55,10 @@ std::string TerminalCharset() {
 class KeysToUtf8 {
  public:
   explicit KeysToUtf8(const std::string& charset) {
-    if (charset.empty()) return;
-    converter_ = iconv_open("UTF-8", charset.c_str());
+    if (!charset.empty()) converter_ = std::make_unique<IconvHandle>("UTF-8", charset);
   }
-  ~KeysToUtf8() {
-    if (active()) iconv_close(converter_);
-  }
-  KeysToUtf8(const KeysToUtf8&) = delete;
-  KeysToUtf8& operator=(const KeysToUtf8&) = delete;
 
-  bool active() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+  bool active() const { return converter_ && converter_->ok(); }
 
   std::string Convert(std::string_view bytes) {
     pending_.append(bytes);
@@ -74,7 +69,7 @@ class KeysToUtf8 {
     while (left > 0) {
       char* to = buffer;
       std::size_t room = sizeof buffer;
-      const std::size_t done = iconv(converter_, &from, &left, &to, &room);
+      const std::size_t done = iconv(converter_->get(), &from, &left, &to, &room);
       out.append(buffer, static_cast<std::size_t>(to - buffer));
       if (done != static_cast<std::size_t>(-1)) continue;
       if (errno == E2BIG) continue;
@@ -82,14 +77,14 @@ class KeysToUtf8 {
       out += '?';
       ++from;
       --left;
-      iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+      converter_->Reset();
     }
     pending_.erase(0, pending_.size() - left);
     return out;
   }
 
  private:
-  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  std::unique_ptr<IconvHandle> converter_;
   std::string pending_;
 };
 

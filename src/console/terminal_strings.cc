@@ -1,5 +1,4 @@
 // What the terminal is sent for a character, and its moves expanded once.
-#include <iconv.h>
 #include <langinfo.h>
 
 #include <algorithm>
@@ -34,17 +33,16 @@ void TerminalStrings::SetCharset(const std::string& charset) {
   charset_.clear();
   to_charset_.reset();
   if (charset.empty()) return;
-  const iconv_t converter = iconv_open(charset.c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return;
+  auto converter = std::make_shared<const IconvHandle>(charset, "UTF-8");
+  if (!converter->ok()) return;
   charset_ = charset;
-  to_charset_ = std::shared_ptr<void>(converter, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
+  to_charset_ = std::move(converter);
 }
 
 std::string TerminalStrings::Shown(const std::string& ch) const {
   std::string glyph = CellGlyph(ch);
   if (!to_charset_ || (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)) return glyph;
-  const auto converter = static_cast<iconv_t>(to_charset_.get());
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  to_charset_->Reset();
   char in[8];
   char out[8];
   const std::size_t length = std::min(glyph.size(), sizeof in);
@@ -53,7 +51,7 @@ std::string TerminalStrings::Shown(const std::string& ch) const {
   char* to = out;
   std::size_t left = length;
   std::size_t room = sizeof out;
-  if (iconv(converter, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0) return "?";
+  if (iconv(to_charset_->get(), &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0) return "?";
   const auto written = static_cast<std::size_t>(to - out);
   if (written != 1 || (static_cast<unsigned char>(out[0]) >= 0x80 && static_cast<unsigned char>(out[0]) < 0xA0))
     return "?";
