@@ -220,6 +220,27 @@ TEST_F(ConsoleFixture, PastedTextEndsAtItsFirstLineEndAndNeverReachesAMenu) {
   }
 }
 
+// Text from outside shown on the screen: nothing in it may reach the
+// terminal as a control, in either form of C1 (the UTF-8 one and a bare byte).
+TEST(Utf8, BlankControlsLeavesCharactersAndBlanksEveryControl) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Müller – ok", "Müller – ok"},
+      {"a\x1b]0;title\x07"
+       "b",
+       "a ]0;title b"},
+      {"tab\there\r\n", "tab here  "},
+      {"del\x7f", "del "},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi 2J"},
+      {"stray\x9b\xff", "stray  "},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8::BlankControls(c.in), c.out) << c.in;
+}
+
 TEST(Utf8, CountsCutsAndKeepsStrayBytes) {
   EXPECT_EQ(utf8::CharCount("aé€😀"), 4u);
   EXPECT_EQ(utf8::Take("aé€😀", 2), "aé");

@@ -15,6 +15,7 @@
 
 #include "console/end_signal.h"
 #include "console/keys.h"
+#include "console/utf8.h"
 
 extern char** environ;
 
@@ -168,9 +169,7 @@ std::string FirstLine(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
-    for (char& c : line)
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    std::string line = utf8::BlankControls(text.substr(at, end - at));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     const std::size_t start = line.find_first_not_of(' ');
     if (start != std::string::npos) return line.substr(start);

@@ -134,4 +134,14 @@ char32_t Decode(std::string_view one_char) {
   return code;
 }
 
+std::string BlankControls(std::string_view text) {
+  std::string shown;
+  for (const std::string_view c : Chars(text)) {
+    const char32_t code = Decode(c);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xFFFD;
+    shown += control ? std::string_view(" ") : c;
+  }
+  return shown;
+}
+
 }  // namespace korveda::utf8

@@ -62,4 +62,9 @@ std::string Encode(char32_t code);
 /// The code point of a valid sequence, or U+FFFD for a stray byte.
 char32_t Decode(std::string_view one_char);
 
+/// The text with every control character (C0, DEL, C1) and every stray byte
+/// made a blank: for text from outside (another program's message, a file
+/// another user wrote) that must not drive the terminal.
+std::string BlankControls(std::string_view text);
+
 }  // namespace korveda::utf8

@@ -52,12 +52,7 @@ std::string HolderReason(SysCalls& sys, int fd) {
   std::string_view line(buffer, static_cast<std::size_t>(got));
   line = line.substr(0, line.find('\n'));
   if (const std::size_t since = line.rfind(" since "); since != std::string_view::npos) line = line.substr(0, since);
-  std::string shown;
-  for (const std::string_view c : utf8::Chars(line)) {
-    const char32_t code = utf8::Decode(c);
-    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xFFFD;
-    shown += control ? std::string(" ") : std::string(c);
-  }
+  std::string shown = utf8::BlankControls(line);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   if (shown.find_first_not_of(' ') == std::string::npos) return {};
   return "held by " + shown;
