@@ -49,7 +49,7 @@ DataSet OneRowTable(const AppProfile& profile, const std::string& text, const st
       [&](int, std::size_t) { return utf8::Take(text, 2); });
   data.file_ref = "T";
   data.description = description;
-  for (int i = 0; i < profile.extra.count; ++i) data.extra.push_back(text);
+  for (int i = 0; i < profile.key_texts.count; ++i) data.key_texts.push_back(text);
   return data;
 }
 

@@ -50,8 +50,8 @@ DataSet Table(const AppProfile& profile, int rows, bool stray) {
       });
   data.file_ref = "JB1";
   data.description = stray ? "Depot, \"east\" \xfe" : "Depot, \"east\" \xc3\xa9";
-  for (int i = 0; i < profile.extra.count; ++i)
-    data.extra.push_back(i % 3 == 0 ? "X  Excavate" : i % 3 == 1 ? "a,\"b\" <c>" : ".          ");
+  for (int i = 0; i < profile.key_texts.count; ++i)
+    data.key_texts.push_back(i % 3 == 0 ? "X  Excavate" : i % 3 == 1 ? "a,\"b\" <c>" : ".          ");
   return data;
 }
 
@@ -65,9 +65,9 @@ DataSet Shown(const AppProfile& profile, DataSet data) {
   for (Row& row : data.rows) {
     for (std::size_t f = 0; f < row.text.size(); ++f)
       row.text[f] = utf8::PadTo(row.text[f], static_cast<std::size_t>(profile.text_widths[f]));
-    for (std::string& cell : row.cell) cell = utf8::PadTo(cell, 2);
+    for (std::string& cell : row.grid) cell = utf8::PadTo(cell, 2);
   }
-  for (std::string& key : data.extra) key = utf8::PadTo(key, static_cast<std::size_t>(profile.extra.width));
+  for (std::string& key : data.key_texts) key = utf8::PadTo(key, static_cast<std::size_t>(profile.key_texts.width));
   return data;
 }
 
@@ -302,7 +302,7 @@ TEST(CommandLine, CsvExportThenImportGivesBackTheSameRowsByteForByte) {
       const std::string file = WriteDataFile(profile, shown);
       dir.Put("JB1" + Ext(app), file);
       const Result exported = Korveda(dir, "export JB1" + Ext(app) + " -o table.csv");
-      if (profile.extra.count > 0) {
+      if (profile.key_texts.count > 0) {
         // What CSV has no place for is never dropped: the export is refused.
         EXPECT_EQ(exported.code, 1);
         EXPECT_NE(exported.err.find("--format json keeps everything"), std::string::npos) << exported.err;
@@ -634,7 +634,7 @@ TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
   for (int r = 1; r <= 171; ++r)
     for (int c = 1; c <= 36; ++c) {
       const std::string cell =
-          utf8::PadTo(data.rows[static_cast<std::size_t>(r)].cell[static_cast<std::size_t>(c - 1)], 2);
+          utf8::PadTo(data.rows[static_cast<std::size_t>(r)].grid[static_cast<std::size_t>(c - 1)], 2);
       if (cell != ". " && cell != "  ") coded.insert({r, std::string(1, schedule::ColumnLabel(c)), cell});
     }
   EXPECT_GT(coded.size(), 171u * 15);
@@ -670,7 +670,7 @@ TEST(CommandLineChart, TheGridIsOneAcrossItsHalvesAndEachBarShowsItsPercentCompl
         const bool coded = r == 1 ? c >= 16 && c <= 19 : c <= 3;
         return std::string(coded ? "X " : ". ");
       });
-  for (int i = 0; i < 12; ++i) data.extra.push_back(".          ");
+  for (int i = 0; i < 12; ++i) data.key_texts.push_back(".          ");
   dir.Put("S.SHD", WriteDataFile(ScheduleProfile(), data));
   const Result r = Korveda(dir, "chart S.SHD -o s.svg");
   ASSERT_EQ(r.code, 0) << r.err;

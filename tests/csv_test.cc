@@ -152,14 +152,14 @@ TEST(Csv, ImportOfAScheduleTakesTheGridColumnsByTheirLettersInEitherCase) {
   ASSERT_TRUE(ImportCsv(ScheduleProfile(), header + "\r\n" + line + "\r\n", settings, contents, error)) << error;
   ASSERT_EQ(contents.row_count, 1);
   EXPECT_EQ(contents.rows[0].text, (std::vector<std::string>{"R1 ", utf8::PadTo("Dig", 27), "AB", "50 "}));
-  EXPECT_EQ(contents.rows[0].cell[0], "X ");
-  EXPECT_EQ(contents.rows[0].cell[1], ". ");
-  EXPECT_EQ(contents.rows[0].cell[35], "9,");
+  EXPECT_EQ(contents.rows[0].grid[0], "X ");
+  EXPECT_EQ(contents.rows[0].grid[1], ". ");
+  EXPECT_EQ(contents.rows[0].grid[35], "9,");
   // The new keys in small letters name the same columns.
   std::string lower = header;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ASSERT_TRUE(ImportCsv(ScheduleProfile(), lower + "\n" + line + "\n", settings, contents, error)) << error;
-  EXPECT_EQ(contents.rows[0].cell[35], "9,");
+  EXPECT_EQ(contents.rows[0].grid[35], "9,");
 }
 
 }  // namespace

@@ -203,15 +203,15 @@ TEST(DataFile, TheWidestFileEachApplicationWritesIsWithinItsBound) {
         for (int i = 0; i < profile->text_widths[f]; ++i) row.text[f] += wide;
       }
       for (double& amount : row.amount) amount = -DBL_MAX;
-      for (std::string& cell : row.cell) cell = wide + wide;
+      for (std::string& cell : row.grid) cell = wide + wide;
       full.rows.push_back(row);
     }
     for (int i = 0; i < 30; ++i) full.description += wide;
     full.date = {65535, 65535, 65535};
-    for (int i = 0; i < profile->extra.count; ++i) {
+    for (int i = 0; i < profile->key_texts.count; ++i) {
       std::string text;
-      for (int k = 0; k < profile->extra.width; ++k) text += wide;
-      full.extra.push_back(text);
+      for (int k = 0; k < profile->key_texts.width; ++k) text += wide;
+      full.key_texts.push_back(text);
     }
     const std::string bytes = WriteDataFile(*profile, ToDataSet(*profile, full));
     EXPECT_EQ(bytes.size(), LargestDataFile(*profile));

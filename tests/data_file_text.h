@@ -60,7 +60,7 @@ inline DataSet TableOf(const AppProfile& profile, int rows, const std::function<
     for (std::size_t f = 0; f < row.text.size(); ++f)
       row.text[f] = utf8::Take(text(r, f), static_cast<std::size_t>(profile.text_widths[f]));
     for (std::size_t a = 0; a < row.amount.size(); ++a) row.amount[a] = amount(r, a);
-    for (std::size_t c = 0; c < row.cell.size(); ++c) row.cell[c] = cell(r, c);
+    for (std::size_t c = 0; c < row.grid.size(); ++c) row.grid[c] = cell(r, c);
   }
   return data;
 }

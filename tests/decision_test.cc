@@ -234,7 +234,7 @@ TEST(Decision, ALoadReplacesTheWholeTableAndAFailedLoadChangesNothing) {
     EXPECT_EQ(s.Line(1).substr(59, 20), "      FILE REF: SMAL");
     EXPECT_EQ(s.Trimmed(6).substr(0, 18), "  2 S2  Other task");
     for (int row = 7; row <= 19; ++row)
-      EXPECT_EQ(s.Line(row), Pad(Application::RowNumber(row - 4) + kEmptyRowLine, 80)) << row;
+      EXPECT_EQ(s.Line(row), Pad(Table::RowNumber(row - 4) + kEmptyRowLine, 80)) << row;
     // Row 4 brings rows 3 and 4 into SMAL's table: placeholders, nothing of HSE1.
     s.Run("UA4<ret>R4<ret>New<ret>EE<ret>FF<ret>FS ");
     EXPECT_EQ(s.dir().Get("SMAL.ACT").find("Task 3"), std::string::npos);

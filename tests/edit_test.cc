@@ -162,7 +162,7 @@ TEST(Edit, AScheduleIsEditedAsJsonAndKeepsItsKeyTextsAndDescription) {
       },
       [](int, std::size_t) { return 0.0; }, [](int, std::size_t) { return std::string(". "); });
   data.description = "Depot";
-  for (int i = 0; i < 12; ++i) data.extra.push_back(i == 0 ? "X  Excavate" : ".          ");
+  for (int i = 0; i < 12; ++i) data.key_texts.push_back(i == 0 ? "X  Excavate" : ".          ");
   dir.Put("JB1.SHD", WriteDataFile(ScheduleProfile(), data));
   const std::string editor =
       Editor(dir, "sed -i 's|\"percent\": 10|\"percent\": 60|; s|\"c\": null|\"c\": \"X\"|' \"$1\"", "true");
@@ -172,8 +172,8 @@ TEST(Edit, AScheduleIsEditedAsJsonAndKeepsItsKeyTextsAndDescription) {
   FileContents contents;
   ASSERT_TRUE(ReadDataFile(ScheduleProfile(), dir.Get("JB1.SHD"), contents));
   EXPECT_EQ(contents.rows[0].text[3], "60 ");
-  EXPECT_EQ(contents.rows[0].cell[2], "X ");
-  EXPECT_EQ(contents.extra[0], "X  Excavate");
+  EXPECT_EQ(contents.rows[0].grid[2], "X ");
+  EXPECT_EQ(contents.key_texts[0], "X  Excavate");
   EXPECT_EQ(contents.description, "Depot");
   EXPECT_EQ(Korveda(dir, "edit JB1.SHD --format csv").code, 1);
 }

@@ -43,7 +43,7 @@ std::string DataFile(const AppProfile& profile, std::string_view ref, int rows, 
       [](int r, std::size_t c) { return std::string((static_cast<std::size_t>(r) + c) % 3 == 0 ? "XX" : "\xc3\xa9"); });
   data.file_ref = std::string(ref);
   data.description = std::string(description);
-  for (int i = 0; i < profile.extra.count; ++i) data.extra.push_back("key " + std::to_string(i + 1));
+  for (int i = 0; i < profile.key_texts.count; ++i) data.key_texts.push_back("key " + std::to_string(i + 1));
   return WriteDataFile(profile, data);
 }
 

@@ -24,13 +24,13 @@ std::string Limits(const AppProfile& profile, const FileContents& c) {
     if (row.amount.size() != static_cast<std::size_t>(profile.amount_count)) return "wrong number of amounts";
     for (const double amount : row.amount)
       if (!std::isfinite(amount)) return "an amount that is no finite number";
-    if (row.cell.size() != static_cast<std::size_t>(profile.cell_count)) return "wrong number of cells";
-    for (const std::string& cell : row.cell)
+    if (row.grid.size() != static_cast<std::size_t>(profile.cell_count)) return "wrong number of cells";
+    for (const std::string& cell : row.grid)
       if (!Within(cell, 2)) return "grid cell wider than 2";
   }
-  if (c.extra.size() != static_cast<std::size_t>(profile.extra.count)) return "wrong number of extra lines";
-  for (const std::string& text : c.extra)
-    if (!Within(text, profile.extra.width)) return "extra line wider than its width";
+  if (c.key_texts.size() != static_cast<std::size_t>(profile.key_texts.count)) return "wrong number of key texts";
+  for (const std::string& text : c.key_texts)
+    if (!Within(text, profile.key_texts.width)) return "key text wider than its width";
   for (const int v : {c.date.day, c.date.month, c.date.year})
     if (v < 0 || v > 65535) return "date number outside 0 to 65535";
   return {};
@@ -66,13 +66,13 @@ std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
     const Row& a = first.rows[r];
     const Row& b = second.rows[r];
     if (a.text != b.text) return "text field changed in row " + std::to_string(r + 1);
-    if (a.cell != b.cell) return "grid cell changed in row " + std::to_string(r + 1);
+    if (a.grid != b.grid) return "grid cell changed in row " + std::to_string(r + 1);
     for (std::size_t i = 0; i < a.amount.size(); ++i)
       if (b.amount[i] != std::round(a.amount[i])) return "amount changed in row " + std::to_string(r + 1);
   }
   if (second.description != first.description) return "description changed";
   if (!(second.date == first.date)) return "date changed";
-  if (second.extra != first.extra) return "extra line changed";
+  if (second.key_texts != first.key_texts) return "key text changed";
   // Saved and loaded once, a table is what the file can hold ("-0" comes back
   // as a zero that is written "0"): from there on a save gives the same bytes.
   const std::string rewritten = WriteDataFile(profile, ToDataSet(profile, second));

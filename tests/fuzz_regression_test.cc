@@ -61,17 +61,17 @@ TEST(FuzzInputs, SeedsAndFoundInputsPassTheReadersChecks) {
 // The checks themselves: they find a reader that lets a field grow past its width.
 TEST(FuzzInputs, TheChecksFindAFieldWiderThanItsWidth) {
   AppProfile wide = DecisionProfile();
-  wide.read_row_extra = [](LineReader& reader, Row& row) {
+  wide.read_amounts = [](LineReader& reader, Row& row) {
     row.text[0] += reader.Text(5);
     return true;
   };
-  wide.write_row_extra = [](const Row&, std::string& out) { out += "more\r\n"; };
+  wide.write_amounts = [](const Row&, std::string& out) { out += "more\r\n"; };
   const std::string bytes = "  AB\r\n  1\r\nA\r\nB\r\nC\r\nD\r\nE\r\nF\r\nmore\r\n\r\n1\r\n1\r\n2000\r\n";
   EXPECT_EQ(fuzz::CheckRoundTrip(wide, bytes), "accepted file: text field wider than its width");
   EXPECT_EQ(fuzz::CheckRoundTrip(DecisionProfile(), bytes), "");
   // A value that changes on the way through the file is found too.
   AppProfile lossy = DecisionProfile();
-  lossy.write_row_extra = [](const Row&, std::string& out) { out += "x\r\n"; };
+  lossy.write_amounts = [](const Row&, std::string& out) { out += "x\r\n"; };
   EXPECT_EQ(fuzz::CheckRoundTrip(lossy, "  AB\r\n  1\r\nA\r\nB\r\nC\r\nD\r\nE\r\nF\r\n\r\n1\r\n1\r\n2000\r\n"),
             "description changed");
 }

@@ -43,8 +43,8 @@ DataSet Widest(const AppProfile& profile, const std::string& c) {
       [](int, std::size_t) { return -1.7976931348623157e308; }, [&](int, std::size_t) { return full(2); });
   data.file_ref = full(4);
   data.description = full(30);
-  for (int i = 0; i < profile.extra.count; ++i)
-    data.extra.push_back(full(static_cast<std::size_t>(profile.extra.width)));
+  for (int i = 0; i < profile.key_texts.count; ++i)
+    data.key_texts.push_back(full(static_cast<std::size_t>(profile.key_texts.width)));
   return data;
 }
 
@@ -55,7 +55,7 @@ TEST(ImportBound, TheWidestExportOfEveryTableFitsSeveralTimesOverAndIsImported) 
     for (const auto& [format, c] : {std::pair<std::string, std::string>{"csv", "\xf0\x9f\x98\x80"},
                                     std::pair<std::string, std::string>{"json", "\x01"}}) {
       // A SCHEDULE goes only to JSON: CSV has no place for its key texts.
-      if (format == "csv" && app.profile().extra.count > 0) continue;
+      if (format == "csv" && app.profile().key_texts.count > 0) continue;
       ScratchDir dir;
       const DataSet data = Widest(app.profile(), c);
       const std::string ext(app.profile().data_extension);

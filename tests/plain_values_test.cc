@@ -62,8 +62,8 @@ DataSet CaseTable(const AppProfile& profile, const std::vector<std::string>& wid
       [](int r, std::size_t c) { return std::string((r + c) % 3 == 0 ? "X " : ". "); });
   data.file_ref = " JB1";
   data.description = "Depot, \"east\"";
-  for (int i = 0; i < profile.extra.count; ++i)
-    data.extra.push_back(utf8::PadTo(i % 2 == 0 ? "X  Dig,\"it\"" : ".", 11));
+  for (int i = 0; i < profile.key_texts.count; ++i)
+    data.key_texts.push_back(utf8::PadTo(i % 2 == 0 ? "X  Dig,\"it\"" : ".", 11));
   return data;
 }
 
@@ -94,7 +94,7 @@ TEST(PlainValues, EveryApplicationExportsAwkwardTextsPlainAndImportsThemBackAsSh
     }
     EXPECT_EQ(json["reference"], "JB1");
     EXPECT_EQ(json["updated"], "2025-06-07");
-    if (profile.extra.count > 0) {
+    if (profile.key_texts.count > 0) {
       EXPECT_EQ(json["keys"][0], "X  Dig,\"it\"");
       EXPECT_TRUE(json["keys"][1].is_null());
       EXPECT_EQ(json["rows"][0]["c"], "X");
@@ -108,7 +108,7 @@ TEST(PlainValues, EveryApplicationExportsAwkwardTextsPlainAndImportsThemBackAsSh
     EXPECT_EQ(dir.Get("J2" + Ext(profile)), WriteDataFile(profile, expected)) << profile.title;
 
     const Result csv_export = Korveda(dir, "export JB1" + Ext(profile) + " -o t.csv");
-    if (profile.extra.count > 0) {
+    if (profile.key_texts.count > 0) {
       EXPECT_EQ(csv_export.code, 1) << profile.title;
       continue;
     }

@@ -62,7 +62,7 @@ echo 'request id is office-1 (1 file(s))'
         [](int, std::size_t) { return 0.0; }, [](int, std::size_t) { return std::string("X "); });
     table.file_ref = "JB1";
     table.description = "Depot";
-    for (int i = 0; i < profile.extra.count; ++i) table.extra.push_back("key        ");
+    for (int i = 0; i < profile.key_texts.count; ++i) table.key_texts.push_back("key        ");
     return WriteDataFile(profile, table);
   }
   static constexpr const char* kAccented =

@@ -333,7 +333,7 @@ TEST(Rescue, AmountsGridCellsAndKeyTextsAreRescued) {
     FileContents contents;
     ASSERT_TRUE(ReadDataFile(ScheduleProfile(), s.dir().Get("None.SHD.save"), contents));
     ASSERT_EQ(contents.row_count, 2);
-    EXPECT_EQ(contents.rows[1].cell[2], "XY");
+    EXPECT_EQ(contents.rows[1].grid[2], "XY");
   }
   {
     EndableSession s;
@@ -343,10 +343,10 @@ TEST(Rescue, AmountsGridCellsAndKeyTextsAreRescued) {
     ASSERT_EQ(s.dir().Names(), Names{"None.SHD.save"});
     FileContents contents;
     ASSERT_TRUE(ReadDataFile(ScheduleProfile(), s.dir().Get("None.SHD.save"), contents));
-    ASSERT_EQ(contents.extra.size(), 12u);
-    EXPECT_EQ(Typed(contents.extra[0]), "first");
-    EXPECT_EQ(Typed(contents.extra[1]), "second");
-    EXPECT_EQ(Typed(contents.extra[2]), ".");
+    ASSERT_EQ(contents.key_texts.size(), 12u);
+    EXPECT_EQ(Typed(contents.key_texts[0]), "first");
+    EXPECT_EQ(Typed(contents.key_texts[1]), "second");
+    EXPECT_EQ(Typed(contents.key_texts[2]), ".");
   }
 }
 

@@ -117,9 +117,9 @@ void Fill(Random& random, const AppProfile& profile, DataSet& data) {
     Row& row = data.rows[static_cast<std::size_t>(r)];
     for (std::size_t f = 0; f < row.text.size(); ++f) row.text[f] = random.Text(profile.text_widths[f]);
     for (double& amount : row.amount) amount = random.Amount();
-    for (std::string& cell : row.cell) cell = random.Text(2);
+    for (std::string& cell : row.grid) cell = random.Text(2);
   }
-  for (std::string& text : data.extra) text = random.Text(profile.extra.width);
+  for (std::string& text : data.key_texts) text = random.Text(profile.key_texts.width);
 }
 
 TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
@@ -131,8 +131,9 @@ TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
       SCOPED_TRACE(std::string(app.name) + " case " + std::to_string(n));
       Rig rig;
       Application saver(rig.platform, profile);
-      DataSet& data = saver.data();
-      data.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
+      DataSet& data = saver.table().data();
+      data.key_texts.assign(static_cast<std::size_t>(profile.key_texts.count),
+                            std::string(profile.key_texts.placeholder));
       Fill(random, profile, data);
       rig.keys.Add(" ");
       ASSERT_TRUE(saver.SaveData()) << "file ref " << ::testing::PrintToString(data.file_ref);
@@ -144,7 +145,7 @@ TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
       rig.keys.Add("<ret> n");
       loader.LoadData();
       ASSERT_EQ(rig.keys.Remaining(), 0u);
-      const DataSet& back = loader.data();
+      const DataSet& back = loader.table().data();
       // The backup question comes only after a load that succeeded.
       ASSERT_EQ(rig.console.screen().Line(21).substr(0, 18), "Backup data (y/n)?");
 
@@ -154,7 +155,7 @@ TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
         const Row& want = data.rows[static_cast<std::size_t>(r)];
         const Row& got = back.rows[static_cast<std::size_t>(r)];
         ASSERT_EQ(got.text, want.text) << "row " << r;
-        ASSERT_EQ(got.cell, want.cell) << "row " << r;
+        ASSERT_EQ(got.grid, want.grid) << "row " << r;
         ASSERT_EQ(got.amount.size(), want.amount.size());
         for (std::size_t a = 0; a < want.amount.size(); ++a)
           ASSERT_EQ(got.amount[a], std::round(want.amount[a]))
@@ -162,7 +163,7 @@ TEST(RoundTrip, RandomTablesOfEveryApplicationComeBackFromTheirDataFile) {
       }
       EXPECT_EQ(back.description, data.description);
       EXPECT_EQ(back.update_date, data.update_date);
-      EXPECT_EQ(back.extra, data.extra);
+      EXPECT_EQ(back.key_texts, data.key_texts);
       EXPECT_FALSE(back.unsaved);
       ++cases;
       rows += data.row_count;

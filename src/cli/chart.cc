@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
 #include "console/utf8.h"
 #include "framework/data_file.h"
+#include "framework/print_out.h"
 
 namespace korveda::cli {
 
@@ -76,7 +76,16 @@ std::string TrimmedEnd(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-bool IsCode(std::string_view padded) { return padded != schedule::kDottedCell && padded != schedule::kBlankCell; }
+// SCHEDULE's grid as its profile gives it.
+const AppProfile& Grid() { return ScheduleProfile(); }
+int Columns() { return Grid().cell_count; }
+char ColumnLabel(int column) { return Grid().cell_labels[static_cast<std::size_t>(column - 1)]; }
+std::string PaddedCell(std::string_view cell) { return utf8::PadTo(cell, static_cast<std::size_t>(Grid().cell_width)); }
+
+// Neither the never-entered dots nor the blanks the grid shows them as.
+bool IsCode(std::string_view padded) {
+  return padded != Grid().cell_placeholder && padded.find_first_not_of(' ') != std::string_view::npos;
+}
 
 // The 36 columns as one grid: the screen shows them in two halves, but a bar runs on across the middle.
 int ColumnX(int column) { return kGridLeft + (column - 1) * kCellWidth; }
@@ -107,15 +116,15 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   // The codes of the legend were counted where they stand in the grid.
   Xml again;
   const int rows = contents.row_count;
-  const int grid_right = ColumnX(schedule::kColumns) + kCellWidth;
+  const int grid_right = ColumnX(Columns()) + kCellWidth;
   const int width = grid_right + kFigureRoom + kMargin;
 
   // One colour per code, in the order the codes first appear.
   std::map<std::string, std::string> colour;
   std::vector<std::string> codes;
   for (const Row& row : contents.rows)
-    for (const std::string& cell : row.cell) {
-      const std::string padded = utf8::PadTo(cell, schedule::kCellWidth);
+    for (const std::string& cell : row.grid) {
+      const std::string padded = PaddedCell(cell);
       if (IsCode(padded) && !colour.count(padded)) {
         colour[padded] = Colour(codes.size());
         codes.push_back(padded);
@@ -134,25 +143,20 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   out += "<rect x=\"0\" y=\"0\" width=\"" + Number(width) + "\" height=\"" + Number(height) + "\" fill=\"#ffffff\"/>\n";
 
   // The print-out's title and file line.
-  const Date& d = contents.date;
-  std::string reference = contents.file_ref;
-  if (utf8::CharCount(reference) < 4) reference.insert(0, 4 - utf8::CharCount(reference), ' ');
-  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop) +
-         "\" font-size=\"14\" font-weight=\"bold\">SCHEDULE</text>\n";
+  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop) + "\" font-size=\"14\" font-weight=\"bold\">" +
+         std::string(Grid().title) + "</text>\n";
   out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop + 18) + "\">" +
-         xml("FILE REF: " + reference + "    " + contents.description + "    Updated... " + std::to_string(d.day) +
-             "/" + std::to_string(d.month) + "/" + std::to_string(d.year)) +
-         "</text>\n";
+         xml(PrintFileLine(Grid(), contents.file_ref, contents.description, contents.date)) + "</text>\n";
 
   // Headings and column letters.
   const int field_x[] = {kMargin + 28, kMargin + 56, kMargin + 240, kMargin + 262};
-  const char* const headings[] = {"Ref", "Programme description", "By", "%"};
   out += "<g font-weight=\"bold\">\n";
   for (int f = 0; f < 4; ++f)
-    out += "<text x=\"" + Number(field_x[f]) + "\" y=\"" + Number(kLettersBaseline) + "\">" + headings[f] + "</text>\n";
-  for (int c = 1; c <= schedule::kColumns; ++c)
+    out += "<text x=\"" + Number(field_x[f]) + "\" y=\"" + Number(kLettersBaseline) + "\">" +
+           TrimmedEnd(Grid().headings[static_cast<std::size_t>(f)]) + "</text>\n";
+  for (int c = 1; c <= Columns(); ++c)
     out += "<text class=\"letter\" x=\"" + Number(ColumnX(c) + kCellWidth / 2) + "\" y=\"" + Number(kLettersBaseline) +
-           "\" text-anchor=\"middle\">" + schedule::ColumnLabel(c) + "</text>\n";
+           "\" text-anchor=\"middle\">" + ColumnLabel(c) + "</text>\n";
   out += "</g>\n";
 
   // Bands, then the grid lines over them, then the bars.
@@ -171,9 +175,9 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
     out += "</g>\n";
   }
   out += "<g stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
-  for (int c = 1; c <= schedule::kColumns + 1; ++c) {
+  for (int c = 1; c <= Columns() + 1; ++c) {
     // The line on each column's left edge, and the right edge of each half.
-    const int x = c <= schedule::kColumns ? ColumnX(c) : grid_right;
+    const int x = c <= Columns() ? ColumnX(c) : grid_right;
     out += "<line x1=\"" + Number(x) + "\" y1=\"" + Number(kFirstBand) + "\" x2=\"" + Number(x) + "\" y2=\"" +
            Number(kFirstBand + rows * kBandHeight) + "\"/>\n";
   }
@@ -182,11 +186,11 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   for (int r = 1; r <= rows; ++r) {
     const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
     const int top = kFirstBand + (r - 1) * kBandHeight;
-    for (int c = 1; c <= schedule::kColumns; ++c) {
-      const std::string padded = utf8::PadTo(row.cell[static_cast<std::size_t>(c - 1)], schedule::kCellWidth);
+    for (int c = 1; c <= Columns(); ++c) {
+      const std::string padded = PaddedCell(row.grid[static_cast<std::size_t>(c - 1)]);
       if (!IsCode(padded)) continue;
       const std::string code = xml(padded);
-      const std::string label = std::string(1, schedule::ColumnLabel(c));
+      const std::string label = std::string(1, ColumnLabel(c));
       out += "<rect class=\"bar\" data-row=\"" + Number(r) + "\" data-column=\"" + label + "\" data-code=\"" + code +
              "\" x=\"" + Number(ColumnX(c)) + "\" y=\"" + Number(top + 2) + "\" width=\"" + Number(kCellWidth) +
              "\" height=\"" + Number(kBandHeight - 4) + "\" fill=\"" + colour[padded] + "\"><title>row " + Number(r) +
@@ -204,8 +208,8 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
     const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
     const auto percent = Percent(row);
     int first = 0, last = 0;
-    for (int c = 1; c <= schedule::kColumns; ++c)
-      if (IsCode(utf8::PadTo(row.cell[static_cast<std::size_t>(c - 1)], schedule::kCellWidth))) {
+    for (int c = 1; c <= Columns(); ++c)
+      if (IsCode(PaddedCell(row.grid[static_cast<std::size_t>(c - 1)]))) {
         if (first == 0) first = c;
         last = c;
       }
@@ -224,13 +228,13 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   // first word is a code of the grid gets that code's colour.
   out += "<g class=\"legend\">\n";
   out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(legend_top) + "\" font-weight=\"bold\">KEY:</text>\n";
-  for (std::size_t i = 0; i < contents.extra.size(); ++i) {
-    const std::string& text = contents.extra[i];
+  for (std::size_t i = 0; i < contents.key_texts.size(); ++i) {
+    const std::string& text = contents.key_texts[i];
     const int x = kMargin + static_cast<int>(i / 4) * kKeyColumnWidth;
     const int baseline = legend_top + static_cast<int>(i % 4 + 1) * kBandHeight;
     const std::string trimmed = TrimmedEnd(text);
     const std::string first_word = trimmed.substr(0, trimmed.find(' '));
-    const auto match = colour.find(utf8::PadTo(first_word, schedule::kCellWidth));
+    const auto match = colour.find(PaddedCell(first_word));
     if (!first_word.empty() && utf8::CharCount(first_word) <= 2 && match != colour.end())
       out += "<rect x=\"" + Number(x) + "\" y=\"" + Number(baseline - 10) + "\" width=\"12\" height=\"12\" fill=\"" +
              match->second + "\"/>\n";
@@ -258,7 +262,7 @@ int RunChart(const Options& options) {
   Classified classified;
   const auto contents = ReadTable(path, classified);
   if (!contents) return 1;
-  if (classified.profile != &ScheduleProfile()) {
+  if (classified.profile != &Grid()) {
     Complain(path + ": a chart is drawn from a SCHEDULE file (.SHD, .SXD or a rescue file of one)");
     return 1;
   }

@@ -214,7 +214,7 @@ std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes) {
   if (!next("the description")) return problem;
   for (const char* what : {"the day of the date", "the month of the date", "the year of the date"})
     if (!whole(what, 0, 65535, part)) return problem;
-  for (int i = 1; i <= profile.extra.count; ++i)
+  for (int i = 1; i <= profile.key_texts.count; ++i)
     if (!next("key text " + std::to_string(i))) return problem;
   return {};
 }

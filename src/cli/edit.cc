@@ -12,7 +12,6 @@
 #include "cli/data_files.h"
 #include "cli/export.h"
 #include "cli/import.h"
-#include "framework/file_lock.h"
 #include "framework/io_result.h"
 
 namespace korveda::cli {
@@ -132,8 +131,8 @@ int RunEdit(const Options& options) {
     return 1;
   }
   // SCHEDULE's key texts and description have no place in CSV.
-  const bool json = options.format == "json" || (options.format.empty() && profile.extra.count > 0);
-  if (!json && profile.extra.count > 0) {
+  const bool json = options.format == "json" || (options.format.empty() && profile.key_texts.count > 0);
+  if (!json && profile.key_texts.count > 0) {
     Complain(path + ": a " + std::string(profile.title) +
              " table's description, date and key texts do not fit in CSV; use --format json");
     return 1;
@@ -141,8 +140,8 @@ int RunEdit(const Options& options) {
   const Location where = Locate(path);
   FileSystem files(where.directory);
   // Held from before the export until the table is written: no other copy changes it meanwhile.
-  FileLock lock;
-  if (lock.Take(files, where.name) != kOk) {
+  TableStore store(files, profile);
+  if (store.Lock(where.name) != kOk) {
     Complain(path + ": " + std::string(IoResultText(kAccessDenied)) +
              " (another copy of the program holds it); nothing changed");
     return 1;
@@ -182,7 +181,7 @@ int RunEdit(const Options& options) {
     std::string error;
     if (json ? ImportJson(profile, table, settings, changed, error)
              : ImportCsv(profile, table, settings, changed, error)) {
-      return WriteOverTable(files, profile, path, where.name, settings.default_reference, changed, true) ? 0 : 1;
+      return WriteOverTable(store, path, where.name, settings.default_reference, changed, true) ? 0 : 1;
     }
     // Back to the editor with the problem on top, as crontab -e does.
     const std::string again = std::string(kCommentStart) + "korveda: " + Escaped(error) + "\n" +

@@ -97,9 +97,9 @@ std::string ExportJson(const AppProfile& profile, const FileContents& contents, 
     rows.push_back(std::move(object));
   }
   doc["rows"] = std::move(rows);
-  if (profile.extra.count > 0) {
+  if (profile.key_texts.count > 0) {
     Json keys = Json::array();
-    for (const std::string& key : contents.extra) {
+    for (const std::string& key : contents.key_texts) {
       const auto plain = PlainValue(key);
       keys.push_back(plain ? Json(text(*plain)) : Json(nullptr));
     }
@@ -122,7 +122,7 @@ int RunExport(const Options& options) {
                " byte(s) that are no UTF-8 character written as U+FFFD (JSON holds only UTF-8); "
                "an import of this export will not give back the same file");
   } else {
-    if (classified.profile->extra.count > 0) {
+    if (classified.profile->key_texts.count > 0) {
       // CSV is one table of rows: a description, a date and key texts have no
       // place in it that a spreadsheet or sc would not take for a row.
       Complain(path + ": a " + std::string(classified.profile->title) +

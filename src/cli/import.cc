@@ -11,7 +11,6 @@
 #include "cli/export.h"
 #include "cli/table.h"
 #include "console/utf8.h"
-#include "framework/file_lock.h"
 #include "framework/io_result.h"
 
 namespace korveda::cli {
@@ -237,14 +236,15 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
         if (!Fit(text, column.width, settings.cut, where, error)) return false;
         plain = std::move(text);
       }
-      (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = HeldValue(plain, column.width);
+      (column.kind == Column::Kind::Text ? row.text : row.grid)[column.index] = HeldValue(plain, column.width);
     }
     contents.rows.push_back(std::move(row));
   }
   if (!error.empty()) return false;
   contents.row_count = static_cast<int>(contents.rows.size());
   contents.date = settings.today;
-  contents.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
+  contents.key_texts.assign(static_cast<std::size_t>(profile.key_texts.count),
+                            std::string(profile.key_texts.placeholder));
   return HeaderValues(settings, settings.default_reference, "", contents, error);
 }
 
@@ -398,7 +398,7 @@ class JsonImport {
     for (const auto& [name, value] : doc.items()) {
       (void)value;
       if (name != "application" && name != "reference" && name != "description" && name != "updated" &&
-          name != "rows" && !(name == "keys" && profile_.extra.count > 0))
+          name != "rows" && !(name == "keys" && profile_.key_texts.count > 0))
         return Fail("/" + LineNotingBuilder::Escaped(name), "unknown key " + Quoted(name));
     }
     if (doc.contains("application")) {
@@ -500,7 +500,7 @@ class JsonImport {
           std::string problem;
           if (!Fit(*plain, column.width, settings_.cut, where, problem)) return Fail(path, problem);
         }
-        (column.kind == Column::Kind::Text ? row.text : row.cell)[column.index] = HeldValue(plain, column.width);
+        (column.kind == Column::Kind::Text ? row.text : row.grid)[column.index] = HeldValue(plain, column.width);
       }
       contents.rows.push_back(std::move(row));
     }
@@ -509,7 +509,7 @@ class JsonImport {
   }
 
   bool Keys(const Json& doc, FileContents& contents) {
-    const int count = profile_.extra.count;
+    const int count = profile_.key_texts.count;
     if (count == 0) return true;
     if (!doc.contains("keys")) return Fail("", "no \"keys\"");
     const Json& keys = doc["keys"];
@@ -518,14 +518,14 @@ class JsonImport {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::string where = "key text " + std::to_string(i + 1);
       if (keys[i].is_null()) {
-        contents.extra.push_back(HeldKey(profile_, std::nullopt));
+        contents.key_texts.push_back(HeldKey(profile_, std::nullopt));
         continue;
       }
       if (!keys[i].is_string()) return Fail("/keys", where + " is not a text or null");
       std::string text = keys[i].get<std::string>();
       std::string problem;
-      if (!Fit(text, profile_.extra.width, settings_.cut, where, problem)) return Fail("/keys", problem);
-      contents.extra.push_back(HeldKey(profile_, text));
+      if (!Fit(text, profile_.key_texts.width, settings_.cut, where, problem)) return Fail("/keys", problem);
+      contents.key_texts.push_back(HeldKey(profile_, text));
     }
     return true;
   }
@@ -545,8 +545,8 @@ bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportS
   // Every field of every row, the rows and their objects, the key texts and
   // the few values of the header, twice over.
   const std::size_t columns = TableColumns(profile).size();
-  const std::size_t most =
-      static_cast<std::size_t>(profile.capacity) * (columns + 1) + static_cast<std::size_t>(profile.extra.count) + 8;
+  const std::size_t most = static_cast<std::size_t>(profile.capacity) * (columns + 1) +
+                           static_cast<std::size_t>(profile.key_texts.count) + 8;
   LineNotingBuilder builder(&line, 2 * most);
   const LineCountingIterator first(bytes.data(), &line), last(bytes.data() + bytes.size(), &line);
   if (!Json::sax_parse(first, last, &builder)) {
@@ -643,13 +643,14 @@ int RunImport(const Options& options) {
   }
 
   FileSystem files(target.directory);
+  TableStore store(files, profile);
   // A running copy that holds the table would otherwise save over the import, or the import over its work.
-  FileLock lock;
-  if (const int code = lock.Take(files, target.name); code != kOk) {
+  if (const int code = store.Lock(target.name); code != kOk) {
     // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
+    const std::string holder = store.TakeLockHolder();
     Complain(options.to + ": " + std::string(IoResultText(code)) +
-             (lock.Holder().empty() ? std::string(" (its lock cannot be had)")
-                                    : " (another copy of the program holds it: " + lock.Holder() + ")") +
+             (holder.empty() ? std::string(" (its lock cannot be had)")
+                             : " (another copy of the program holds it: " + holder + ")") +
              "; nothing written");
     return 1;
   }
@@ -664,25 +665,23 @@ int RunImport(const Options& options) {
              " is there already; nothing written (--force makes it the backup and writes the new file)");
     return 1;
   }
-  return WriteOverTable(files, profile, options.to, target.name, settings.default_reference, contents,
-                        existing.has_value())
-             ? 0
-             : 1;
+  return WriteOverTable(store, options.to, target.name, settings.default_reference, contents, existing.has_value()) ? 0
+                                                                                                                    : 1;
 }
 
-bool WriteOverTable(FileSystem& files, const AppProfile& profile, const std::string& shown, const std::string& name,
-                    const std::string& reference, const FileContents& contents, bool existing) {
-  const std::string file = WriteDataFile(profile, ToDataSet(profile, contents));
+bool WriteOverTable(TableStore& store, const std::string& shown, const std::string& name, const std::string& reference,
+                    const FileContents& contents, bool existing) {
+  const DataSet table = ToDataSet(store.profile(), contents);
   if (existing) {
     // The File menu's backup: the old data file becomes the backup, replacing the old backup.
-    const int code = MoveToBackup(files, profile, reference);
+    const int code = store.MoveToBackup(reference);
     if (code != kOk) {
       Complain(shown + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
                "; nothing written");
       return false;
     }
   }
-  const int code = files.WriteFile(name, file);
+  const int code = store.WriteAs(table, name);
   if (code != kOk) {
     Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is the backup now" : ""));
     return false;

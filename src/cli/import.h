@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "console/clock.h"
 #include "framework/data_file.h"
+#include "framework/table_store.h"
 
 namespace korveda::cli {
 
@@ -45,10 +46,10 @@ bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportS
 
 int RunImport(const Options& options);
 
-/// Writes the contents as the data file `name` of the directory; when
-/// `existing`, the old file becomes the backup first. The caller holds the
-/// table's lock. False after a message on standard error naming `shown`.
-bool WriteOverTable(FileSystem& files, const AppProfile& profile, const std::string& shown, const std::string& name,
-                    const std::string& reference, const FileContents& contents, bool existing);
+/// Writes the contents as the data file `name` of the store's directory;
+/// when `existing`, the old file becomes the backup first. The store holds
+/// the table's lock. False after a message on standard error naming `shown`.
+bool WriteOverTable(TableStore& store, const std::string& shown, const std::string& name, const std::string& reference,
+                    const FileContents& contents, bool existing);
 
 }  // namespace korveda::cli

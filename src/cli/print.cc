@@ -1,13 +1,14 @@
 #include "cli/print.h"
 
-#include "apps/suite_apps.h"
+#include <algorithm>
+
 #include "cli/data_files.h"
-#include "console/console.h"
 #include "console/end_signal.h"
 #include "console/keys.h"
 #include "console/printer.h"
 #include "console/spool_printer.h"
-#include "framework/application.h"
+#include "framework/print_out.h"
+#include "framework/table.h"
 
 namespace korveda::cli {
 
@@ -16,29 +17,27 @@ int RunPrint(const Options& options) {
   Classified classified;
   auto contents = ReadTable(path, classified);
   if (!contents) return 1;
-  if (options.full && classified.profile != &ScheduleProfile()) {
-    Complain(path + ": --full is SCHEDULE's F)ull listing; this is a " + std::string(classified.profile->title) +
-             " file");
+  const AppProfile& profile = *classified.profile;
+  const bool full_grid = std::any_of(profile.print_keys.begin(), profile.print_keys.end(),
+                                     [](const PrintKey& key) { return key.choice == PrintChoice::FullGrid; });
+  if (options.full && !full_grid) {
+    Complain(path + ": --full is SCHEDULE's F)ull listing; this is a " + std::string(profile.title) + " file");
     return 1;
   }
-  // The application itself, on a screen nobody sees, with the loaded table
-  // and the one key of its print menu; the job goes to lp as P)rint hands it
-  // on, or the printer keeps it for standard output.
+  // The print-out P)rint makes of the table; the job goes to lp as P)rint
+  // hands it on, or the printer keeps it for standard output.
+  Table table(profile);
+  table.Take(std::move(*contents));
+  const PrintOut out = MakePrintOut(table, options.full ? PrintChoice::FullGrid : PrintChoice::ThisTable);
   CapturePrinter captured;
   SpoolPrinter spooler(SpoolPrinter::kDefaultLimit, options.destination);
   Printer& printer = options.lp ? static_cast<Printer&>(spooler) : captured;
-  ScriptKeys keys(options.full ? "F" : "T");
-  SystemClock clock;
-  Console console(keys, clock);
-  FileSystem files(Locate(path).directory);
-  Platform platform{console, printer, files};
-  Application app(platform, *classified.profile);
   // Ended while lp works, lp is ended too rather than left to print what it
   // had read of the job.
   if (options.lp) InstallEndSignalHandlers();
   PrintOutcome outcome;
   try {
-    outcome = app.PrintContents(std::move(*contents));
+    outcome = SendPrintOut(printer, out, table);
   } catch (const InputEnded& ended) {
     return ended.signal != 0 ? 128 + ended.signal : 1;
   }

@@ -1,7 +1,6 @@
 #include "cli/table.h"
 
 #include "apps/budget/amount.h"
-#include "apps/schedule/schedule.h"
 #include "console/utf8.h"
 #include "framework/file_system.h"
 
@@ -15,20 +14,11 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-// The short names of each application's texts and amounts, in screen order:
-// stable whatever the screens' headings say.
-std::vector<std::string_view> ShortNames(std::string_view title) {
-  if (title == "BUDGET") return {"reqn", "goods", "supplier", "order", "est", "bud", "val", "rev"};
-  if (title == "SCHEDULE") return {"ref", "description", "by", "percent"};
-  if (title == "REGISTER") return {"ref", "number", "rev", "description", "date", "issued"};
-  return {"ref", "task", "for", "by", "done", "when"};
-}
-
 }  // namespace
 
 std::vector<Column> TableColumns(const AppProfile& profile) {
   std::vector<Column> columns;
-  const std::vector<std::string_view> keys = ShortNames(profile.title);
+  const std::vector<std::string_view>& keys = profile.column_keys;
   std::size_t n = 0;
   auto add = [&](Column::Kind kind, std::size_t index, int width) {
     const std::string heading = n < profile.headings.size() ? Trimmed(profile.headings[n]) : std::string();
@@ -41,9 +31,9 @@ std::vector<Column> TableColumns(const AppProfile& profile) {
   // SCHEDULE's % complete is a text of digits.
   for (Column& column : columns) column.numeric = column.key == "percent";
   for (std::size_t i = 0; i < static_cast<std::size_t>(profile.cell_count); ++i) {
-    const char label = schedule::ColumnLabel(static_cast<int>(i) + 1);
+    const char label = i < profile.cell_labels.size() ? profile.cell_labels[i] : '?';
     const char lower = label >= 'A' && label <= 'Z' ? static_cast<char>(label - 'A' + 'a') : label;
-    columns.push_back({std::string(1, lower), std::string(1, label), Column::Kind::Cell, i, schedule::kCellWidth});
+    columns.push_back({std::string(1, lower), std::string(1, label), Column::Kind::Cell, i, profile.cell_width});
   }
   return columns;
 }
@@ -61,7 +51,7 @@ std::string FieldText(const Row& row, const Column& column) {
     case Column::Kind::Amount:
       return FormatAmount(row.amount[column.index], 0);
     case Column::Kind::Cell:
-      return row.cell[column.index];
+      return row.grid[column.index];
   }
   return {};
 }
@@ -78,8 +68,8 @@ std::string HeldValue(const std::optional<std::string>& plain, int width) {
 }
 
 std::string HeldKey(const AppProfile& profile, const std::optional<std::string>& plain) {
-  if (!plain) return std::string(profile.extra.placeholder);
-  return utf8::PadTo(*plain, static_cast<std::size_t>(profile.extra.width));
+  if (!plain) return std::string(profile.key_texts.placeholder);
+  return utf8::PadTo(*plain, static_cast<std::size_t>(profile.key_texts.width));
 }
 
 std::string ColumnNames(const std::vector<Column>& columns) {

@@ -14,7 +14,7 @@ Row PlaceholderRow(const AppProfile& profile) {
   Row row;
   row.text.assign(profile.text_widths.size(), std::string(kEmptyField));
   row.amount.assign(static_cast<std::size_t>(profile.amount_count), 0.0);
-  row.cell.assign(static_cast<std::size_t>(profile.cell_count), std::string(profile.cell_placeholder));
+  row.grid.assign(static_cast<std::size_t>(profile.cell_count), std::string(profile.cell_placeholder));
   return row;
 }
 
@@ -199,7 +199,7 @@ DataSet ToDataSet(const AppProfile& profile, const FileContents& contents) {
   data.row_count = contents.row_count;
   for (int r = 1; r <= contents.row_count; ++r)
     data.rows[static_cast<std::size_t>(r)] = contents.rows[static_cast<std::size_t>(r - 1)];
-  data.extra = contents.extra;
+  data.key_texts = contents.key_texts;
   return data;
 }
 
@@ -210,14 +210,14 @@ std::string WriteDataFile(const AppProfile& profile, const DataSet& data) {
   for (int r = 1; r <= data.row_count; ++r) {
     const Row& row = data.rows[static_cast<std::size_t>(r)];
     for (const std::string& field : row.text) Put(out, field);
-    for (const std::string& cell : row.cell) Put(out, cell);
-    if (profile.write_row_extra) profile.write_row_extra(row, out);
+    for (const std::string& cell : row.grid) Put(out, cell);
+    if (profile.write_amounts) profile.write_amounts(row, out);
   }
   Put(out, data.description);
   Put(out, std::to_string(data.update_date.day));
   Put(out, std::to_string(data.update_date.month));
   Put(out, std::to_string(data.update_date.year));
-  for (const std::string& text : data.extra) Put(out, text);
+  for (const std::string& text : data.key_texts) Put(out, text);
   return out;
 }
 
@@ -239,10 +239,10 @@ bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& c
     Row row;
     row.text.resize(profile.text_widths.size());
     row.amount.resize(static_cast<std::size_t>(profile.amount_count));
-    row.cell.resize(static_cast<std::size_t>(profile.cell_count));
+    row.grid.resize(static_cast<std::size_t>(profile.cell_count));
     for (std::size_t f = 0; f < profile.text_widths.size(); ++f) reader.TextInto(row.text[f], profile.text_widths[f]);
-    for (std::string& cell : row.cell) reader.TextInto(cell, 2);
-    if (profile.read_row_extra && !profile.read_row_extra(reader, row)) return false;
+    for (std::string& cell : row.grid) reader.TextInto(cell, 2);
+    if (profile.read_amounts && !profile.read_amounts(reader, row)) return false;
     contents.rows.push_back(std::move(row));
   }
   contents.description = reader.Text(30);
@@ -252,7 +252,7 @@ bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& c
   for (long v : {day, month, year})
     if (v < 0 || v > 65535) return false;
   contents.date = {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
-  for (int i = 0; i < profile.extra.count; ++i) contents.extra.push_back(reader.Text(profile.extra.width));
+  for (int i = 0; i < profile.key_texts.count; ++i) contents.key_texts.push_back(reader.Text(profile.key_texts.width));
   return !reader.Overlong();
 }
 
@@ -269,7 +269,7 @@ std::size_t LargestDataFile(const AppProfile& profile) {
   row += static_cast<std::size_t>(profile.cell_count) * text(2);
   row += static_cast<std::size_t>(profile.amount_count) * kAmount;
   return text(4) + count + static_cast<std::size_t>(profile.capacity) * row + text(30) + 3 * kNumber +
-         static_cast<std::size_t>(profile.extra.count) * text(profile.extra.width);
+         static_cast<std::size_t>(profile.key_texts.count) * text(profile.key_texts.width);
 }
 
 std::size_t DataFileLimit(const AppProfile& profile) {

@@ -72,7 +72,7 @@ struct FileContents {
   std::vector<Row> rows;  // rows 1 to row_count, index 0 is row 1
   std::string description;
   Date date;
-  std::vector<std::string> extra;
+  std::vector<std::string> key_texts;
   bool operator==(const FileContents&) const = default;
 };
 

@@ -15,7 +15,8 @@ inline constexpr std::string_view kEmptyField = ".";
 struct Row {
   std::vector<std::string> text;
   std::vector<double> amount;
-  std::vector<std::string> cell;
+  /// SCHEDULE's grid: one code of two characters per column.
+  std::vector<std::string> grid;
   bool operator==(const Row&) const = default;
 };
 
@@ -37,8 +38,8 @@ struct DataSet {
   bool running = true;
   /// The loaded file was moved to its backup: the next save asks no question.
   bool backup_made = false;
-  /// Texts kept after the date (SCHEDULE's key texts).
-  std::vector<std::string> extra;
+  /// SCHEDULE's key: the legend texts kept after the date.
+  std::vector<std::string> key_texts;
   /// True while the table holds work that is not in its data file.
   bool unsaved = false;
   std::unique_ptr<AppState> state;

@@ -6,24 +6,15 @@
 namespace korveda {
 
 void Application::ClearDataSet() {
-  data_.file_ref = "None";
-  data_.description.clear();
-  data_.update_date = console().TodayDate();
-  data_.row_count = 1;
-  const Row placeholder = PlaceholderRow(profile_);
-  for (Row& row : data_.rows) row = placeholder;
-  data_.backup_made = false;
-  data_.top_row = profile_.first_top_row;
-  data_.extra.assign(static_cast<std::size_t>(profile_.extra.count), std::string(profile_.extra.placeholder));
-  data_.unsaved = false;
+  table_.Clear(console().TodayDate());
   // A cleared table belongs to no file: another copy may have it now.
-  lock_.Release();
-  if (profile_.make_state) data_.state = profile_.make_state();
+  store_.Forget();
   ShowTitleHeader();
-  data_.running = true;
 }
 
-void Application::InitHeadings() { data_.headings.assign(profile_.headings.begin(), profile_.headings.end()); }
+void Application::ShowPanels() {
+  if (profile_.show_panels) profile_.show_panels(console(), table_.data());
+}
 
 void Application::ShowTitleHeader() {
   SetWindow(kTitleArea);
@@ -37,9 +28,9 @@ void Application::ShowUpdatedHeader() {
   SetWindow(kTitleArea);
   console().ClearWindow();
   console().BrightText();
-  console().WriteText(data_.description);
+  console().WriteText(table_.data().description);
   console().WriteText("    Updated... ");
-  console().WriteText(DateText(data_.update_date));
+  console().WriteText(DateText(table_.data().update_date));
   console().WriteLine();
   console().NormalText();
 }
@@ -50,7 +41,7 @@ void Application::ShowFileRefHeader() {
   console().BrightText();
   console().WriteText("      FILE REF: ");
   console().NormalText();
-  console().WriteText(data_.file_ref, 4);
+  console().WriteText(table_.data().file_ref, 4);
 }
 
 void Application::ShowHelpPage() {

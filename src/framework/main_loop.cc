@@ -10,31 +10,31 @@ void RunApplication(Platform& platform, const AppProfile& profile) {
 }
 
 Application::Application(Platform& platform, const AppProfile& profile)
-    : platform_(platform), profile_(profile), main_menu_(MainMenu(profile)) {
-  data_.rows.assign(static_cast<std::size_t>(profile_.capacity) + 1, PlaceholderRow(profile_));
-  data_.sort_keys.assign(static_cast<std::size_t>(profile_.capacity) + 1, std::string());
-  if (profile_.make_state) data_.state = profile_.make_state();
-}
+    : platform_(platform),
+      profile_(profile),
+      main_menu_(MainMenu(profile)),
+      print_menu_(PrintMenu(profile)),
+      table_(profile),
+      store_(platform.files, profile, &platform.notes, platform.rescue_directories) {}
 
 void Application::Run() {
   try {
     SetWindow(kFullScreen);
     console().ClearWindow();
-    InitHeadings();
     ShowHelpPage();
     ClearDataSet();
-    if (profile_.show_panels) profile_.show_panels(console(), data_);
+    ShowPanels();
     ShowTitleHeader();
-    data_.top_row = profile_.first_top_row;
+    GoToFirstPage();
     ShowFileRefHeader();
     ShowPage();
-    if (profile_.after_redraw) profile_.after_redraw(console(), data_);
+    if (profile_.after_redraw) profile_.after_redraw(console(), table_.data());
     MainMenuLoop();
   } catch (...) {
     // The terminal hung up or went away, the program was told to end, or an
     // error ends the run: work that is not in its data file goes to a rescue
     // file beside it first.
-    if (data_.unsaved) RescueSave();
+    if (table_.data().unsaved) store_.Rescue(table_);
     throw;
   }
 }
@@ -45,7 +45,7 @@ Menu MainMenu(const AppProfile& profile) {
             {Opens('F', Application::kFileMenu),
              Opens('D', profile.display_menu ? *profile.display_menu : Application::kDisplayMenu),
              Opens('U', *profile.update_menu),
-             {'P', [](Application& a) { a.PrintChoice(); }},
+             {'P', [](Application& a) { a.PrintFromMenu(); }},
              {'Q', [](Application& a) { a.QuitApplication(); }}}};
   // An application without S)ort lists no S: the key does nothing there.
   if (!profile.sort.lines.empty())
@@ -54,7 +54,7 @@ Menu MainMenu(const AppProfile& profile) {
 }
 
 void Application::MainMenuLoop() {
-  while (data_.running) {
+  while (table_.data().running) {
     bool acted = false;
     korveda::RunMenu(console(), kMenuArea, main_menu_, *this, &acted);
     // A menu left with a key it does not list changed only the menu area:
@@ -67,12 +67,13 @@ void Application::Redraw(bool page_changed) {
   KeepTopRowInRange();
   if (page_changed) ShowPage();
   ShowAppMainMenu();
-  if (profile_.after_redraw) profile_.after_redraw(console(), data_);
+  if (profile_.after_redraw) profile_.after_redraw(console(), table_.data());
 }
 
 void Application::KeepTopRowInRange() {
-  if (data_.top_row < profile_.first_top_row) data_.top_row = profile_.last_top_row;
-  if (data_.top_row > profile_.capacity) data_.top_row = profile_.first_top_row;
+  int& top_row = table_.data().top_row;
+  if (top_row < profile_.first_top_row) top_row = profile_.last_top_row;
+  if (top_row > profile_.capacity) top_row = profile_.first_top_row;
 }
 
 void Application::ShowAppMainMenu() { DrawMenu(console(), kMenuArea, main_menu_.title, main_menu_.lines); }

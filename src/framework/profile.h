@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ namespace korveda {
 
 class Application;
 class Console;
+class PrintOut;
+class Table;
 struct DataSet;
 struct Row;
 
@@ -30,8 +33,8 @@ using Menu = MenuTable<Application>;
 /// One field's entry prompt and where its entry goes.
 struct FieldPrompt {
   Prompt prompt;
-  /// The text field the entry goes to (when store is not set).
-  int field;
+  /// The text field the entry goes to; none where `store` takes it.
+  std::optional<std::size_t> text_field;
   /// Stores the entry some other way (an amount, for instance).
   std::function<void(Row&, const std::string&)> store;
 };
@@ -39,7 +42,7 @@ struct FieldPrompt {
 /// A sort column: the menu letter and the text field it keys on.
 struct SortColumn {
   char key;
-  int field;
+  std::size_t field;
 };
 
 struct SortProfile {
@@ -49,11 +52,26 @@ struct SortProfile {
   std::string_view direction_prompt;
 };
 
-/// Lines kept after the date: a fixed number of texts of one width.
-struct ExtraLines {
+/// SCHEDULE's key: a fixed number of legend texts of one width, kept after the date.
+struct KeyTexts {
   int count = 0;
   int width = 0;
   std::string_view placeholder;
+};
+
+/// What a print menu's key asks for.
+enum class PrintChoice {
+  /// The table (SCHEDULE: the half of the grid on the page).
+  ThisTable,
+  /// SCHEDULE's whole grid in condensed print.
+  FullGrid,
+  /// Any key of the print menu but M)enu that names no print-out: its closing lines alone.
+  ClosingLinesOnly,
+};
+
+struct PrintKey {
+  char key;
+  PrintChoice choice;
 };
 
 /// State an application keeps beside the framework's (discarded with the data set).
@@ -71,6 +89,12 @@ struct AppProfile {
   int amount_count = 0;
   int cell_count = 0;
   std::string_view cell_placeholder = ". ";
+  /// A grid cell's width, and the label of each grid column in order ("A" to "Z", "0" to "9").
+  int cell_width = 0;
+  std::string_view cell_labels;
+  /// Short lower-case names of the texts and then the amounts, in screen
+  /// order, for the command line: stable whatever the headings say.
+  std::vector<std::string_view> column_keys;
   int capacity = 0;
   int page_rows = 0;
   /// The first and last top rows of the paged display.
@@ -84,7 +108,7 @@ struct AppProfile {
   std::string_view quit_question = "Save data (y/n)? ";
   /// An empty SortProfile (no lines) means the application has no S)ort.
   SortProfile sort;
-  ExtraLines extra;
+  KeyTexts key_texts;
   /// The title line of a print-out is the title; these open the file line.
   std::string_view print_ref_label = "FILE REF: ";
   std::string_view print_updated_label = "Updated... ";
@@ -98,12 +122,18 @@ struct AppProfile {
   /// The window the row prompt leaves current once it has its number.
   Area row_prompt_window = kPromptArea;
 
+  /// The print menu's lines and its keys that name a print-out; M)enu leaves it.
+  std::vector<std::string_view> print_menu_lines = {"T)his", "M)enu"};
+  std::vector<PrintKey> print_keys = {{'T', PrintChoice::ThisTable}};
+
   // Hooks. Only update_menu is required; the others default to the framework's.
   const Menu* update_menu = nullptr;
   const Menu* display_menu = nullptr;
-  const Menu* print_menu = nullptr;
-  /// After the print menu on every key but M)enu (the closing lines of a print-out).
-  Action print_end;
+  /// The rows of a print-out after its header (the framework's: every row, a new page after each 50).
+  std::function<void(PrintOut&, Table&, PrintChoice)> print_rows;
+  /// The closing lines of every print-out, also one that printed no rows
+  /// (the framework's: the form feed that ends it).
+  std::function<void(PrintOut&, const Table&)> print_end;
   /// The text of a row line after its number and blank, as on screen and
   /// paper; it may pad the row's fields in place, as the page does.
   std::function<std::string(Row&, const DataSet&)> row_text;
@@ -113,9 +143,9 @@ struct AppProfile {
   Panel after_redraw;
   /// Panels shown at start, after a successful load or restore and after New data.
   Panel show_panels;
-  /// The row's data-file lines beyond its text fields, and reading them back.
-  std::function<void(const Row&, std::string& out)> write_row_extra;
-  std::function<bool(class LineReader&, Row&)> read_row_extra;
+  /// The row's amounts as data-file lines after its texts and grid, and reading them back.
+  std::function<void(const Row&, std::string& out)> write_amounts;
+  std::function<bool(class LineReader&, Row&)> read_amounts;
   std::function<std::unique_ptr<AppState>()> make_state;
 };
 

@@ -15,8 +15,8 @@ void Application::AskRowNumber(std::string_view heading) {
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine(heading);
-  data_.update_date = console().TodayDate();
-  MarkChanged();
+  table_.data().update_date = console().TodayDate();
+  table_.MarkChanged();
   long number = 0;
   for (;;) {
     const std::string entry = Ask(console(), {"Row no", 3});
@@ -27,8 +27,7 @@ void Application::AskRowNumber(std::string_view heading) {
     console().ClearWindow();
     console().WriteLine(heading);
   }
-  data_.current_row = static_cast<int>(number);
-  if (data_.current_row > data_.row_count) data_.row_count = data_.current_row;
+  table_.UseRow(static_cast<int>(number));
   ShowUpdatedHeader();
   SetWindow(profile_.row_prompt_window);
 }
@@ -38,12 +37,10 @@ void Application::AskField(const FieldPrompt& prompt) {
   console().MoveCursor(1, 1);
   console().ClearToLineEnd();
   const std::string entry = Ask(console(), prompt.prompt);
-  Row& slot = row(data_.current_row);
   if (prompt.store) {
-    prompt.store(slot, entry);
-  } else {
-    slot.text[static_cast<std::size_t>(prompt.field)] =
-        utf8::Take(entry, static_cast<std::size_t>(profile_.text_widths[static_cast<std::size_t>(prompt.field)]));
+    prompt.store(table_.row(table_.data().current_row), entry);
+  } else if (prompt.text_field) {
+    table_.EnterText(*prompt.text_field, entry);
   }
   // The wrapped part of a long prompt goes with it.
   if (wraps) {
@@ -68,11 +65,7 @@ void Application::EnterRow(const std::vector<FieldPrompt>& prompts) {
 
 void Application::DeleteRow() {
   AskRowNumber(profile_.delete_heading);
-  for (int k = data_.current_row; k <= data_.row_count; ++k) {
-    // With the table full there is no slot above it to move down: the vacated slot gets placeholders.
-    row(k) = k + 1 <= profile_.capacity ? row(k + 1) : PlaceholderRow(profile_);
-  }
-  --data_.row_count;
+  table_.DeleteRow(table_.data().current_row);
 }
 
 void Application::ChangeName() {
@@ -85,14 +78,15 @@ void Application::ChangeName() {
 }
 
 void Application::AskNames() {
-  data_.file_ref = Ask(console(), {"File ref", 4});
+  DataSet& data = table_.data();
+  data.file_ref = Ask(console(), {"File ref", 4});
   // A data file starts with its reference, and a load skips byte-order marks
   // there: a reference that started with one would change at every load.
   constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
-  while (data_.file_ref.starts_with(kByteOrderMark)) data_.file_ref.erase(0, kByteOrderMark.size());
+  while (data.file_ref.starts_with(kByteOrderMark)) data.file_ref.erase(0, kByteOrderMark.size());
   console().ClearWindow();
-  data_.description = Ask(console(), {"Description", 30});
-  MarkChanged();
+  data.description = Ask(console(), {"Description", 30});
+  table_.MarkChanged();
   ShowUpdatedHeader();
   ShowFileRefHeader();
 }

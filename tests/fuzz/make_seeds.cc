@@ -28,10 +28,10 @@ DataSet Table(const AppProfile& profile, int rows, bool varied) {
       row.text[f] = std::string(texts[(r + f) % 7]).substr(0, static_cast<std::size_t>(profile.text_widths[f]));
     for (std::size_t a = 0; a < row.amount.size(); ++a)
       row.amount[a] = varied ? (r * 1250.5 - static_cast<double>(a) * 3000) : 0;
-    for (std::size_t c = 0; c < row.cell.size(); ++c) row.cell[c] = (r + c) % 4 == 0 ? "XX" : ". ";
+    for (std::size_t c = 0; c < row.grid.size(); ++c) row.grid[c] = (r + c) % 4 == 0 ? "XX" : ". ";
   }
-  data.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
-  if (varied && !data.extra.empty()) data.extra[0] = "Design";
+  data.key_texts.assign(static_cast<std::size_t>(profile.key_texts.count), std::string(profile.key_texts.placeholder));
+  if (varied && !data.key_texts.empty()) data.key_texts[0] = "Design";
   return data;
 }
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       for (int a = 0; a < profile.amount_count; ++a) odd += std::string(amounts[a % 4]) + "\r\n";
     }
     odd += "A description longer than thirty characters\r\n07\r\n 3 \r\n+2027\r\n";
-    for (int i = 0; i < profile.extra.count; ++i) odd += "key text that is too long\r\n";
+    for (int i = 0; i < profile.key_texts.count; ++i) odd += "key text that is too long\r\n";
     Put(dir + "/odd-numbers", odd);
   }
   return 0;

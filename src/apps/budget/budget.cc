@@ -18,7 +18,7 @@ constexpr int kFileAmountWidth = 6;
 constexpr int kRowAmountWidth = 7;
 
 FieldPrompt AmountPrompt(std::string_view label, BudgetAmount column) {
-  return {{label, kAmountEntryLength}, -1, [column](Row& row, const std::string& entry) {
+  return {{label, kAmountEntryLength}, std::nullopt, [column](Row& row, const std::string& entry) {
             row.amount[column] = ParseAmount(entry);
           }};
 }
@@ -73,10 +73,6 @@ const Menu kUpdateMenu{"UPDATE MENU",
                         {'M', kFirstPage},
                         {'D', [](Application& a) { a.DeleteRow(); }}}};
 
-// T)his prints the table and the totals, M)enu nothing, any other key the totals alone.
-const Menu kPrintMenu{
-    "PRINT MENU", {"T)his", "M)enu"}, {{'T', [](Application& a) { a.PrintTable(false); }}, {'M', kFirstPage}}};
-
 // The row line after its number, the same on screen and paper.
 std::string BudgetRowText(Row& row, const DataSet&) {
   std::string line;
@@ -121,6 +117,7 @@ AppProfile MakeProfile() {
   p.backup_extension = ".BXD";
   p.text_widths = {5, 18, 10, 6};
   p.amount_count = kBudgetAmounts;
+  p.column_keys = {"reqn", "goods", "supplier", "order", "est", "bud", "val", "rev"};
   p.capacity = 180;
   p.page_rows = 15;
   p.first_top_row = 1;
@@ -147,13 +144,13 @@ AppProfile MakeProfile() {
   p.print_ref_label = "File Ref: ";
   p.print_updated_label = "Updated: ";
   p.update_menu = &kUpdateMenu;
-  p.print_menu = &kPrintMenu;
-  // The totals block ends every print-out and is printed alone on any other key.
+  // T)his prints the table and the totals, M)enu nothing, any other key the
+  // totals alone: the totals block ends every print-out.
   p.print_end = PrintTotals;
   p.row_text = BudgetRowText;
   p.after_redraw = ShowTotals;
-  p.write_row_extra = WriteAmounts;
-  p.read_row_extra = ReadAmounts;
+  p.write_amounts = WriteAmounts;
+  p.read_amounts = ReadAmounts;
   return p;
 }
 

@@ -12,7 +12,6 @@ constexpr std::array<std::string_view, kBudgetAmounts> kPanelLabels = {"Estimate
                                                                        "Revised  "};
 constexpr std::array<std::string_view, kBudgetAmounts> kTotalsLabels = {"    Estimate ", "    Budget   ",
                                                                         "    Value    ", "    Revised  "};
-constexpr int kPrintPageRows = 50;
 // A page holds 7 header lines and 50 rows; the 7 lines of the totals block
 // fit below at most 43 of them.
 constexpr int kRowsBesideTotals = 43;
@@ -55,18 +54,17 @@ void ShowTotals(Console& console, const DataSet& data) {
   }
 }
 
-void PrintTotals(Application& app) {
-  if (app.data().row_count % kPrintPageRows > kRowsBesideTotals) {
-    app.PrintLine("\f");
-    app.PrintHeader();
+void PrintTotals(PrintOut& out, const Table& table) {
+  if (table.data().row_count % kPrintPageRows > kRowsBesideTotals) {
+    out.Line("\f");
+    out.Header(table);
   }
-  const BudgetTotals totals = ComputeTotals(app.data());
-  app.PrintLine();
-  app.PrintLine();
-  app.PrintLine("    TOTALS:");
-  for (std::size_t i = 0; i < totals.size(); ++i)
-    app.PrintLine(std::string(kTotalsLabels[i]) + FormatAmount(totals[i], 8));
-  app.PrintClosingFormFeed();
+  const BudgetTotals totals = ComputeTotals(table.data());
+  out.Line();
+  out.Line();
+  out.Line("    TOTALS:");
+  for (std::size_t i = 0; i < totals.size(); ++i) out.Line(std::string(kTotalsLabels[i]) + FormatAmount(totals[i], 8));
+  out.ClosingFormFeed();
 }
 
 }  // namespace korveda

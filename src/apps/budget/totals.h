@@ -5,7 +5,9 @@
 #include <array>
 
 #include "apps/budget/amount.h"
-#include "framework/application.h"
+#include "console/console.h"
+#include "framework/print_out.h"
+#include "framework/table.h"
 
 namespace korveda {
 
@@ -27,6 +29,6 @@ BudgetTotals ComputeTotals(const DataSet& data);
 void ShowTotals(Console& console, const DataSet& data);
 
 /// Prints the totals block, on a new page when the last one has no room for it.
-void PrintTotals(Application& app);
+void PrintTotals(PrintOut& out, const Table& table);
 
 }  // namespace korveda

@@ -42,6 +42,7 @@ AppProfile MakeProfile() {
   p.data_extension = ".ACT";
   p.backup_extension = ".AXT";
   p.text_widths = {3, 43, 5, 5, 5, 9};
+  p.column_keys = {"ref", "task", "for", "by", "done", "when"};
   p.capacity = 180;
   p.page_rows = 15;
   p.first_top_row = 1;

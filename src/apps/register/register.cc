@@ -56,6 +56,7 @@ AppProfile MakeProfile() {
   p.data_extension = ".REG";
   p.backup_extension = ".RXG";
   p.text_widths = {3, 8, 3, 30, 9, 17};
+  p.column_keys = {"ref", "number", "rev", "description", "date", "issued"};
   p.capacity = 180;
   p.page_rows = 15;
   p.first_top_row = 1;

@@ -4,9 +4,7 @@
 
 namespace korveda::schedule {
 
-char ColumnLabel(int column) {
-  return column <= 26 ? static_cast<char>('A' + column - 1) : static_cast<char>('0' + column - 27);
-}
+char ColumnLabel(int column) { return kColumnLabels[static_cast<std::size_t>(column - 1)]; }
 
 int FirstShownColumn(const DataSet& data) { return State(data).shown_half == Half::Right ? kHalfColumns + 1 : 1; }
 
@@ -22,7 +20,7 @@ std::string FieldsText(const Row& row) {
 
 std::string CellsText(Row& row, int first, int last) {
   std::string text;
-  auto& cells = row.cell;
+  auto& cells = row.grid;
   for (int c = first; c <= last; ++c) {
     std::string& cell = cells[static_cast<std::size_t>(c - 1)];
     if (!utf8::HasLength(cell, kCellWidth)) cell = utf8::PadTo(cell, kCellWidth);
@@ -32,7 +30,7 @@ std::string CellsText(Row& row, int first, int last) {
 }
 
 std::string KeyLine(const DataSet& data, int i) {
-  const auto& keys = data.extra;
+  const auto& keys = data.key_texts;
   const auto at = [&keys](int n) { return keys[static_cast<std::size_t>(n - 1)]; };
   return at(i) + " " + at(i + 4) + " " + at(i + 8);
 }
@@ -66,28 +64,14 @@ void ShowKeyPanel(Console& console, const DataSet& data) {
   }
 }
 
-void ToggleGrid(Application& app) {
-  for (int r = 1; r <= kCapacity; ++r) {
-    for (std::string& cell : app.row(r).cell) {
-      if (cell == kDottedCell) {
-        cell = kBlankCell;
-      } else if (cell == kBlankCell) {
-        cell = kDottedCell;
-      }
-    }
-  }
-  // A later save writes the grid in its new form.
-  app.MarkChanged();
-}
-
 // The main loop wraps TopRow back into 4 to 160 before it redraws.
 const Menu kDisplayMenu{"DISPLAY MENU",
                         {"L)eft     R)ight", "U)p       G)rid", "D)own     M)enu"},
-                        {{'L', [](Application& a) { State(a).shown_half = Half::Left; }},
-                         {'R', [](Application& a) { State(a).shown_half = Half::Right; }},
-                         {'D', [](Application& a) { a.data().top_row += kScrollRows; }},
-                         {'U', [](Application& a) { a.data().top_row -= kScrollRows; }},
+                        {{'L', [](Application& a) { State(a.table().data()).shown_half = Half::Left; }},
+                         {'R', [](Application& a) { State(a.table().data()).shown_half = Half::Right; }},
+                         {'D', [](Application& a) { a.table().data().top_row += kScrollRows; }},
+                         {'U', [](Application& a) { a.table().data().top_row -= kScrollRows; }},
                          {'M', [](Application& a) { a.GoToFirstPage(); }},
-                         {'G', ToggleGrid}}};
+                         {'G', [](Application& a) { ToggleGrid(a.table()); }}}};
 
 }  // namespace korveda::schedule

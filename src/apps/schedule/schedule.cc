@@ -9,7 +9,7 @@ namespace korveda {
 
 namespace schedule {
 
-ScheduleState& State(Application& app) { return static_cast<ScheduleState&>(*app.data().state); }
+ScheduleState& State(DataSet& data) { return static_cast<ScheduleState&>(*data.state); }
 
 const ScheduleState& State(const DataSet& data) { return static_cast<const ScheduleState&>(*data.state); }
 
@@ -23,6 +23,9 @@ AppProfile MakeProfile() {
   p.text_widths = {3, 27, 2, 3};
   p.cell_count = kColumns;
   p.cell_placeholder = kDottedCell;
+  p.cell_width = kCellWidth;
+  p.cell_labels = kColumnLabels;
+  p.column_keys = {"ref", "description", "by", "percent"};
   p.capacity = kCapacity;
   p.page_rows = kScrollRows;
   // Rows 1 to 3 are always on screen; the twelve below them page from row 4.
@@ -40,11 +43,12 @@ AppProfile MakeProfile() {
                   "    By whom     - refers to who is responsible for the task",
                   "    % Complete  - refers to the amount of work completed"};
   p.backup_question = "Backup data (y/n)?";
-  p.extra = {12, 11, ".          "};
+  p.key_texts = {12, 11, ".          "};
   p.update_menu = &kUpdateMenu;
   p.display_menu = &kDisplayMenu;
-  p.print_menu = &kPrintMenu;
-  p.print_end = [](Application& app) { app.PrintClosingFormFeed(); };
+  p.print_menu_lines = {"T)his", "F)ull", "M)enu"};
+  p.print_keys = {{'T', PrintChoice::ThisTable}, {'F', PrintChoice::FullGrid}};
+  p.print_rows = PrintSchedule;
   p.fixed_rows = kFixedRows;
   p.heading_tail = GridLetters;
   p.row_text = RowText;

@@ -33,9 +33,11 @@ struct ScheduleState : AppState {
   int current_column = 0;
 };
 
-ScheduleState& State(Application& app);
+ScheduleState& State(DataSet& data);
 const ScheduleState& State(const DataSet& data);
 
+/// "ABC...Z0123456789": the label of each grid column, in order.
+inline constexpr std::string_view kColumnLabels = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 /// "A" to "Z" for columns 1 to 26, "0" to "9" for 27 to 36.
 char ColumnLabel(int column);
 /// The first grid column of the shown half (1 or 19).
@@ -48,15 +50,26 @@ std::string CellsText(Row& row, int first, int last);
 /// Key line i (1 to 4): key texts i, i + 4 and i + 8.
 std::string KeyLine(const DataSet& data, int i);
 
+// The grid's own changes to the table (grid.cc).
+/// A placeholder row at `at`; the rows from it move up one slot. A full
+/// table has no slot for the row pushed past its end: nothing moves.
+void InsertRowAt(Table& table, int at);
+/// A dotted column at `at` in every row; the columns from it move right and the last goes.
+void InsertColumnAt(Table& table, int at);
+/// Column `at` goes from every row; the columns after it move left and the last is dotted.
+void DeleteColumnAt(Table& table, int at);
+/// Every dotted cell blank and every blank cell dotted, in every slot.
+void ToggleGrid(Table& table);
+
 // Hooks of the profile.
 /// The column letters of the shown half, after the headings.
 std::string GridLetters(const DataSet& data);
 /// The fields and the shown half of the grid.
 std::string RowText(Row& row, const DataSet& data);
 void ShowKeyPanel(Console& console, const DataSet& data);
-void ToggleGrid(Application& app);
+/// The rows of a print-out: the shown half of the grid, or all of it in condensed print.
+void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice);
 extern const Menu kDisplayMenu;
 extern const Menu kUpdateMenu;
-extern const Menu kPrintMenu;
 
 }  // namespace korveda::schedule

@@ -36,9 +36,7 @@ Action ChangeRowField(const FieldPrompt& prompt) {
     app.SetWindow(kAfterPrompt);
     console.MoveCursor(1, 2);
     console.ClearToLineEnd();
-    const std::string entry = Ask(console, prompt.prompt);
-    app.row(app.data().current_row).text[static_cast<std::size_t>(prompt.field)] =
-        utf8::Take(entry, prompt.prompt.length);
+    app.table().EnterText(*prompt.text_field, Ask(console, prompt.prompt));
     // The Description prompt wraps onto line 3: both go with it.
     if (utf8::CharCount(prompt.prompt.Text()) > static_cast<std::size_t>(console.WindowWidth())) {
       console.MoveCursor(1, 2);
@@ -51,11 +49,11 @@ Action ChangeRowField(const FieldPrompt& prompt) {
 
 void AskColumn(Application& app, std::string_view heading) {
   Console& console = app.console();
-  ScheduleState& state = State(app);
+  ScheduleState& state = State(app.table().data());
   app.SetWindow(kMenuArea);
   console.ClearWindow();
-  app.data().update_date = console.TodayDate();
-  app.MarkChanged();
+  app.table().data().update_date = console.TodayDate();
+  app.table().MarkChanged();
   console.WriteLine(heading);
   for (;;) {
     state.current_column = ColumnOf(Ask(console, {"Column", 1}));
@@ -73,10 +71,11 @@ void EnterCode(Application& app) {
   AskColumn(app, app.profile().change_heading);
   console.WriteLine();
   console.WriteText("Row no: ");
-  console.WriteNumber(app.data().current_row);
+  DataSet& data = app.table().data();
+  console.WriteNumber(data.current_row);
   console.WriteLine();
   const std::string code = Ask(console, {"Code", kCellWidth});
-  app.row(app.data().current_row).cell[static_cast<std::size_t>(State(app).current_column - 1)] = code;
+  app.table().row(data.current_row).grid[static_cast<std::size_t>(State(data).current_column - 1)] = code;
 }
 
 void ChangeKeyTexts(Application& app) {
@@ -85,60 +84,40 @@ void ChangeKeyTexts(Application& app) {
   console.ClearWindow();
   console.WriteLine("Change data");
   // Marked before the first text: input that ends part way keeps the texts typed so far.
-  app.MarkChanged();
-  const auto width = static_cast<std::size_t>(app.profile().extra.width);
-  for (int i = 1; i <= app.profile().extra.count; ++i) {
+  app.table().MarkChanged();
+  DataSet& data = app.table().data();
+  const auto width = static_cast<std::size_t>(app.profile().key_texts.width);
+  for (int i = 1; i <= app.profile().key_texts.count; ++i) {
     console.MoveCursor(1, 2);
     console.WriteText("Key no: ");
     console.WriteNumber(i);
     console.WriteLine();
-    app.data().extra[static_cast<std::size_t>(i - 1)] = utf8::PadTo(Ask(console, {"text", width}), width);
+    data.key_texts[static_cast<std::size_t>(i - 1)] = utf8::PadTo(Ask(console, {"text", width}), width);
   }
-  ShowKeyPanel(console, app.data());
-}
-
-Row PaddedCells(Row row) {
-  for (std::string& cell : row.cell) cell = utf8::PadTo(cell, kCellWidth);
-  return row;
+  ShowKeyPanel(console, data);
 }
 
 void InsertRow(Application& app) {
-  DataSet& data = app.data();
   app.AskRowNumber(kInsertHeading);
-  // A full table has no slot for the row pushed past its end: nothing moves.
-  if (data.row_count >= kCapacity) return;
-  ++data.row_count;
-  for (int r = data.row_count; r > data.current_row; --r) app.row(r) = PaddedCells(app.row(r - 1));
-  app.row(data.current_row) = PlaceholderRow(app.profile());
+  InsertRowAt(app.table(), app.table().data().current_row);
 }
 
 void CopyRow(Application& app) {
+  Table& table = app.table();
   app.AskRowNumber(kCopyHeading);
-  const int from = app.data().current_row;
+  const int from = table.data().current_row;
   app.AskRowNumber(kCopyHeading);
-  if (app.data().current_row != from) app.row(app.data().current_row) = app.row(from);
+  if (table.data().current_row != from) table.row(table.data().current_row) = table.row(from);
 }
 
 void InsertColumn(Application& app) {
   AskColumn(app, kInsertHeading);
-  const int at = State(app).current_column;
-  for (int r = 1; r <= app.data().row_count; ++r) {
-    auto& cells = app.row(r).cell;
-    for (int c = kColumns; c > at; --c)
-      cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c - 2)], kCellWidth);
-    cells[static_cast<std::size_t>(at - 1)] = kDottedCell;
-  }
+  InsertColumnAt(app.table(), State(app.table().data()).current_column);
 }
 
 void DeleteColumn(Application& app) {
   AskColumn(app, app.profile().delete_heading);
-  const int at = State(app).current_column;
-  for (int r = 1; r <= app.data().row_count; ++r) {
-    auto& cells = app.row(r).cell;
-    for (int c = at; c < kColumns; ++c)
-      cells[static_cast<std::size_t>(c - 1)] = utf8::PadTo(cells[static_cast<std::size_t>(c)], kCellWidth);
-    cells[kColumns - 1] = kDottedCell;
-  }
+  DeleteColumnAt(app.table(), State(app.table().data()).current_column);
 }
 
 const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };

@@ -1,0 +1,227 @@
+#include "framework/table_store.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "framework/platform.h"
+
+namespace korveda {
+
+namespace {
+
+// The entry that is the name, or the one entry that equals it ignoring case.
+std::optional<std::string> Entry(const std::vector<std::string>& names, std::string_view name) {
+  if (std::find(names.begin(), names.end(), name) != names.end()) return std::string(name);
+  std::optional<std::string> found;
+  for (const std::string& entry : names)
+    if (SameIgnoringCase(entry, name)) {
+      if (found) return std::nullopt;
+      found = entry;
+    }
+  return found;
+}
+
+// The lock goes with the name of the file on disk, not with the letters
+// typed: "job1" that finds JOB1.ACT, or only the backup JOB1.AXT once a
+// backup has moved the data file away, or only the lock file of a copy that
+// has the table in memory, takes JOB1.ACT's lock.
+std::string NameOnDisk(FileSystem& files, const AppProfile& profile, std::string_view data_name) {
+  std::vector<std::string> names;
+  const std::string directory = files.directory().empty() ? "." : files.directory();
+  if (files.sys().ListDirectory(directory.c_str(), names) != 0) return std::string(data_name);
+  if (const auto found = Entry(names, data_name)) return *found;
+  const std::string_view data_extension = profile.data_extension;
+  if (data_name.size() < data_extension.size()) return std::string(data_name);
+  const std::string_view stem = data_name.substr(0, data_name.size() - data_extension.size());
+  const std::string backup = std::string(stem) + std::string(profile.backup_extension);
+  if (const auto found = Entry(names, backup))
+    return found->substr(0, found->size() - profile.backup_extension.size()) + std::string(data_extension);
+  if (const auto found = Entry(names, LockFileName(data_name)))
+    return found->substr(1, found->size() - LockFileName("").size());
+  return std::string(data_name);
+}
+
+// The directory as an absolute path, for telling the user where a file went.
+std::string AbsoluteDirectory(const std::string& directory) {
+  std::string path = directory;
+  if (path.empty() || path.front() != '/') {
+    char cwd[PATH_MAX] = {};
+    if (!getcwd(cwd, sizeof cwd)) {
+      // A working directory that was deleted: the kernel still names it, as "/path (deleted)".
+      const ssize_t n = readlink("/proc/self/cwd", cwd, sizeof cwd - 1);
+      if (n <= 0) return path;
+      cwd[n] = '\0';
+    }
+    const std::string base = cwd;
+    path = path.empty() || path == "." ? base : (base == "/" ? base : base + "/") + path;
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::string> FallbackRescueDirectories() {
+  std::vector<std::string> directories;
+  if (const char* home = std::getenv("HOME"); home && *home) directories.emplace_back(home);
+  const char* temporary = std::getenv("TMPDIR");
+  directories.emplace_back(temporary && *temporary ? temporary : "/tmp");
+  return directories;
+}
+
+TableStore::TableStore(FileSystem& files, const AppProfile& profile, std::vector<std::string>* notes,
+                       std::vector<std::string> fallbacks)
+    : files_(files), profile_(profile), notes_(notes), fallbacks_(std::move(fallbacks)) {}
+
+int TableStore::Load(Table& table, std::string_view reference, Which which) {
+  const std::string_view extension = which == Which::DataFile ? profile_.data_extension : profile_.backup_extension;
+  // One lock, named after the data file, covers the data file and its backup.
+  const auto lock_name = DataFileName(reference, profile_.data_extension);
+  const auto name = DataFileName(reference, extension);
+  if (!name || !lock_name) return kPathNotFound;
+  FileLock fresh;
+  int code = LockFor(*lock_name, fresh);
+  if (code != kOk) return code;
+  // Taken before the read: a change made while it reads shows at the save.
+  const std::optional<FileIdentity> read = IdentifyFile(files_, files_.FindIgnoringCase(*name).value_or(*name));
+  FileContents contents;
+  code = LoadDataFile(files_, profile_, *name, contents);
+  if (code != kOk) return code;
+  // Changes about to be replaced go where a hang-up would put them, so no
+  // typed-ahead load can lose work. Where they can go nowhere, the load
+  // fails and the table stays.
+  if (table.data().unsaved && table.edited() && Rescue(table).empty()) return kDiskWriteError;
+  table.Take(std::move(contents));
+  KeepLock(*lock_name, fresh);
+  RememberDataFile(DataFileName(table.data().file_ref, profile_.data_extension).value_or(std::string()));
+  // The file a save writes is often the one just read: then it is known as it was read.
+  if (known_file_ && read && known_file_->identity.SameFile(*read)) known_file_->identity = *read;
+  return kOk;
+}
+
+int TableStore::Backup(Table& table, std::string_view reference) {
+  const auto from = DataFileName(reference, profile_.data_extension);
+  if (!from) return kPathNotFound;
+  FileLock fresh;
+  int code = LockFor(*from, fresh);
+  if (code == kOk) code = korveda::MoveToBackup(files_, profile_, reference);
+  if (code != kOk) return code;
+  KeepLock(*from, fresh);
+  // The data file this copy moved away is no outside change.
+  if (known_file_) RememberDataFile(known_file_->name);
+  // From here the table lives only in memory until it is saved.
+  table.MarkOnlyInMemory();
+  return kOk;
+}
+
+int TableStore::PrepareSave(const Table& table, bool& changed_on_disk) {
+  changed_on_disk = false;
+  const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
+  if (!name) return kPathNotFound;
+  const int code = LockFor(*name, pending_);
+  if (code != kOk) return code;
+  if (known_file_ && known_file_->name == *name) {
+    const auto now = IdentifyFile(files_, *name);
+    // A file that went away takes the save as it is; one that cannot be told
+    // leaves the save to report what is wrong.
+    changed_on_disk = now && now->exists && !(*now == known_file_->identity);
+  }
+  return kOk;
+}
+
+int TableStore::Save(Table& table) {
+  const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
+  if (!name) return kPathNotFound;
+  // Without a PrepareSave first, the lock is taken here.
+  const std::string on_disk = NameOnDisk(files_, profile_, *name);
+  if (!lock_.Holds(files_, on_disk) && !pending_.Holds(files_, on_disk)) {
+    if (const int code = LockFor(*name, pending_); code != kOk) return code;
+  }
+  const int code = files_.WriteFile(*name, WriteDataFile(profile_, table.data()));
+  if (code != kOk) return code;
+  KeepLock(*name, pending_);
+  RememberDataFile(*name);
+  table.MarkInFile();
+  return kOk;
+}
+
+void TableStore::Forget() {
+  lock_.Release();
+  pending_.Release();
+  known_file_.reset();
+}
+
+std::string TableStore::Rescue(const Table& table) {
+  const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
+  const std::string base = name ? *name : std::string("None") + std::string(profile_.data_extension);
+  const std::string bytes = WriteDataFile(profile_, table.data());
+  const std::string what = "unsaved " + std::string(profile_.title) + " data ";
+  // Beside the data file first; a full disk, a read-only or deleted
+  // directory sends the work on to the user's own directories.
+  std::vector<std::string> directories{files_.directory()};
+  directories.insert(directories.end(), fallbacks_.begin(), fallbacks_.end());
+  std::vector<std::string> tried;
+  for (const std::string& directory : directories) {
+    const std::string where = AbsoluteDirectory(directory);
+    if (std::find(tried.begin(), tried.end(), where) != tried.end()) continue;
+    tried.push_back(where);
+    FileSystem there(directory, files_.sys());
+    for (int n = 0; n < 1000; ++n) {
+      const std::string candidate = base + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
+      const int code = there.CreateNewFile(candidate, bytes);
+      if (code == kOk) {
+        const std::string path = (where == "/" ? where : where + "/") + candidate;
+        if (notes_) notes_->push_back(what + "written to " + path);
+        return path;
+      }
+      if (code != -EEXIST) break;
+    }
+  }
+  std::string places;
+  for (const std::string& where : tried) places += (places.empty() ? "" : ", ") + where;
+  if (notes_) notes_->push_back(what + "could not be written anywhere (tried " + places + ")");
+  return {};
+}
+
+int TableStore::Lock(std::string_view data_name) {
+  FileLock fresh;
+  const int code = LockFor(data_name, fresh);
+  if (code == kOk) KeepLock(data_name, fresh);
+  return code;
+}
+
+int TableStore::WriteAs(const DataSet& data, std::string_view data_name) {
+  return files_.WriteFile(data_name, WriteDataFile(profile_, data));
+}
+
+int TableStore::MoveToBackup(std::string_view reference) { return korveda::MoveToBackup(files_, profile_, reference); }
+
+std::string TableStore::TakeLockHolder() {
+  std::string holder = std::move(lock_holder_);
+  lock_holder_.clear();
+  return holder;
+}
+
+int TableStore::LockFor(std::string_view data_name, FileLock& fresh) {
+  const std::string name = NameOnDisk(files_, profile_, data_name);
+  if (lock_.Holds(files_, name)) return kOk;
+  const int code = fresh.Take(files_, name);
+  lock_holder_ = code == kOk ? std::string() : fresh.Holder();
+  return code;
+}
+
+void TableStore::KeepLock(std::string_view data_name, FileLock& fresh) {
+  if (!lock_.Holds(files_, NameOnDisk(files_, profile_, data_name))) lock_ = std::move(fresh);
+}
+
+void TableStore::RememberDataFile(const std::string& data_name) {
+  known_file_.reset();
+  if (data_name.empty()) return;
+  if (const auto identity = IdentifyFile(files_, data_name)) known_file_ = KnownFile{data_name, *identity};
+}
+
+}  // namespace korveda

@@ -1,0 +1,95 @@
+// Where a table lives on disk for one application: its load, restore, backup
+// and save, the rescue of work that would be lost, and every rule of the
+// lock that keeps a second copy of the program off the same data file. Each
+// operation returns its result code; what the user sees of it is the
+// caller's (the File menu's screens, the command line's messages).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/data_file.h"
+#include "framework/file_lock.h"
+#include "framework/file_system.h"
+#include "framework/table.h"
+
+namespace korveda {
+
+class TableStore {
+ public:
+  /// The data files of `profile` in the directory of `files`. A rescue note
+  /// (where unsaved work went) goes to `notes` when given; `fallbacks` are
+  /// where a rescue goes, in turn, when that directory cannot take it.
+  TableStore(FileSystem& files, const AppProfile& profile, std::vector<std::string>* notes = nullptr,
+             std::vector<std::string> fallbacks = {});
+
+  const AppProfile& profile() const { return profile_; }
+
+  enum class Which { DataFile, Backup };
+  /// A load (or restore) of `reference`'s data file (or backup) into the
+  /// table, under the data file's lock. The file is read and checked in full
+  /// first; a table that holds changes is rescued before it is replaced, and
+  /// where the rescue can go nowhere the load fails with kDiskWriteError. On
+  /// kOk the table holds the file's contents and this store the lock;
+  /// otherwise nothing changed.
+  int Load(Table& table, std::string_view reference, Which which);
+  /// The backup step after a load: `reference`'s data file becomes its
+  /// backup, under the lock; the table then lives only in memory.
+  int Backup(Table& table, std::string_view reference);
+  /// The first half of a save: kOk once the lock of the table's data file is
+  /// had, with `changed_on_disk` telling whether someone else changed or
+  /// replaced that file since this copy last read or wrote it.
+  int PrepareSave(const Table& table, bool& changed_on_disk);
+  /// The second half: writes the table into its data file.
+  int Save(Table& table);
+  /// The table now belongs to no file: the lock goes, another copy may have it.
+  void Forget();
+
+  /// Saves the table under its data file name with ".save" (".save.1" ...)
+  /// added, never over an existing file: beside the data file, or where that
+  /// fails in the fallbacks in turn. Leaves a note saying where it went, or
+  /// that it could not be written; returns its absolute path, or empty.
+  std::string Rescue(const Table& table);
+
+  /// Takes the lock of a data file for a write from outside the screens (an
+  /// import), keeping it until this store goes: kOk, or kAccessDenied while
+  /// another copy holds it or something else is at the lock's name.
+  int Lock(std::string_view data_name);
+  /// Writes the table as the data file `data_name`, which this store holds locked.
+  int WriteAs(const DataSet& data, std::string_view data_name);
+  /// Moves `reference`'s data file to its backup, which this store holds locked.
+  int MoveToBackup(std::string_view reference);
+
+  /// Who holds the lock the last operation was refused, when the lock file said; once.
+  std::string TakeLockHolder();
+
+ private:
+  /// kOk when this store holds the lock of the data file already or `fresh` now does.
+  int LockFor(std::string_view data_name, FileLock& fresh);
+  /// The table now belongs to that data file: its lock is the one kept.
+  void KeepLock(std::string_view data_name, FileLock& fresh);
+  /// Notes the data file as it now is on disk, for the next save to compare.
+  void RememberDataFile(const std::string& data_name);
+
+  FileSystem& files_;
+  const AppProfile& profile_;
+  std::vector<std::string>* notes_;
+  std::vector<std::string> fallbacks_;
+  /// Held from a load, restore, backup or save until the table is cleared,
+  /// another file is loaded, or the store goes.
+  FileLock lock_;
+  /// Taken by PrepareSave for the Save that follows.
+  FileLock pending_;
+  std::string lock_holder_;
+  /// The data file as this copy last read or wrote it, or found it at a
+  /// load, under the name a save writes.
+  struct KnownFile {
+    std::string name;
+    FileIdentity identity;
+  };
+  std::optional<KnownFile> known_file_;
+};
+
+}  // namespace korveda
