@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "apps/budget/amount.h"
+#include "apps/suite_apps.h"
 #include "console/utf8.h"
+#include "framework/amount.h"
 #include "framework/file_lock.h"
 #include "framework/file_system.h"
 #include "framework/io_result.h"
-#include "shell/suite.h"
 
 namespace korveda::cli {
 

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "apps/budget/amount.h"
 #include "cli/data_files.h"
 #include "cli/export.h"
 #include "cli/table.h"
 #include "console/utf8.h"
+#include "framework/amount.h"
 #include "framework/io_result.h"
 
 namespace korveda::cli {

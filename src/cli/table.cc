@@ -1,7 +1,7 @@
 #include "cli/table.h"
 
-#include "apps/budget/amount.h"
 #include "console/utf8.h"
+#include "framework/amount.h"
 #include "framework/file_system.h"
 
 namespace korveda::cli {

@@ -1,9 +1,9 @@
 // BUDGET: the purchases of one project with four money amounts each and the
 // totals of those columns. The framework with its profile, its amount lines
 // in the data file and on the page, its update menus and its totals.
-#include "apps/budget/amount.h"
 #include "apps/budget/totals.h"
 #include "apps/suite_apps.h"
+#include "framework/amount.h"
 #include "framework/application.h"
 #include "framework/data_file.h"
 

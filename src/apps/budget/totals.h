@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "apps/budget/amount.h"
 #include "console/console.h"
+#include "framework/amount.h"
 #include "framework/print_out.h"
 #include "framework/table.h"
 

@@ -1,5 +1,6 @@
-// Money amounts: held as doubles with any fraction that was typed, written
-// everywhere (screen, paper, data file) as whole numbers.
+// Money amounts, the numbers a row holds beside its texts (BUDGET's): held
+// as doubles with any fraction that was typed, written everywhere (screen,
+// paper, data file, the command line's exports) as whole numbers.
 #pragma once
 
 #include <limits>

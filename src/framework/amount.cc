@@ -1,4 +1,4 @@
-#include "apps/budget/amount.h"
+#include "framework/amount.h"
 
 #include <charconv>
 #include <cmath>
