@@ -532,11 +532,16 @@ TEST(CommandLine, ImportReplacesAnExistingDataFileOnlyWithForceAndKeepsTheOldOne
     FileSystem files(dir.path());
     FileLock held;
     ASSERT_EQ(held.Take(files, "JB1.REG"), kOk);
-    const Result locked = Korveda(dir, "import other.json --to JB1.REG --force");
-    EXPECT_EQ(locked.code, 1);
-    EXPECT_NE(locked.err.find("File access denied"), std::string::npos) << locked.err;
-    EXPECT_EQ(dir.Get("JB1.REG"), old_file);
-    EXPECT_EQ(dir.Get("JB1.RXG"), "the old backup");
+    for (const char* to : {"JB1.REG", "jb1.reg"}) {
+      SCOPED_TRACE(to);
+      // The lock is the file's on disk, whatever the letters of --to.
+      const Result locked = Korveda(dir, std::string("import other.json --to ") + to + " --force");
+      EXPECT_EQ(locked.code, 1);
+      EXPECT_NE(locked.err.find("File access denied"), std::string::npos) << locked.err;
+      EXPECT_EQ(dir.Get("JB1.REG"), old_file);
+      EXPECT_EQ(dir.Get("JB1.RXG"), "the old backup");
+      EXPECT_FALSE(dir.Has("jb1.reg"));
+    }
   }
 
   const Result forced = Korveda(dir, "import other.json --to JB1.REG --force");
