@@ -14,7 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
 #include "command_line_run.h"
 #include "console/utf8.h"
@@ -640,7 +639,8 @@ TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
     for (int c = 1; c <= 36; ++c) {
       const std::string cell =
           utf8::PadTo(data.rows[static_cast<std::size_t>(r)].grid[static_cast<std::size_t>(c - 1)], 2);
-      if (cell != ". " && cell != "  ") coded.insert({r, std::string(1, schedule::ColumnLabel(c)), cell});
+      if (cell != ". " && cell != "  ")
+        coded.insert({r, std::string(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[c - 1]), cell});
     }
   EXPECT_GT(coded.size(), 171u * 15);
   EXPECT_EQ(bars, coded);
