@@ -14,7 +14,7 @@
 namespace korveda {
 namespace {
 
-DataSet Table(const AppProfile& profile, int rows, bool varied) {
+DataSet SampleTable(const AppProfile& profile, int rows, bool varied) {
   DataSet data;
   data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
   data.file_ref = varied ? "S\xc3\xa9" : "None";
@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
     const AppProfile& profile = app.profile();
     const std::string dir = root + "/" + app.name;
     mkdir(dir.c_str(), 0755);
-    const std::string fresh = WriteDataFile(profile, Table(profile, 1, false));
-    const std::string some = WriteDataFile(profile, Table(profile, 4, true));
+    const std::string fresh = WriteDataFile(profile, SampleTable(profile, 1, false));
+    const std::string some = WriteDataFile(profile, SampleTable(profile, 4, true));
     Put(dir + "/fresh", fresh);
     Put(dir + "/rows", some);
-    Put(dir + "/empty-table", WriteDataFile(profile, Table(profile, 0, true)));
+    Put(dir + "/empty-table", WriteDataFile(profile, SampleTable(profile, 0, true)));
     Put(dir + "/line-feeds", LineFeedsOnly(some));
     Put(dir + "/end-of-text", some + "\x1a" + "ignored");
     Put(dir + "/ends-early", some.substr(0, some.size() / 2));
