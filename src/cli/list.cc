@@ -9,6 +9,7 @@
 
 #include "cli/data_files.h"
 #include "console/utf8.h"
+#include "framework/texts.h"
 
 namespace korveda::cli {
 
@@ -26,11 +27,6 @@ struct Listed {
 std::string Padded(std::string_view text, std::size_t width) {
   const std::size_t have = utf8::CharCount(text);
   return std::string(text) + std::string(have < width ? width - have : 0, ' ');
-}
-
-std::string RightAligned(std::string_view text, std::size_t width) {
-  const std::size_t have = utf8::CharCount(text);
-  return std::string(have < width ? width - have : 0, ' ') + std::string(text);
 }
 
 }  // namespace

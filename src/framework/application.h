@@ -30,6 +30,9 @@ void RunApplication(Platform& platform, const AppProfile& profile);
 /// The menu action that changes one field through the row prompt and the field's prompt.
 Action ChangeFieldAction(const FieldPrompt& prompt);
 
+/// M)enu, in every menu that has it: back to the first page.
+Menu::Choice FirstPageChoice();
+
 /// The application's menus as tables: its main menu (S)ort only where the
 /// profile sorts), its print menu and its sort menu.
 Menu MainMenu(const AppProfile& profile);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/utf8.h"
+#include "framework/texts.h"
 
 namespace korveda {
 
@@ -181,11 +182,6 @@ namespace {
 void Put(std::string& out, std::string_view text) {
   out += text;
   out += "\r\n";
-}
-
-std::string RightAligned(std::string_view text, std::size_t width) {
-  const std::size_t have = utf8::CharCount(text);
-  return (have < width ? std::string(width - have, ' ') : std::string()) + std::string(text);
 }
 
 }  // namespace

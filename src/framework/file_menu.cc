@@ -115,7 +115,7 @@ const Menu Application::kFileMenu{"FILE MENU",
                                    {'R', [](Application& a) { a.RestoreData(); }},
                                    {'S', [](Application& a) { a.SaveData(); }},
                                    {'C', [](Application& a) { a.NewData(); }},
-                                   {'M', [](Application& a) { a.GoToFirstPage(); }}}};
+                                   FirstPageChoice()}};
 
 void Application::NewData() {
   SetWindow(kMenuArea);

@@ -39,6 +39,10 @@ void Application::Run() {
   }
 }
 
+Menu::Choice FirstPageChoice() {
+  return {'M', [](Application& a) { a.GoToFirstPage(); }};
+}
+
 Menu MainMenu(const AppProfile& profile) {
   Menu menu{"MAIN MENU",
             profile.main_menu_lines,

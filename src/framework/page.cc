@@ -40,6 +40,6 @@ const Menu Application::kDisplayMenu{"DISPLAY MENU",
                                      {"U)p", "D)own", "M)enu"},
                                      {{'D', [](Application& a) { a.table().data().top_row += a.profile().page_rows; }},
                                       {'U', [](Application& a) { a.table().data().top_row -= a.profile().page_rows; }},
-                                      {'M', [](Application& a) { a.GoToFirstPage(); }}}};
+                                      FirstPageChoice()}};
 
 }  // namespace korveda

@@ -48,7 +48,7 @@ std::vector<std::string> ReasonLines(std::string_view reason, std::size_t width,
 }  // namespace
 
 Menu PrintMenu(const AppProfile& profile) {
-  Menu menu{"PRINT MENU", profile.print_menu_lines, {{'M', [](Application& a) { a.GoToFirstPage(); }}}};
+  Menu menu{"PRINT MENU", profile.print_menu_lines, {FirstPageChoice()}};
   for (const PrintKey& key : profile.print_keys)
     menu.choices.push_back({key.key, [choice = key.choice](Application& a) { a.Print(choice); }});
   // Every key but M ends the page, also one that prints no table.

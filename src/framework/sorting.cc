@@ -4,7 +4,7 @@
 namespace korveda {
 
 Menu SortMenu(const SortProfile& sort) {
-  Menu menu{"SORT MENU", sort.lines, {{'M', [](Application& a) { a.GoToFirstPage(); }}}};
+  Menu menu{"SORT MENU", sort.lines, {FirstPageChoice()}};
   for (const SortColumn& column : sort.columns)
     menu.choices.push_back({column.key, [field = column.field](Application& a) { a.SortBy(field); }});
   // A letter that names no column still asks the direction, and sorts nothing.

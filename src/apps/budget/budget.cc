@@ -46,15 +46,13 @@ void EnterBudgetRow(Application& app) {
   for (const FieldPrompt* prompt : {&kBudgetPrompt, &kValuePrompt, &kRevisedPrompt}) app.AskField(*prompt);
 }
 
-const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
-
 const Menu kHeadingsMenu{"UPDATE MENU",
                          {"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
                          {{'R', ChangeFieldAction(kRequisitionPrompt)},
                           {'G', ChangeFieldAction(kGoodsPrompt)},
                           {'S', ChangeFieldAction(kSupplierPrompt)},
                           {'O', ChangeFieldAction(kOrderPrompt)},
-                          {'M', kFirstPage}}};
+                          FirstPageChoice()}};
 
 const Menu kValuesMenu{"UPDATE MENU",
                        {"E)stimate     R)evison", "B)udget       M)enu", "V)alue"},
@@ -62,7 +60,7 @@ const Menu kValuesMenu{"UPDATE MENU",
                         {'B', ChangeFieldAction(kBudgetPrompt)},
                         {'V', ChangeFieldAction(kValuePrompt)},
                         {'R', ChangeFieldAction(kRevisedPrompt)},
-                        {'M', kFirstPage}}};
+                        FirstPageChoice()}};
 
 const Menu kUpdateMenu{"UPDATE MENU",
                        {"A)ll          N)ame", "H)eadings     D)elete", "V)alues       M)enu"},
@@ -70,7 +68,7 @@ const Menu kUpdateMenu{"UPDATE MENU",
                         {'N', [](Application& a) { a.ChangeName(); }},
                         Opens('H', kHeadingsMenu),
                         Opens('V', kValuesMenu),
-                        {'M', kFirstPage},
+                        FirstPageChoice(),
                         {'D', [](Application& a) { a.DeleteRow(); }}}};
 
 // The row line after its number, the same on screen and paper.

@@ -22,7 +22,7 @@ const Menu kOtherUpdateMenu{"UPDATE MENU",
                              {'W', ChangeFieldAction(kWhenPrompt)},
                              {'N', [](Application& a) { a.ChangeName(); }},
                              {'D', [](Application& a) { a.DeleteRow(); }},
-                             {'M', [](Application& a) { a.GoToFirstPage(); }}}};
+                             FirstPageChoice()}};
 
 const Menu kUpdateMenu{"UPDATE MENU",
                        {"A)ll           F)or", "R)eference     B)y", "T)ask          O)ther"},

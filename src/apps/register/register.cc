@@ -16,27 +16,25 @@ const FieldPrompt kDescriptionPrompt{{"Description", 30}, kDescription, {}};
 const FieldPrompt kIssueDatePrompt{{"Date", 9}, kIssueDate, {}};
 const FieldPrompt kIssuedToPrompt{{"Issued to", 17}, kIssuedTo, {}};
 
-const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
-
 const Menu kDrawingMenu{"UPDATE MENU",
                         {"R)eference       M)enu", "N)umber", "D)escription"},
                         {{'R', ChangeFieldAction(kReferencePrompt)},
                          {'N', ChangeFieldAction(kNumberPrompt)},
                          {'D', ChangeFieldAction(kDescriptionPrompt)},
-                         {'M', kFirstPage}}};
+                         FirstPageChoice()}};
 
 const Menu kIssueMenu{"UPDATE MENU",
                       {"R)evision      M)enu", "D)ate", "I)ssued to"},
                       {{'R', ChangeFieldAction(kRevisionPrompt)},
                        {'D', ChangeFieldAction(kIssueDatePrompt)},
                        {'I', ChangeFieldAction(kIssuedToPrompt)},
-                       {'M', kFirstPage}}};
+                       FirstPageChoice()}};
 
 const Menu kOtherUpdateMenu{"UPDATE MENU",
                             {"N)ame", "D)elete", "M)enu"},
                             {{'N', [](Application& a) { a.ChangeNameInMenuArea("Updating data..."); }},
                              {'D', [](Application& a) { a.DeleteRow(); }},
-                             {'M', kFirstPage}}};
+                             FirstPageChoice()}};
 
 const Menu kUpdateMenu{"UPDATE MENU",
                        {"A)ll         O)ther", "D)rawing     M)enu", "I)ssued"},
@@ -48,7 +46,7 @@ const Menu kUpdateMenu{"UPDATE MENU",
                         Opens('D', kDrawingMenu),
                         Opens('I', kIssueMenu),
                         Opens('O', kOtherUpdateMenu),
-                        {'M', kFirstPage}}};
+                        FirstPageChoice()}};
 
 AppProfile MakeProfile() {
   AppProfile p;

@@ -71,7 +71,7 @@ const Menu kDisplayMenu{"DISPLAY MENU",
                          {'R', [](Application& a) { State(a.table().data()).shown_half = Half::Right; }},
                          {'D', [](Application& a) { a.table().data().top_row += kScrollRows; }},
                          {'U', [](Application& a) { a.table().data().top_row -= kScrollRows; }},
-                         {'M', [](Application& a) { a.GoToFirstPage(); }},
+                         FirstPageChoice(),
                          {'G', [](Application& a) { ToggleGrid(a.table()); }}}};
 
 }  // namespace korveda::schedule

@@ -120,14 +120,12 @@ void DeleteColumn(Application& app) {
   DeleteColumnAt(app.table(), State(app.table().data()).current_column);
 }
 
-const Action kFirstPage = [](Application& app) { app.GoToFirstPage(); };
-
 const Menu kInsertMenu{
-    "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, {'M', kFirstPage}}};
+    "UPDATE MENU", {"C)olumn", "R)ow", "M)enu"}, {{'C', InsertColumn}, {'R', InsertRow}, FirstPageChoice()}};
 
 const Menu kDeleteMenu{"UPDATE MENU",
                        {"C)olumn", "R)ow", "M)enu"},
-                       {{'C', DeleteColumn}, {'R', [](Application& a) { a.DeleteRow(); }}, {'M', kFirstPage}}};
+                       {{'C', DeleteColumn}, {'R', [](Application& a) { a.DeleteRow(); }}, FirstPageChoice()}};
 
 const Menu kOtherUpdateMenu{"UPDATE MENU",
                             {"I)nsert     N)ame", "D)elete     K)ey", "C)opy       M)enu"},
@@ -136,7 +134,7 @@ const Menu kOtherUpdateMenu{"UPDATE MENU",
                              Opens('D', kDeleteMenu),
                              {'K', ChangeKeyTexts},
                              {'C', CopyRow},
-                             {'M', kFirstPage}}};
+                             FirstPageChoice()}};
 
 const Menu kRowFieldMenu{"UPDATE MENU",
                          {"R)eference       C)omplete %", "D)escription     M)enu", "B)y whom"},
@@ -144,12 +142,12 @@ const Menu kRowFieldMenu{"UPDATE MENU",
                           {'D', ChangeRowField(kActivityPrompt)},
                           {'B', ChangeRowField(kByPrompt)},
                           {'C', ChangeRowField(kPercentPrompt)},
-                          {'M', kFirstPage}}};
+                          FirstPageChoice()}};
 
 }  // namespace
 
 const Menu kUpdateMenu{"UPDATE MENU",
                        {"H)eadings     M)enu", "S)chedule", "O)ther"},
-                       {Opens('H', kRowFieldMenu), {'S', EnterCode}, Opens('O', kOtherUpdateMenu), {'M', kFirstPage}}};
+                       {Opens('H', kRowFieldMenu), {'S', EnterCode}, Opens('O', kOtherUpdateMenu), FirstPageChoice()}};
 
 }  // namespace korveda::schedule
