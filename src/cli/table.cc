@@ -6,15 +6,11 @@
 
 namespace korveda::cli {
 
-namespace {
-
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
-
-}  // namespace
 
 std::vector<Column> TableColumns(const AppProfile& profile) {
   std::vector<Column> columns;

@@ -30,6 +30,9 @@ struct Column {
 
 std::vector<Column> TableColumns(const AppProfile& profile);
 
+/// The text without the blanks around it.
+std::string Trimmed(std::string_view text);
+
 /// The name an export writes for the column: its key, or with `headings` the screen heading.
 const std::string& ColumnName(const Column& column, bool headings);
 

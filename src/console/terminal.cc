@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +19,11 @@
 #include <vector>
 
 #include "console/end_signal.h"
-#include "console/iconv_handle.h"
 #include "console/key_decoder.h"
 #include "console/screen_writer.h"
 #include "console/terminal_caps.h"
+#include "console/terminal_charset.h"
+#include "console/terminal_setup.h"
 #include "console/tty.h"
 
 namespace korveda {
@@ -37,83 +37,6 @@ constexpr int kCharacterWaitMs = 1000;
 // A paste whose end marker is this long in coming ends without it.
 constexpr int kPasteQuietMs = 1000;
 
-// The character set the user's locale names for the terminal, when it is an
-// installed one other than UTF-8; empty for UTF-8, for none (C, POSIX) and
-// for a locale that is not installed.
-std::string TerminalCharset() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
-  const char* codeset = nl_langinfo(CODESET);
-  std::string name = codeset ? codeset : "";
-  std::setlocale(LC_CTYPE, "C");
-  if (name.empty() || name == "UTF-8" || name == "utf8" || name == "ANSI_X3.4-1968") return {};
-  return name;
-}
-
-// Keys from a terminal of another character set, as UTF-8 for the key
-// decoder: a character split across reads waits for its other bytes, and a
-// byte the set does not define is a '?'.
-class KeysToUtf8 {
- public:
-  explicit KeysToUtf8(const std::string& charset) {
-    if (!charset.empty()) converter_ = std::make_unique<IconvHandle>("UTF-8", charset);
-  }
-
-  bool active() const { return converter_ && converter_->ok(); }
-
-  std::string Convert(std::string_view bytes) {
-    pending_.append(bytes);
-    std::string out;
-    char buffer[4096];
-    char* from = pending_.data();
-    std::size_t left = pending_.size();
-    while (left > 0) {
-      char* to = buffer;
-      std::size_t room = sizeof buffer;
-      const std::size_t done = iconv(converter_->get(), &from, &left, &to, &room);
-      out.append(buffer, static_cast<std::size_t>(to - buffer));
-      if (done != static_cast<std::size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      if (errno == EINVAL && left < 8) break;  // the rest of a character is still to come
-      out += '?';
-      ++from;
-      --left;
-      converter_->Reset();
-    }
-    pending_.erase(0, pending_.size() - left);
-    return out;
-  }
-
- private:
-  std::unique_ptr<IconvHandle> converter_;
-  std::string pending_;
-};
-
-// The terminal is shown as UTF-8, as the data is, whatever the locale says:
-// the user's locale when it is UTF-8, else its UTF-8 form, else C.UTF-8.
-// A terminal of another character set gets its text converted on the way.
-void UseUtf8Characters() {
-  std::setlocale(LC_ALL, "");
-  // Only the character set comes from the user's locale: number formatting stays plain.
-  std::setlocale(LC_NUMERIC, "C");
-  auto is_utf8 = [] {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  };
-  if (is_utf8()) return;
-  std::vector<std::string> candidates;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string name = value;
-    name = name.substr(0, name.find_first_of(".@"));
-    if (name != "C" && name != "POSIX") candidates.push_back(name + ".UTF-8");
-    break;
-  }
-  candidates.insert(candidates.end(), {"C.UTF-8", "C.utf8", "en_US.UTF-8"});
-  for (const std::string& name : candidates)
-    if (std::setlocale(LC_CTYPE, name.c_str()) && is_utf8()) return;
-}
-
 // ESCDELAY when it is a whole number of milliseconds from 1 to 1000.
 int EscapeDelay() {
   const char* text = std::getenv("ESCDELAY");
@@ -124,108 +47,6 @@ int EscapeDelay() {
     value = value * 10 + (*c - '0');
   }
   return value >= 1 && value <= 1000 ? value : kEscapeDelayMs;
-}
-
-// The bytes of a key capability, empty when the terminal has none.
-const std::string& KeyCap(const TerminalCaps& caps, const std::string& name) {
-  static const std::string none;
-  for (const auto& [cap, bytes] : caps.keys)
-    if (cap == name) return bytes;
-  return none;
-}
-
-// The keys the terminal description knows, by the names the decoder gives
-// the xterm forms of the same keys.
-std::vector<KeyString> TerminalKeys(const TerminalCaps& caps) {
-  struct Known {
-    std::string capability;
-    Key key;
-  };
-  std::vector<Known> known = {
-      {"kcuu1", Key::Function("up")},    {"kcud1", Key::Function("down")},
-      {"kcub1", Key::Function("left")},  {"kcuf1", Key::Function("right")},
-      {"khome", Key::Function("home")},  {"kend", Key::Function("end")},
-      {"kpp", Key::Function("pgup")},    {"knp", Key::Function("pgdn")},
-      {"kich1", Key::Function("ins")},   {"kdch1", Key::Function("del")},
-      {"kcbt", Key::Function("btab")},   {"kri", Key::Function("s-up")},
-      {"kind", Key::Function("s-down")}, {"kbeg", Key::Function("beg")},
-      {"ka1", Key::Function("a1")},      {"ka3", Key::Function("a3")},
-      {"kb2", Key::Function("b2")},      {"kc1", Key::Function("c1")},
-      {"kc3", Key::Function("c3")},      {"kel", Key::Function("c-end")},
-      {"kbs", Key::Backspace()},         {"kent", Key::Enter()},
-  };
-  // The keypad's own strings, where the description has them.
-  for (const auto& [capability, shown] : {std::pair{"kpADD", "+"},
-                                          {"kpSUB", "-"},
-                                          {"kpMUL", "*"},
-                                          {"kpDIV", "/"},
-                                          {"kpDOT", "."},
-                                          {"kpCMA", ","},
-                                          {"kpZRO", "0"}})
-    known.push_back({capability, Key::Char(shown)});
-  for (int n = 0; n <= 63; ++n) known.push_back({"kf" + std::to_string(n), Key::Function("f" + std::to_string(n))});
-  static constexpr const char* kModified[][2] = {{"kUP", "up"},    {"kDN", "down"}, {"kLFT", "left"}, {"kRIT", "right"},
-                                                 {"kHOM", "home"}, {"kEND", "end"}, {"kNXT", "pgdn"}, {"kPRV", "pgup"},
-                                                 {"kDC", "del"},   {"kIC", "ins"}};
-  // The xterm modifier numbers 3 to 7 as the decoder names them.
-  static constexpr const char* kPrefixes[] = {"a-", "s-a-", "c-", "s-c-", "a-c-"};
-  for (const auto& [capability, name] : kModified) {
-    known.push_back({capability, Key::Function(std::string("s-") + name)});
-    for (int modifier = 3; modifier <= 7; ++modifier)
-      known.push_back(
-          {capability + std::to_string(modifier), Key::Function(std::string(kPrefixes[modifier - 3]) + name)});
-  }
-  std::vector<KeyString> keys;
-  for (const Known& k : known) {
-    const std::string& bytes = KeyCap(caps, k.capability);
-    // Only sequences: a key string of one plain byte would take that byte
-    // from typed text (Backspace is one either way).
-    if (bytes.empty() || (k.key.kind != KeyKind::Backspace && (bytes.size() < 2 || bytes[0] != '\x1b'))) continue;
-    // An application keypad form is read as the key it comes from shows,
-    // whatever the description calls it (vt100's "kf0" is the keypad's 9).
-    if (bytes.size() == 3 && bytes[1] == 'O' && KeypadCharacter(bytes[2]) != 0) continue;
-    keys.push_back({bytes, k.key});
-  }
-  return keys;
-}
-
-// Bracketed paste: the terminal description's own strings where it has them,
-// otherwise the xterm ones on every type: a terminal ignores a private mode
-// it lacks (the DEC terminals do), and the paste is kept from the menus
-// wherever the emulator behind the type has it. A dumb terminal gets none.
-struct PasteStrings {
-  std::string on, off, start, end;
-};
-
-PasteStrings BracketedPaste(const TerminalCaps& caps) {
-  PasteStrings paste{caps.paste_on, caps.paste_off, caps.paste_start, caps.paste_end};
-  if (!paste.on.empty() && !paste.off.empty()) {
-    if (paste.start.empty()) paste.start = "\x1b[200~";
-    if (paste.end.empty()) paste.end = "\x1b[201~";
-    return paste;
-  }
-  const char* type = std::getenv("TERM");
-  if (type != nullptr && std::string_view(type).starts_with("dumb")) return {};
-  return {"\x1b[?2004h", "\x1b[?2004l", "\x1b[200~", "\x1b[201~"};
-}
-
-KeyDecoderSetup DecoderSetup(const TerminalCaps& caps, const PasteStrings& paste) {
-  KeyDecoderSetup setup;
-  setup.keys = TerminalKeys(caps);
-  if (!paste.start.empty()) setup.paste_start = paste.start;
-  if (!paste.end.empty()) setup.paste_end = paste.end;
-  return setup;
-}
-
-TtyModeStrings ModeStrings(const TerminalStrings& strings, const PasteStrings& paste) {
-  const TerminalCaps& caps = strings.caps();
-  TtyModeStrings mode;
-  mode.enter = caps.enter_full_screen + caps.keypad_on + caps.cursor_normal + paste.on;
-  // The cursor goes to the bottom line first, where a terminal without a
-  // separate full-screen page lets the shell go on.
-  mode.leave = paste.off + strings.Address(kScreenRows - 1, 0) + caps.keypad_off + caps.leave_full_screen;
-  mode.reset = caps.attributes_off + caps.cursor_normal;
-  return mode;
 }
 
 // The words of the text in lines of at most `width` characters; a word longer

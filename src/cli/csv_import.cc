@@ -1,0 +1,201 @@
+// The rows of a CSV export read into a table, by the header's column names.
+#include <vector>
+
+#include "cli/export.h"
+#include "cli/import_fields.h"
+#include "cli/table.h"
+#include "framework/amount.h"
+
+namespace korveda::cli {
+
+namespace {
+
+struct ParsedField {
+  std::string text;
+  int line;
+};
+
+struct CsvRecord {
+  int line = 0;
+  /// The fields kept; `count` counts them all.
+  std::vector<ParsedField> fields;
+  std::size_t count = 0;
+};
+
+// One record at a time, so that what an input costs is one record and the
+// rows taken so far, however many fields or lines it holds.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view bytes) : bytes_(bytes) {
+    // A spreadsheet's byte order mark is no part of the first heading.
+    if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") bytes_.remove_prefix(3);
+  }
+
+  /// The next record with at most `keep` of its fields kept; false at the
+  /// end of the input, and after a refusal in `error`.
+  bool Next(CsvRecord& record, std::size_t keep, std::string& error) {
+    while (pos_ < bytes_.size() && (bytes_[pos_] == '\n' || bytes_.substr(pos_, 2) == "\r\n")) {
+      // An empty line holds no record.
+      pos_ += bytes_[pos_] == '\n' ? 1 : 2;
+      ++line_;
+    }
+    if (pos_ >= bytes_.size()) return false;
+    record.line = line_;
+    record.fields.clear();
+    record.count = 0;
+    for (;;) {
+      ParsedField field{{}, line_};
+      if (!Field(field, record.count + 1, error)) return false;
+      if (record.fields.size() < keep) record.fields.push_back(std::move(field));
+      ++record.count;
+      if (pos_ < bytes_.size() && bytes_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      // The record ends at its line end or at the end of the input.
+      if (pos_ < bytes_.size()) pos_ += bytes_[pos_] == '\n' ? 1 : 2;
+      ++line_;
+      return true;
+    }
+  }
+
+ private:
+  bool AtFieldEnd() const {
+    return pos_ >= bytes_.size() || bytes_[pos_] == ',' || bytes_[pos_] == '\n' || bytes_.substr(pos_, 2) == "\r\n";
+  }
+  std::string Where(int line, std::size_t column) const {
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  bool Field(ParsedField& field, std::size_t column, std::string& error) {
+    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+      const int opened = line_;
+      ++pos_;
+      for (;;) {
+        if (pos_ >= bytes_.size()) {
+          error = Where(opened, column) + ": a quoted field that never ends";
+          return false;
+        }
+        const char c = bytes_[pos_++];
+        if (c == '"') {
+          if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+            field.text += '"';
+            ++pos_;
+            continue;
+          }
+          break;
+        }
+        if (c == '\n') ++line_;
+        field.text += c;
+      }
+      if (!AtFieldEnd()) {
+        error = Where(line_, column) + ": text after the closing quote of a field";
+        return false;
+      }
+      return true;
+    }
+    while (!AtFieldEnd()) {
+      if (bytes_[pos_] == '"') {
+        error = Where(line_, column) + ": a quote inside a field that does not start with one";
+        return false;
+      }
+      field.text += bytes_[pos_++];
+    }
+    return true;
+  }
+
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
+
+}  // namespace
+
+bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,
+               FileContents& contents, std::string& error) {
+  contents = FileContents{};
+  error.clear();
+  CsvReader reader(bytes);
+  const std::vector<Column> columns = TableColumns(profile);
+  CsvRecord header;
+  // One field more than the table has columns is enough to show what is wrong with the header.
+  if (!reader.Next(header, columns.size() + 1, error)) {
+    if (error.empty()) error = "line 1: no header row";
+    return false;
+  }
+  // Which column each field of a row goes to, by the header's names.
+  std::vector<const Column*> field_column;
+  for (std::size_t f = 0; f < header.fields.size(); ++f) {
+    const std::string name = Trimmed(header.fields[f].text);
+    const std::string where = "line " + std::to_string(header.fields[f].line) + ", column " + std::to_string(f + 1);
+    const Column* found = nullptr;
+    // Today's keys or the screen headings, in any case: older exports name the columns by their headings.
+    for (const Column& column : columns)
+      if (NamesColumn(column, name)) found = &column;
+    if (!found) {
+      error = where + ": unknown column " + Quoted(name) + " (the columns are " + ColumnNames(columns) + ")";
+      return false;
+    }
+    for (const Column* seen : field_column)
+      if (seen == found) {
+        error = where + ": column " + Quoted(name) + " a second time";
+        return false;
+      }
+    field_column.push_back(found);
+  }
+  for (const Column& column : columns) {
+    bool present = false;
+    for (const Column* seen : field_column) present = present || seen == &column;
+    if (!present) {
+      error = "line " + std::to_string(header.line) + ": no column " + Quoted(column.key);
+      return false;
+    }
+  }
+  CsvRecord record;
+  for (int r = 1; reader.Next(record, field_column.size(), error); ++r) {
+    if (r > profile.capacity) {
+      error = "line " + std::to_string(record.line) + ": " + RowLimit(profile);
+      return false;
+    }
+    if (record.count != field_column.size()) {
+      error = "line " + std::to_string(record.line) + ": " + std::to_string(record.count) +
+              " fields where the header has " + std::to_string(field_column.size());
+      return false;
+    }
+    Row row = PlaceholderRow(profile);
+    for (std::size_t f = 0; f < record.fields.size(); ++f) {
+      const Column& column = *field_column[f];
+      std::string text = std::move(record.fields[f].text);
+      const std::string where = "line " + std::to_string(record.fields[f].line) + ", column " + std::to_string(f + 1) +
+                                " (" + column.key + ")";
+      if (column.kind == Column::Kind::Amount) {
+        // An empty amount is none: 0, as a new row holds.
+        const auto amount = Trimmed(text).empty() ? std::optional<Amount>(0) : ParseDecimal(Trimmed(text));
+        if (!amount) {
+          error = where + ": " + Quoted(text) + " is not a number";
+          return false;
+        }
+        row.amount[column.index] = *amount;
+        continue;
+      }
+      // An empty field is the never-entered mark.
+      std::optional<std::string> plain;
+      if (!text.empty()) {
+        // The quote the export put in front of a text a spreadsheet would run.
+        if (text[0] == '\'' && StartsAsFormula(text)) text.erase(0, 1);
+        if (!Fit(text, column.width, settings.cut, where, error)) return false;
+        plain = std::move(text);
+      }
+      (column.kind == Column::Kind::Text ? row.text : row.grid)[column.index] = HeldValue(plain, column.width);
+    }
+    contents.rows.push_back(std::move(row));
+  }
+  if (!error.empty()) return false;
+  contents.row_count = static_cast<int>(contents.rows.size());
+  contents.date = settings.today;
+  contents.key_texts.assign(static_cast<std::size_t>(profile.key_texts.count),
+                            std::string(profile.key_texts.placeholder));
+  return HeaderValues(settings, settings.default_reference, "", contents, error);
+}
+
+}  // namespace korveda::cli
