@@ -407,11 +407,12 @@ TEST(TableStore, PrepareSaveTellsAChangeByAnotherWriterFromThisCopysOwnSaves) {
        },
        true},
       {"saved over it again", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, false},
+      // A file that went away takes the save as it is.
+      {"another writer removes it", [](Stored& s) { ASSERT_EQ(s.files.Remove("AB.ACT"), kOk); }, false},
+      {"saved where it was", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, false},
       {"this copy's backup", [](Stored& s) { ASSERT_EQ(s.store.Backup(s.table, "AB"), kOk); }, false},
       {"another writer puts a new file there",
        [](Stored& s) { s.dir.Put("AB.ACT", DataFile(s.profile, "AB", 1, "Theirs")); }, true},
-      // A file that went away takes the save as it is.
-      {"another writer removes it", [](Stored& s) { ASSERT_EQ(s.files.Remove("AB.ACT"), kOk); }, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
