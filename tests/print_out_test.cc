@@ -175,15 +175,15 @@ TEST(PrintOut, RowsRunInPagesOfFiftyEachUnderItsHeaderAndBudgetsTotalsFollow) {
       {kSuiteApps[0], 94,
        b + Rows(1, 50, budget) + kPageBreak + b + Rows(51, 94, budget) + kPageBreak + b + totals(94)},
   };
-  const std::vector<std::string> texts[] = {{"Q1", "Nails", "Acme", "O1"},
-                                            {},
-                                            {"D", "12", "B", "Plan", "2/2/27", "Site"},
-                                            {"R", "Task", "For", "By", "Y", "1/1/27"}};
+  auto texts_of = [](char key) {
+    if (key == 'B') return std::vector<std::string>{"Q1", "Nails", "Acme", "O1"};
+    if (key == 'R') return std::vector<std::string>{"D", "12", "B", "Plan", "2/2/27", "Site"};
+    return std::vector<std::string>{"R", "Task", "For", "By", "Y", "1/1/27"};
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.app.name) + " " + std::to_string(c.count));
-    const std::size_t index = static_cast<std::size_t>(&c.app - kSuiteApps);
     Table table(c.app.profile());
-    ASSERT_TRUE(Loaded(table, SameRows(c.app.profile(), c.count, texts[index], "Plan", {1, 2, 3, 4})));
+    ASSERT_TRUE(Loaded(table, SameRows(c.app.profile(), c.count, texts_of(c.app.key), "Plan", {1, 2, 3, 4})));
     const PrintOut out = MakePrintOut(table, PrintChoice::ThisTable);
     EXPECT_EQ(SplitLines(out.bytes()), SplitLines(c.expected));
     EXPECT_FALSE(out.condensed());

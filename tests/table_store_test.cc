@@ -243,9 +243,11 @@ TEST(TableStore, ALoadOverAnEditedTableWritesItToARescueFileFirst) {
       EXPECT_EQ(s.dir.Get(name), work);
       EXPECT_EQ(ModeOf(s.dir.path() + "/" + name), 0600u);
       EXPECT_EQ(s.notes, Names{"unsaved " + std::string(app.name) + " data written to " + s.dir.path() + "/" + name});
-      if (s.dir.Has(s.Data(c.rescue) + ".save") && std::string(c.suffix) != ".save") {
-        EXPECT_EQ(s.dir.Get(s.Data(c.rescue) + ".save"), "an earlier rescue");
-      }
+      // Never over a file that is there.
+      for (const std::string& there : before)
+        if (there.ends_with(".save")) {
+          EXPECT_EQ(s.dir.Get(there), "an earlier rescue");
+        }
     }
 }
 
