@@ -1,7 +1,8 @@
 // The store of a table in a scratch directory, without a screen: what its
 // load, restore, backup and save do to the files and to the table, the rescue
 // of work a load would replace, and the lock that keeps another copy of the
-// program (here a second process) off the data file while this one has it.
+// program (here a second process) off the data file while this one has it;
+// and that lock between two copies of the real program.
 #include "framework/table_store.h"
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include "data_file_text.h"
 #include "fault_sys.h"
 #include "harness.h"
+#include "real_program.h"
 
 namespace korveda::testing {
 namespace {
@@ -493,7 +495,9 @@ TEST(TableStore, TwoStoresInOneProcessShareTheLockAsOneCopy) {
 }
 
 // Another copy of the program: a process of its own that takes the data
-// file's lock and holds it until told to let go.
+// file's lock and holds it until told to let go. It is started while this
+// process holds no lock: a child shares its parent's open lock files, and
+// with them their locks.
 class OtherCopy {
  public:
   OtherCopy(const std::string& directory, const std::string& data_name) {
@@ -599,6 +603,110 @@ TEST(TableStore, WhileAnotherCopyHoldsTheFileEveryOperationOnItIsRefusedAndNames
   EXPECT_EQ(s.store.TakeLockHolder(), "");
   EXPECT_EQ(Bytes(s.table), data);
   EXPECT_EQ(s.notes.size(), 1u) << "the edited table was rescued";
+}
+
+// A save writes the name the table's reference gives, letter for letter, and
+// that is the file whose lock it takes and keeps: not a file in other letters
+// beside it, which the save leaves alone and another copy may have.
+TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
+  {
+    SCOPED_TRACE("a file whose reference is in other letters than its name");
+    Stored s(DecisionProfile());
+    const std::string theirs = DataFile(s.profile, "job1", 1, "Data");
+    s.dir.Put("JOB1.ACT", theirs);
+    ASSERT_EQ(s.store.Load(s.table, "JOB1", TableStore::Which::DataFile), kOk);
+    EXPECT_EQ(Locked(s.dir), Names{"JOB1.ACT"});
+    bool changed = true;
+    ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
+    ASSERT_EQ(s.store.Save(s.table), kOk);
+    EXPECT_EQ(s.dir.Names(), (Names{"JOB1.ACT", "job1.ACT"}));
+    // The table is in job1.ACT now: another copy may not load it, but may load JOB1.ACT.
+    EXPECT_EQ(Locked(s.dir), Names{"job1.ACT"});
+  }
+  {
+    SCOPED_TRACE("a new table named like another copy's file in other letters");
+    Stored s(DecisionProfile());
+    const std::string theirs = DataFile(s.profile, "XY", 1, "Theirs");
+    s.dir.Put("XY.ACT", theirs);
+    OtherCopy other(s.dir.path(), "XY.ACT");
+    ASSERT_TRUE(other.locked());
+    s.table.data().file_ref = "xy";
+    Edit(s.table, "Mine");
+    bool changed = true;
+    EXPECT_EQ(s.store.PrepareSave(s.table, changed), kOk);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(s.store.Save(s.table), kOk);
+    EXPECT_EQ(s.dir.Get("xy.ACT"), Bytes(s.table));
+    EXPECT_EQ(s.dir.Get("XY.ACT"), theirs);
+    EXPECT_EQ(Locked(s.dir), (Names{"XY.ACT", "xy.ACT"}));
+  }
+}
+
+// ---------------------------------------------------------------- the real program
+
+// DECISION's main menu after the help page, from the suite menu.
+::testing::AssertionResult EnterDecision(ProgramPane& pane) {
+  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("d");
+  if (!pane.WaitForLine(16, "    Press any key to continue...")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+// F)ile L)oad of the reference, up to its message.
+::testing::AssertionResult LoadShows(ProgramPane& pane, const std::string& reference, const std::string& message) {
+  pane.Keys("f l");
+  pane.Type(reference);
+  pane.Keys("Enter");
+  if (!pane.WaitForLine(23, "Loading data... " + message)) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SaveShows(ProgramPane& pane, const std::string& message) {
+  pane.Keys("f s");
+  if (!pane.WaitForLine(22, "Saving data... " + message)) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TableStoreRealProgram, TwoCopiesOnFilesWhoseNamesDifferInCaseEachHoldTheFileTheySaved) {
+  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
+  ScratchDir files;
+  const std::string held = DataFile(DecisionProfile(), "XY", 1, "Held");
+  files.Put("XY.ACT", held);
+  // A file whose table names itself in other letters than the file.
+  files.Put("JOB1.ACT", DataFile(DecisionProfile(), "job1", 1, "Theirs"));
+  ProgramPane first(ProgramPane::Options().In(files.path()));
+  ProgramPane second(ProgramPane::Options().In(files.path()));
+  ASSERT_TRUE(EnterDecision(first));
+  ASSERT_TRUE(EnterDecision(second));
+  ASSERT_TRUE(LoadShows(first, "XY", "Succesful"));
+  first.Keys("x n");
+  ASSERT_TRUE(first.WaitForLine(21, "MAIN MENU")) << first.Dump();
+
+  // The second copy's new table "xy" goes to xy.ACT, which nobody holds.
+  second.Keys("u o n");
+  second.Type("xy");
+  second.Keys("Enter");
+  second.Type("Mine");
+  second.Keys("Enter");
+  ASSERT_TRUE(second.WaitForLine(21, "MAIN MENU")) << second.Dump();
+  EXPECT_TRUE(SaveShows(second, "Succesful"));
+  EXPECT_EQ(files.Get("XY.ACT"), held);
+  EXPECT_NE(files.Get("xy.ACT").find("\r\nMine\r\n"), std::string::npos);
+
+  // The first copy saves JOB1.ACT's table to job1.ACT, and holds that file from then on.
+  ASSERT_TRUE(LoadShows(first, "JOB1", "Succesful"));
+  first.Keys("x n");
+  ASSERT_TRUE(first.WaitForLine(21, "MAIN MENU")) << first.Dump();
+  EXPECT_TRUE(SaveShows(first, "Succesful"));
+  EXPECT_TRUE(LoadShows(second, "job1", "File access denied"));
+  second.Keys("x");
+  // JOB1.ACT itself is nobody's now.
+  EXPECT_TRUE(second.WaitForLine(21, "MAIN MENU")) << second.Dump();
+  EXPECT_TRUE(LoadShows(second, "JOB1", "Succesful"));
 }
 
 }  // namespace
