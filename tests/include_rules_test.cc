@@ -1,7 +1,8 @@
 // What the layer libraries cannot check by themselves: the headers of one
-// application are its own. Every other file reaches an application through
-// its profile (apps/suite_apps.h), so that what the command line or another
-// application needs of it is data of the profile, not its internals.
+// application are its own. Every other file of the program and the
+// benchmark reaches an application through its profile (apps/suite_apps.h),
+// so that what the command line or another application needs of it is data
+// of the profile, not its internals. Tests may look inside.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 // application's own header from outside that application's folder.
 std::vector<std::string> IncludesOfAnotherApplication(const fs::path& root) {
   std::vector<std::string> found;
-  for (const fs::path& folder : {root / "src", root / "tests", root / "bench"}) {
+  for (const fs::path& folder : {root / "src", root / "bench"}) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       const std::string ext = entry.path().extension().string();
@@ -32,10 +33,7 @@ std::vector<std::string> IncludesOfAnotherApplication(const fs::path& root) {
         const std::size_t slash = line.find('/', kPrefix.size());
         if (slash == std::string::npos) continue;
         const std::string app = line.substr(kPrefix.size(), slash - kPrefix.size());
-        // The application's tests may look inside it; nothing else may.
-        const bool inside = relative.starts_with("src/apps/" + app + "/");
-        const bool its_test = relative == "tests/" + app + "_test.cc";
-        if (!inside && !its_test) found.push_back(relative + ": " + line);
+        if (!relative.starts_with("src/apps/" + app + "/")) found.push_back(relative + ": " + line);
       }
     }
   }

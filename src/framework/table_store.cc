@@ -122,7 +122,7 @@ int TableStore::PrepareSave(const Table& table, bool& changed_on_disk) {
   changed_on_disk = false;
   const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
   if (!name) return kPathNotFound;
-  const int code = LockFor(*name, pending_);
+  const int code = LockExactly(*name, pending_);
   if (code != kOk) return code;
   if (known_file_ && known_file_->name == *name) {
     const auto now = IdentifyFile(files_, *name);
@@ -136,10 +136,11 @@ int TableStore::PrepareSave(const Table& table, bool& changed_on_disk) {
 int TableStore::Save(Table& table) {
   const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
   if (!name) return kPathNotFound;
-  // Without a PrepareSave first, the lock is taken here.
-  const std::string on_disk = NameOnDisk(files_, profile_, *name);
-  if (!lock_.Holds(files_, on_disk) && !pending_.Holds(files_, on_disk)) {
-    if (const int code = LockFor(*name, pending_); code != kOk) return code;
+  // Without a PrepareSave first, the lock is taken here. It is the lock of
+  // the name written, letter for letter, not of a file in other letters
+  // beside it that the save leaves alone.
+  if (!lock_.Holds(files_, *name) && !pending_.Holds(files_, *name)) {
+    if (const int code = LockExactly(*name, pending_); code != kOk) return code;
   }
   const int code = files_.WriteFile(*name, WriteDataFile(profile_, table.data()));
   if (code != kOk) return code;
@@ -207,7 +208,10 @@ std::string TableStore::TakeLockHolder() {
 }
 
 int TableStore::LockFor(std::string_view data_name, FileLock& fresh) {
-  const std::string name = NameOnDisk(files_, profile_, data_name);
+  return LockExactly(NameOnDisk(files_, profile_, data_name), fresh);
+}
+
+int TableStore::LockExactly(const std::string& name, FileLock& fresh) {
   if (lock_.Holds(files_, name)) return kOk;
   const int code = fresh.Take(files_, name);
   lock_holder_ = code == kOk ? std::string() : fresh.Holder();

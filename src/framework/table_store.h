@@ -66,8 +66,11 @@ class TableStore {
   std::string TakeLockHolder();
 
  private:
-  /// kOk when this store holds the lock of the data file already or `fresh` now does.
+  /// kOk when this store holds the lock of the data file already or `fresh`
+  /// now does: the lock of the file on disk that the name finds, for a read.
   int LockFor(std::string_view data_name, FileLock& fresh);
+  /// The same for the file of exactly that name, which a save writes.
+  int LockExactly(const std::string& name, FileLock& fresh);
   /// The table now belongs to that data file: its lock is the one kept.
   void KeepLock(std::string_view data_name, FileLock& fresh);
   /// Notes the data file as it now is on disk, for the next save to compare.
