@@ -32,7 +32,7 @@ void MeasureFullData(const Options& options, Subject& s) {
     s.costs.error = "full-data run: " + run.error;
     return;
   }
-  s.costs.peak_mib = static_cast<double>(run.peak_kib) / 1024.0;
+  s.peaks.push_back(static_cast<double>(run.peak_kib) / 1024.0);
 }
 
 void MeasureMixedRun(const Options& options, Subject& s) {
@@ -95,6 +95,7 @@ void FinishCosts(Subject& s) {
   costs.startup_ms = SpreadOf(startup_ms);
   costs.startup_cpu_ms = SpreadOf(startup_cpu_ms);
   costs.base_mib = Median(s.base_rss) / 1024.0;
+  costs.peak_mib = SpreadOf(s.peaks);
   if (s.startup_only) {
     costs.ok = true;
     return;

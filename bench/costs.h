@@ -17,7 +17,7 @@ struct Costs {
   double bytes_per_key = 0, pieces_per_key = 0;
   Spread startup_ms;      // wall time to the first screen
   Spread startup_cpu_ms;  // user+sys of a start and quit
-  double peak_mib = 0;    // with its fullest data
+  Spread peak_mib;        // with its fullest data
   double base_mib = 0;    // start and quit
   std::size_t keys = 0;
   /// Instructions per key under callgrind, less a start and quit; 0 when not counted.
@@ -36,7 +36,7 @@ struct Subject {
   /// Only started and quit (a peer shown without its data, for start-up alone).
   bool startup_only = false;
   Costs costs = {};
-  std::vector<double> startups = {}, startup_cpu = {}, base_user = {}, base_system = {}, base_rss = {};
+  std::vector<double> startups = {}, startup_cpu = {}, base_user = {}, base_system = {}, base_rss = {}, peaks = {};
   BinaryRun best = {};
   int mixed_runs = 0;
 };

@@ -258,7 +258,9 @@ int Main(int argc, char** argv) {
   }
   for (int round = 0; round < options.startup_runs; ++round)
     for (Subject& subject : subjects) MeasureStartup(options, subject);
-  for (Subject& subject : subjects) MeasureFullData(options, subject);
+  // Peak memory moves by a few hundred KiB from run to run: a median of as many runs as the mixed script's.
+  for (int round = 0; round < options.mixed_runs; ++round)
+    for (Subject& subject : subjects) MeasureFullData(options, subject);
   for (int round = 0; round < options.mixed_runs; ++round)
     for (Subject& subject : subjects) MeasureMixedRun(options, subject);
   if (with_valgrind)
@@ -302,10 +304,12 @@ int Main(int argc, char** argv) {
   row(
       "CPU to start and quit, median (min-max)", [](const Costs& c) { return Show(c.startup_cpu_ms, 2) + " ms"; },
       true);
-  row("peak memory, fullest data (four full tables; sc: its full sheet)",
-      [](const Costs& c) { return Fixed(c.peak_mib, 2) + " MiB"; });
+  row("peak memory, fullest data (four full tables; sc: its full sheet), median (min-max) of " +
+          std::to_string(options.mixed_runs),
+      [](const Costs& c) { return Show(c.peak_mib, 2) + " MiB"; });
   row(
-      "peak memory, start and quit", [](const Costs& c) { return Fixed(c.base_mib, 2) + " MiB"; }, true);
+      "peak memory, start and quit, median of " + std::to_string(options.startup_runs),
+      [](const Costs& c) { return Fixed(c.base_mib, 2) + " MiB"; }, true);
   std::printf("\nCPU per key in-process (the suite without any terminal): %s ms.\n",
               Fixed(in_process / static_cast<double>(mixed.size()) * 1000.0, 4).c_str());
 
@@ -347,7 +351,8 @@ int Main(int argc, char** argv) {
            Ratio(ours.startup_ms.median, sc_empty->startup_ms.median), "< 1",
            ours.startup_ms.median < sc_empty->startup_ms.median);
   if (ours.ok)
-    target("peak memory with four full tables", Fixed(ours.peak_mib, 2) + " MiB", "< 4.3 MiB", ours.peak_mib < 4.3);
+    target("peak memory with four full tables, median", Fixed(ours.peak_mib.median, 2) + " MiB", "< 4.3 MiB",
+           ours.peak_mib.median < 4.3);
   std::printf("\n%d of the targets above missed. Load average %s at the end.\n", missed, LoadAverage().c_str());
   return failures == 0 ? 0 : 1;
 }
