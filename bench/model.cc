@@ -51,7 +51,7 @@ class PlannedKeys : public KeySource {
   }
 
   void CloseStep() {
-    out_.marks.push_back({steps_[step_].label, steps_[step_].page_move, first_, out_.keys.size()});
+    out_.marks.push_back({steps_[step_].label, steps_[step_].group, first_, out_.keys.size()});
     ++step_;
     next_ = 0;
     extras_ = 0;
@@ -134,6 +134,35 @@ Change Difference(const Screen& before, const Screen& after) {
     }
   }
   return change;
+}
+
+namespace {
+
+// The row number a line starts with ("  7 ", "123 "), or 0.
+int RowNumberOf(const Screen& screen, int line) {
+  int number = 0;
+  bool digits = false;
+  for (int column = 1; column <= 4; ++column) {
+    const std::string_view ch = screen.At(column, line).ch.view();
+    if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') {
+      number = number * 10 + (ch[0] - '0');
+      digits = true;
+    } else if (ch != " " || digits != (column == 4)) {
+      return 0;
+    }
+  }
+  return number;
+}
+
+}  // namespace
+
+int RowsBroughtOn(const Screen& before, const Screen& after) {
+  int rows = 0;
+  for (int line = 1; line <= kScreenRows; ++line) {
+    const int shown = RowNumberOf(after, line);
+    if (shown > 0 && shown != RowNumberOf(before, line)) ++rows;
+  }
+  return rows;
 }
 
 std::size_t FullRepaintBytes(const Screen& screen) {

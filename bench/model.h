@@ -20,13 +20,14 @@ struct Step {
   /// Further keys are sent, at most four, until the screen shows this menu again.
   Until until = Until::Nothing;
   std::string extra = "z";
-  /// A page move or a menu on a sparse table: held to a fifth of a full repaint.
-  bool page_move = false;
+  /// The moves summed up together ("DECISION FULL": every page move on that
+  /// table); empty for an action reported on its own.
+  std::string group = {};
 };
 
 struct Mark {
   std::string label;
-  bool page_move = false;
+  std::string group;
   std::size_t first = 0;  // index of the action's first key
   std::size_t end = 0;    // one past its last key
 };
@@ -56,6 +57,10 @@ struct Change {
   int runs = 0;
 };
 Change Difference(const Screen& before, const Screen& after);
+
+/// Table rows the step brought onto the screen: lines that start with a row
+/// number (as every row of a table page does) and show another row than before.
+int RowsBroughtOn(const Screen& before, const Screen& after);
 
 /// Bytes an unoptimised terminal layer sends for the screen: clear, then every
 /// cell line by line with the bright switches, then the cursor.

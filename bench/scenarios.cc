@@ -124,7 +124,7 @@ std::vector<AppBench> BenchApps() {
                  "FDUP",
                  "UHD7<ret>",
                  {{"D)isplay R)ight (grid columns S to 9)", "DR"}, {"D)isplay L)eft (grid columns A to R)", "DL"}}}),
-      from('R', {"", 0, nullptr, "FDUSP", "UDD7<ret>", {}, false}),
+      from('R', {"", 0, nullptr, "FDUSP", "UDD7<ret>"}),
   };
 }
 
@@ -139,21 +139,19 @@ void WriteDataFiles(const std::string& directory, const std::vector<AppBench>& a
 std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
   std::vector<Step> steps;
   for (const AppBench& app : apps) {
-    if (!app.in_byte_table) continue;
     Enter(app, steps, true);
     steps.push_back({Label(app, "load of a sparse table"), Load(kSparseRef)});
-    steps.push_back({Label(app, "D)isplay D)own"), "DD", Until::Nothing, "", true});
-    steps.push_back({Label(app, "D)isplay U)p"), "DU", Until::Nothing, "", true});
-    steps.push_back({Label(app, "D)isplay U)p across the wrap"), "DU", Until::Nothing, "", true});
-    steps.push_back({Label(app, "D)isplay D)own across the wrap"), "DD", Until::Nothing, "", true});
-    for (const auto& [label, keys] : app.page_moves)
-      steps.push_back({Label(app, label), keys, Until::Nothing, "", true});
-    steps.push_back({Label(app, "main menu, unlisted key"), kUnlistedKey, Until::Nothing, "", true});
+    steps.push_back({Label(app, "D)isplay D)own"), "DD", Until::Nothing});
+    steps.push_back({Label(app, "D)isplay U)p"), "DU", Until::Nothing});
+    steps.push_back({Label(app, "D)isplay U)p across the wrap"), "DU", Until::Nothing});
+    steps.push_back({Label(app, "D)isplay D)own across the wrap"), "DD", Until::Nothing});
+    for (const auto& [label, keys] : app.page_moves) steps.push_back({Label(app, label), keys, Until::Nothing});
+    steps.push_back({Label(app, "main menu, unlisted key"), kUnlistedKey, Until::Nothing});
     for (const char menu : app.menus) {
       const std::string leave = LeaveKey(app, menu);
       steps.push_back({Label(app, MenuName(app, menu) + " opened, left with " +
                                       (leave == kUnlistedKey ? std::string("an unlisted key") : leave)),
-                       std::string(1, menu) + leave, Until::AppMainMenu, kUnlistedKey, true});
+                       std::string(1, menu) + leave, Until::AppMainMenu, kUnlistedKey});
     }
     steps.push_back({"", app.field_open});
     steps.push_back({Label(app, "field entry: 20 characters echoed"), kFieldText});
@@ -161,6 +159,23 @@ std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps) {
     steps.push_back({Label(app, "load of a full table"), Load(kFullRef)});
     steps.push_back({Label(app, "D)isplay D)own on the full table"), "DD"});
     steps.push_back({Label(app, "D)isplay U)p across the wrap, full table"), "DU"});
+    Leave(steps);
+  }
+  // Then every page move each way on both tables of every application: the
+  // actions above are left exactly as they were, so their bytes compare.
+  for (const AppBench& app : apps) {
+    Enter(app, steps, false);
+    for (const char* ref : {kSparseRef, kFullRef}) {
+      const std::string group = app.name + " " + ref;
+      steps.push_back({"", Load(ref)});
+      const int pages = (app.profile->last_top_row - app.profile->first_top_row) / app.profile->page_rows + 1;
+      for (int page = 1; page <= pages; ++page)
+        steps.push_back({group + ": D)isplay D)own, move " + std::to_string(page), "DD", Until::Nothing, "", group});
+      for (int page = 1; page <= pages; ++page)
+        steps.push_back({group + ": D)isplay U)p, move " + std::to_string(page), "DU", Until::Nothing, "", group});
+      for (const auto& [label, keys] : app.page_moves)
+        steps.push_back({group + ": " + label, keys, Until::Nothing, "", group});
+    }
     Leave(steps);
   }
   End(steps);

@@ -22,8 +22,6 @@ struct AppBench {
   std::string field_open;
   /// Further page moves of the application's own display menu: label, keys.
   std::vector<std::pair<std::string, std::string>> page_moves = {};
-  /// False for an application that only takes part in the memory and CPU runs.
-  bool in_byte_table = true;
 };
 
 /// DECISION, BUDGET, SCHEDULE and REGISTER.
@@ -41,7 +39,9 @@ inline constexpr const char* kFullRef = "FULL";
 void WriteDataFiles(const std::string& directory, const std::vector<AppBench>& apps);
 
 /// From the title screen: each application's measured actions in turn (its
-/// steps are labelled "<name>: <action>"), then the end of the program.
+/// steps are labelled "<name>: <action>"), then in each application every
+/// page move each way on SPAR and on FULL (grouped "<name> <ref>"), then the
+/// end of the program.
 std::vector<Step> MeasuredSteps(const std::vector<AppBench>& apps);
 
 /// A session with a full table loaded in every application, then the end.
