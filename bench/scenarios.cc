@@ -50,16 +50,16 @@ std::string DataFile(const AppProfile& profile, bool full) {
     }
     // A bar of eight cells that starts further right on every row.
     const int start = (r * 3) % 30;
-    for (std::size_t c = 0; c < row.cell.size(); ++c) {
+    for (std::size_t c = 0; c < row.grid.size(); ++c) {
       const int column = static_cast<int>(c);
-      if (column >= start && column < start + (full ? 8 : 3)) row.cell[c] = full ? "XX" : "X ";
+      if (column >= start && column < start + (full ? 8 : 3)) row.grid[c] = full ? "XX" : "X ";
     }
   }
-  data.extra.assign(static_cast<std::size_t>(profile.extra.count), std::string(profile.extra.placeholder));
-  for (std::size_t i = 0; i < data.extra.size(); ++i) {
-    data.extra[i] =
-        utf8::PadTo(full ? FullText(static_cast<int>(i) + 1, 9, profile.extra.width) : "XX stage " + std::to_string(i),
-                    static_cast<std::size_t>(profile.extra.width));
+  data.key_texts.assign(static_cast<std::size_t>(profile.key_texts.count), std::string(profile.key_texts.placeholder));
+  for (std::size_t i = 0; i < data.key_texts.size(); ++i) {
+    data.key_texts[i] = utf8::PadTo(
+        full ? FullText(static_cast<int>(i) + 1, 9, profile.key_texts.width) : "XX stage " + std::to_string(i),
+        static_cast<std::size_t>(profile.key_texts.width));
   }
   return WriteDataFile(profile, data);
 }
