@@ -45,9 +45,9 @@ std::string PrintFileLine(const AppProfile& profile, std::string_view file_ref, 
 /// printing does) and the profile's closing lines.
 PrintOut MakePrintOut(Table& table, PrintChoice choice);
 
-/// Every row from 1 to RowCount (row 1 also when the table has none), a new
-/// page after every kPrintPageRows: the rows of a print-out unless the
-/// profile prints its own.
+/// The header, then every row from 1 to RowCount (row 1 also when the table
+/// has none), a new page with the header again after every kPrintPageRows:
+/// the pages of a print-out unless the profile prints its own.
 void PrintRows(PrintOut& out, Table& table);
 
 /// The spooler's description of the job: "KORVEDA DECISION JOB1".

@@ -129,7 +129,8 @@ struct AppProfile {
   // Hooks. Only update_menu is required; the others default to the framework's.
   const Menu* update_menu = nullptr;
   const Menu* display_menu = nullptr;
-  /// The rows of a print-out after its header (the framework's: every row, a new page after each 50).
+  /// The header and rows of a print-out (the framework's: every row, the
+  /// header again on a new page after each 50).
   std::function<void(PrintOut&, Table&, PrintChoice)> print_rows;
   /// The closing lines of every print-out, also one that printed no rows
   /// (the framework's: the form feed that ends it).
