@@ -123,7 +123,7 @@ Measured Import(const ScratchDir& dir, const std::string& in, const std::string&
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KORVEDA_SANITIZED)
     const rlimit most{1u << 30, 1u << 30};
     setrlimit(RLIMIT_AS, &most);
 #endif
@@ -186,7 +186,7 @@ Measured Import(const ScratchDir& dir, const std::string& in, const std::string&
   return run;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KORVEDA_SANITIZED)
 // The sanitizers' own memory comes on top (about 20 MiB for any of these
 // inputs); the faults this guards against cost gigabytes.
 constexpr long kMemoryBoundKib = 48 * 1024;
