@@ -19,15 +19,6 @@ std::string Dump(ProgramPane& pane) { return pane.Dump(); }
 
 const std::string kSaved = CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "", "5", "3", "1989"});
 
-// From the suite's title screen to DECISION's main menu.
-void EnterDecision(ProgramPane& pane) {
-  ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU")) << Dump(pane);
-  pane.Keys("d");
-  ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue...")) << Dump(pane);
-  pane.Keys("x");
-  ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane);
-}
-
 void LoadAB(ProgramPane& pane) {
   pane.Keys("f l");
   pane.Type("AB");
@@ -58,7 +49,7 @@ TEST(LoadSaveRealProgram, ALoadOverUnsavedWorkLeavesItInARescueFileNamedAtTheEnd
   ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
   ProgramPane pane(ProgramPane::Options().CaptureStderr());
   pane.data().Put("AB.ACT", kSaved);
-  EnterDecision(pane);
+  ASSERT_TRUE(EnterDecision(pane));
   TypeRescuedRow(pane);
   ASSERT_TRUE(pane.WaitForLine(6, "  2 R2  Rescued task")) << Dump(pane);
   ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane);
@@ -80,7 +71,7 @@ TEST(LoadSaveRealProgram, ASaveAfterAnOutsideEditAsksAndANoKeepsBothTheFileAndTh
   ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
   ProgramPane pane(ProgramPane::Options().CaptureStderr());
   pane.data().Put("AB.ACT", kSaved);
-  EnterDecision(pane);
+  ASSERT_TRUE(EnterDecision(pane));
   LoadAB(pane);
   // Another program edits the file in place, as an editor would.
   int status = -1;

@@ -486,15 +486,6 @@ TEST(Lock, ARefusedCopyIsToldWhoHoldsTheLock) {
 
 // ---------------------------------------------------------------- the real program
 
-// DECISION's main menu after the help page, from the suite menu.
-void EnterDecision(ProgramPane& pane) {
-  ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU"));
-  pane.Keys("d");
-  ASSERT_TRUE(pane.WaitForLine(16, "    Press any key to continue..."));
-  pane.Keys("x");
-  ASSERT_TRUE(pane.WaitForLine(21, "MAIN MENU"));
-}
-
 void Load(ProgramPane& pane, const std::string& reference) {
   pane.Keys("f l");
   pane.Type(reference);
@@ -511,14 +502,14 @@ TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHolds
   auto first = std::make_unique<ProgramPane>(ProgramPane::Options().In(dir));
   ProgramPane second(ProgramPane::Options().In(dir));
 
-  EnterDecision(*first);
+  ASSERT_TRUE(EnterDecision(*first));
   Load(*first, "AB");
   ASSERT_TRUE(first->WaitForLine(23, "Loading data... Succesful")) << Dump(*first);
   first->Keys("x n");
   ASSERT_TRUE(first->WaitForLine(5, "  1 A1  Held task")) << Dump(*first);
 
   // The second copy may neither load the file nor save over it.
-  EnterDecision(second);
+  ASSERT_TRUE(EnterDecision(second));
   Load(second, "AB");
   ASSERT_TRUE(second.WaitForLine(23, "Loading data... File access denied")) << Dump(second);
   second.Keys("x");
@@ -556,7 +547,7 @@ TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHolds
 
   // No lock outlives its process: a third copy loads the file at once.
   ProgramPane third(ProgramPane::Options().In(dir));
-  EnterDecision(third);
+  ASSERT_TRUE(EnterDecision(third));
   Load(third, "AB");
   ASSERT_TRUE(third.WaitForLine(23, "Loading data... Succesful")) << Dump(third);
   EXPECT_EQ(files.Get("AB.ACT"), kAbFile);

@@ -368,4 +368,13 @@ std::optional<int> ProgramPane::ExitCode(std::chrono::milliseconds timeout) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult EnterDecision(ProgramPane& pane) {
+  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("d");
+  if (!pane.WaitForLine(16, "    Press any key to continue...")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace korveda::testing

@@ -109,6 +109,10 @@ void TypeRescuedRow(Pane& pane) {
 /// the row TypeRescuedRow types.
 ::testing::AssertionResult HoldsRescuedRow(const std::string& bytes);
 
+class ProgramPane;
+/// From the suite's title screen to DECISION's main menu, past its help page.
+::testing::AssertionResult EnterDecision(ProgramPane& pane);
+
 /// The real program in an 80x25 pane of a tmux server of its own. A second
 /// directory holds the pane's script and what it records when the program
 /// ends: the exit code, the terminal settings left behind and, when asked

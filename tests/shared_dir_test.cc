@@ -130,16 +130,6 @@ std::unique_ptr<ProgramPane> Start(const SharedDir& dir, std::optional<User> use
 
 std::string Dump(ProgramPane& pane) { return pane.Dump(); }
 
-// DECISION's main menu after the help page, from the suite menu.
-::testing::AssertionResult EnterDecision(ProgramPane& pane) {
-  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
-  pane.Keys("d");
-  if (!pane.WaitForLine(16, "    Press any key to continue...")) return ::testing::AssertionFailure() << pane.Dump();
-  pane.Keys("x");
-  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
-  return ::testing::AssertionSuccess();
-}
-
 // F)ile L)oad or R)estore of the reference, up to the message on row 23.
 ::testing::AssertionResult Read(ProgramPane& pane, char key, const std::string& reference, const std::string& message) {
   pane.Keys(std::string("f ") + key);

@@ -644,16 +644,6 @@ TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
 
 // ---------------------------------------------------------------- the real program
 
-// DECISION's main menu after the help page, from the suite menu.
-::testing::AssertionResult EnterDecision(ProgramPane& pane) {
-  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
-  pane.Keys("d");
-  if (!pane.WaitForLine(16, "    Press any key to continue...")) return ::testing::AssertionFailure() << pane.Dump();
-  pane.Keys("x");
-  if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
-  return ::testing::AssertionSuccess();
-}
-
 // F)ile L)oad of the reference, up to its message.
 ::testing::AssertionResult LoadShows(ProgramPane& pane, const std::string& reference, const std::string& message) {
   pane.Keys("f l");
