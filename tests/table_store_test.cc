@@ -455,6 +455,22 @@ TEST(TableStore, TheLockLastsFromALoadOrSaveUntilAnotherFileOrForget) {
          ASSERT_EQ(s.store.Save(s.table), kOk);
        },
        {"XY.ACT"}},
+      {"a save that fails under another reference",
+       [](Stored& s) {
+         // A directory where the data file would go: the write cannot replace it.
+         ASSERT_EQ(mkdir((s.dir.path() + "/QQ.ACT").c_str(), 0755), 0);
+         s.table.data().file_ref = "QQ";
+         ASSERT_NE(s.store.Save(s.table), kOk);
+       },
+       {"XY.ACT"}},
+      {"a save under another reference prepared and not made",
+       [](Stored& s) {
+         s.table.data().file_ref = "PP";
+         bool changed = true;
+         ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
+         s.store.CancelSave();
+       },
+       {"XY.ACT"}},
       {"forgotten", [](Stored& s) { s.store.Forget(); }, {}},
       {"locked for an import", [](Stored& s) { ASSERT_EQ(s.store.Lock("IM.ACT"), kOk); }, {"IM.ACT"}},
   };

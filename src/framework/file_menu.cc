@@ -72,6 +72,7 @@ bool Application::SaveData() {
   int code = store_.PrepareSave(table_, changed_on_disk);
   // Declined, the save fails: nothing is written, and C)lear or Q)uit keep the table.
   if (code == kOk && changed_on_disk && !OverwriteConfirmed()) {
+    store_.CancelSave();
     table_.data().backup_made = false;
     return false;
   }

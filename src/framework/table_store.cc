@@ -143,12 +143,17 @@ int TableStore::Save(Table& table) {
     if (const int code = LockExactly(*name, pending_); code != kOk) return code;
   }
   const int code = files_.WriteFile(*name, WriteDataFile(profile_, table.data()));
-  if (code != kOk) return code;
+  if (code != kOk) {
+    CancelSave();
+    return code;
+  }
   KeepLock(*name, pending_);
   RememberDataFile(*name);
   table.MarkInFile();
   return kOk;
 }
+
+void TableStore::CancelSave() { pending_.Release(); }
 
 void TableStore::Forget() {
   lock_.Release();

@@ -44,6 +44,9 @@ class TableStore {
   int PrepareSave(const Table& table, bool& changed_on_disk);
   /// The second half: writes the table into its data file.
   int Save(Table& table);
+  /// No Save follows the PrepareSave (the overwrite was declined): a lock it
+  /// took for a file this copy does not hold otherwise goes again.
+  void CancelSave();
   /// The table now belongs to no file: the lock goes, another copy may have it.
   void Forget();
 
