@@ -605,8 +605,8 @@ std::string XmlUnescaped(std::string text) {
 }
 
 TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
+  KORVEDA_NEEDS_TOOL("xmllint", "libxml2-utils");
   const std::string xmllint = DebianTool("xmllint", "libxml2-utils");
-  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is not installed (apt-get install libxml2-utils)";
   ScratchDir dir;
   DataSet data = Table(ScheduleProfile(), 171, true);
   data.description = "<b>\"A&B\"</b> '\x01'";
@@ -661,8 +661,8 @@ TEST(CommandLineChart, AFullScheduleIsWellFormedSvgWithABarForEveryCodedCell) {
 }
 
 TEST(CommandLineChart, TheGridIsOneAcrossItsHalvesAndEachBarShowsItsPercentComplete) {
+  KORVEDA_NEEDS_TOOL("xmllint", "libxml2-utils");
   const std::string xmllint = DebianTool("xmllint", "libxml2-utils");
-  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is not installed (apt-get install libxml2-utils)";
   ScratchDir dir;
   DataSet data = TableOf(
       ScheduleProfile(), 4,

@@ -12,11 +12,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault_sys.h"
@@ -94,6 +97,43 @@ std::string LinkOf(const std::string& path) {
   return n < 0 ? std::string() : std::string(target, static_cast<std::size_t>(n));
 }
 
+// Opens the path for writing, without waiting, once 10 s have passed unless
+// ended first: what lets an open for reading of a FIFO go on.
+class WriterIfStillWaiting {
+ public:
+  explicit WriterIfStillWaiting(std::string path)
+      : path_(std::move(path)), thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return ended_; })) return;
+          const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          came_ = fd >= 0;
+          if (fd >= 0) close(fd);
+        }) {}
+  ~WriterIfStillWaiting() { End(); }
+  /// Whether the writer had to come; ends the wait.
+  bool Came() {
+    End();
+    return came_;
+  }
+
+ private:
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool ended_ = false;
+  bool came_ = false;
+  std::thread thread_;
+
+  void End() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    done_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+};
+
 // A file that is no regular file is refused before a byte is read, however
 // long it would take to read it or wait on it; so is one past the bound.
 TEST(FileSystem, OddFilesAreRefusedAtOnceWithoutReadingThem) {
@@ -143,9 +183,14 @@ TEST(FileSystem, OddFilesAreRefusedAtOnceWithoutReadingThem) {
     sys.Disarm();
     bool parsed = false;
     const std::size_t open_before = NamesIn("/proc/self/fd").size();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(files.ReadStream(c.name, 4096, [&](ByteSource&) { return parsed = true, kOk; }), c.code);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    {
+      // An open that waits for a FIFO's writer would hold the test for ever:
+      // after a bound far above the microseconds a refusal takes, a writer
+      // comes, and that it had to is the failure.
+      WriterIfStillWaiting writer(PathIn(dir, c.name));
+      EXPECT_EQ(files.ReadStream(c.name, 4096, [&](ByteSource&) { return parsed = true, kOk; }), c.code);
+      EXPECT_FALSE(writer.Came()) << "the open waited for a writer";
+    }
     EXPECT_FALSE(parsed);
     EXPECT_EQ(sys.Count(testing::Op::Read), 0);
     EXPECT_EQ(NamesIn("/proc/self/fd").size(), open_before) << "a descriptor left open";

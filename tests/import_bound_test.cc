@@ -79,12 +79,20 @@ struct Measured {
   std::string err;
   /// The peak resident memory of the program's own image (VmHWM), -1 when it could not be read.
   long peak_kib = -1;
-  double seconds = 0;
+  /// All the bytes its reads returned (rchar), -1 when they could not be read.
+  long read_kib = -1;
+  double seconds = 0;  // shown, never asserted on
 };
 
 // VmHWM of a process stopped at its exit: the high-water mark of the image it
 // runs, without what a fork copied from this test before its exec (which
 // getrusage's ru_maxrss would count).
+long ReadOf(pid_t pid) {
+  const std::string io = ReadFile("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("rchar:");
+  return at == std::string::npos ? -1 : std::stol(io.substr(at + 6)) / 1024;
+}
+
 long PeakOf(pid_t pid) {
   const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
   const std::size_t at = status.find("VmHWM:");
@@ -170,6 +178,7 @@ Measured Import(const ScratchDir& dir, const std::string& in, const std::string&
       long pass_on = 0;
       if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
         run.peak_kib = PeakOf(pid);
+        run.read_kib = ReadOf(pid);
       } else {
         pass_on = WSTOPSIG(status);
       }
@@ -193,8 +202,12 @@ constexpr long kMemoryBoundKib = 48 * 1024;
 #else
 constexpr long kMemoryBoundKib = 32 * 1024;
 #endif
+// An input is read up to its 1 MiB bound and no further; the program's own
+// start (its libraries, the sanitizers' look at its maps) reads a few hundred
+// KiB more. Reading all of a refused input would be 100 MiB here.
+constexpr long kReadBoundKib = 8 * 1024;
 
-TEST(ImportBound, AnyRefusedInputIsAnsweredWithinASecondInLittleMemory) {
+TEST(ImportBound, AnyRefusedInputIsAnsweredAfterReadingLittleInLittleMemory) {
   ScratchDir dir;
   const std::string row = "R,t,A,B,.,.\r\n";
   {
@@ -241,13 +254,15 @@ TEST(ImportBound, AnyRefusedInputIsAnsweredWithinASecondInLittleMemory) {
       {"100 MB of JSON rows through a pipe", Import(dir, "-", "", "{\"rows\": [\n", json_block, hundred_mb), too_large},
   };
   for (const Case& c : cases) {
-    std::printf("%-36s exit %d, %.3f s, peak %ld KiB\n", c.what.c_str(), c.run.code, c.run.seconds, c.run.peak_kib);
+    std::printf("%-36s exit %d, %.3f s, peak %ld KiB, read %ld KiB\n", c.what.c_str(), c.run.code, c.run.seconds,
+                c.run.peak_kib, c.run.read_kib);
     EXPECT_EQ(c.run.code, 1) << c.what << ": " << c.run.err;
     EXPECT_EQ(c.run.err.rfind("korveda: ", 0), 0u) << c.what << ": " << c.run.err;
     EXPECT_TRUE(c.run.err.size() >= c.message.size() &&
                 c.run.err.compare(c.run.err.size() - c.message.size(), c.message.size(), c.message) == 0)
         << c.what << ": " << c.run.err;
-    EXPECT_LT(c.run.seconds, 1.0) << c.what;
+    EXPECT_GE(c.run.read_kib, 0) << c.what << ": what the program read could not be seen";
+    EXPECT_LT(c.run.read_kib, kReadBoundKib) << c.what;
     EXPECT_GT(c.run.peak_kib, 0) << c.what << ": the program's memory could not be read (ptrace refused?)";
     EXPECT_LT(c.run.peak_kib, kMemoryBoundKib) << c.what;
   }

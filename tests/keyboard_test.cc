@@ -77,7 +77,7 @@ std::string Keypad(char letter) { return std::string("\x1bO") + letter; }
 // the vt100's keys that its description calls kf0 to kf10): each key types
 // what it shows, in an entry as at a row number.
 TEST(Keyboard, TheKeypadTypesWhatItsKeysShowOnEveryTerminalType) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   struct Case {
     const char* term;
     // tmux's own keypad keys, which it sends in the form the program asked
@@ -131,7 +131,7 @@ TEST(Keyboard, TheKeypadTypesWhatItsKeysShowOnEveryTerminalType) {
 // menu it was dropped and the keys after the pause work; in an entry its
 // text was typed, and the Enter after the pause ends the entry.
 TEST(Keyboard, APasteWithoutItsEndMarkerEndsAfterASecondOfQuiet) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   ProgramPane pane;
   pane.data().Put("AB.ACT", CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "", "5", "3", "1989"}));
   ASSERT_TRUE(OpenDecision(pane));
@@ -153,7 +153,7 @@ TEST(Keyboard, APasteWithoutItsEndMarkerEndsAfterASecondOfQuiet) {
 // the letters after it were pasted with it and run no menu choice, so
 // F)ile C)lear N does not wipe the table; typed keys after it work.
 TEST(Keyboard, AnEndMarkerInsidePastedTextRunsNoMenuKeys) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   ProgramPane pane;
   ASSERT_TRUE(OpenDecisionWithTable(pane));
   pane.Paste("harmless text \x1b[201~ fcn");
@@ -170,7 +170,7 @@ TEST(Keyboard, AnEndMarkerInsidePastedTextRunsNoMenuKeys) {
 // private mode; an emulator run with TERM=vt100 has it): "qy", a line end
 // and "q" pasted at DECISION's menu neither save nor quit.
 TEST(Keyboard, APasteAtAMenuIsDroppedOnTheDecTerminalTypes) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   for (const char* term : {"vt100", "vt220", "ansi"}) {
     SCOPED_TRACE(term);
     ProgramPane pane(std::string("TERM=") + term + " LC_ALL=C.UTF-8");

@@ -46,7 +46,7 @@ std::string RealPath(const std::string& path) {
 }
 
 TEST(LoadSaveRealProgram, ALoadOverUnsavedWorkLeavesItInARescueFileNamedAtTheEnd) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   ProgramPane pane(ProgramPane::Options().CaptureStderr());
   pane.data().Put("AB.ACT", kSaved);
   ASSERT_TRUE(EnterDecision(pane));
@@ -68,7 +68,7 @@ TEST(LoadSaveRealProgram, ALoadOverUnsavedWorkLeavesItInARescueFileNamedAtTheEnd
 }
 
 TEST(LoadSaveRealProgram, ASaveAfterAnOutsideEditAsksAndANoKeepsBothTheFileAndTheTable) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   ProgramPane pane(ProgramPane::Options().CaptureStderr());
   pane.data().Put("AB.ACT", kSaved);
   ASSERT_TRUE(EnterDecision(pane));

@@ -495,7 +495,7 @@ void Load(ProgramPane& pane, const std::string& reference) {
 std::string Dump(ProgramPane& pane) { return ::testing::PrintToString(pane.Screen()); }
 
 TEST(LockRealProgram, ASecondCopyIsRefusedUntilTheFirstLeavesAndAKilledCopyHoldsNothing) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   ScratchDir files;
   const std::string dir = files.path();
   files.Put("AB.ACT", kAbFile);

@@ -80,10 +80,7 @@ class FakeLp {
 
 class PrintProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for these tests and could not be installed "
-                                        "(apt-get install tmux)";
-  }
+  void SetUp() override { KORVEDA_NEEDS_TOOL("tmux", "tmux"); }
 };
 
 TEST_F(PrintProgramTest, LpGetsEveryPrintOutAsTheHarnessPrintsItWithItsTitleAndOptions) {
@@ -272,10 +269,9 @@ TEST_F(PrintProgramTest, AnEndSignalWhileLpHangsRescuesTheRowAndEndsAtOnce) {
     ASSERT_TRUE(pane.WaitForLine(21, "Printing data...")) << Dump(pane.Screen());
     const std::optional<pid_t> program = pane.Program();
     ASSERT_TRUE(program.has_value());
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(*program, signal), 0);
+    // lp's own limit is 30 seconds: only the signal ends the wait within 5.
     EXPECT_EQ(pane.ExitCode(5s), 128 + signal);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     const std::string lp_pid = Chomp(lp.seen.Get("pid"));
     EXPECT_TRUE(WaitUntil([&] { return Gone(lp_pid); }, 2s)) << "lp " << lp_pid << " still runs";
 
@@ -286,30 +282,6 @@ TEST_F(PrintProgramTest, AnEndSignalWhileLpHangsRescuesTheRowAndEndsAtOnce) {
     EXPECT_EQ(Chomp(contents.rows[1].text[0]), "R2");
     EXPECT_EQ(Chomp(contents.rows[1].text[1]), "Rescued task");
   }
-}
-
-// With the program's own limit of 30 seconds: the only test that takes that long.
-TEST_F(PrintProgramTest, AnLpThatDoesNotFinishIn30SecondsIsEndedAndThePrinterIsNotReady) {
-  FakeLp lp;
-  lp.Install("/bin/sleep 600 &\necho $$ $! > DIR/pids.tmp\n/bin/mv DIR/pids.tmp DIR/pids\nwait\n");
-  ProgramPane pane(lp.Environment());
-  ASSERT_TRUE(Enter(pane, "d"));
-  pane.Keys("p t");
-  ASSERT_TRUE(WaitUntil([&] { return lp.seen.Has("pids"); })) << Dump(pane.Screen());
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(pane.WaitForLine(21, "Printing data...")) << Dump(pane.Screen());
-  ASSERT_TRUE(pane.WaitForLine(21, "Printer not ready", 60s)) << Dump(pane.Screen());
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 28s);
-  EXPECT_LT(took, 45s);
-  const Lines s = pane.Screen();
-  EXPECT_EQ(s[20], "Printer not ready") << Dump(s);
-  EXPECT_EQ(s[21], "lp did not finish within 30 seconds") << Dump(s);
-  EXPECT_EQ(s[22], "Press any key") << Dump(s);
-  std::istringstream pids(lp.seen.Get("pids"));
-  for (std::string pid; pids >> pid;) EXPECT_TRUE(WaitUntil([&] { return Gone(pid); }, 2s)) << pid << " still runs";
-  pane.Keys("x");
-  EXPECT_TRUE(pane.WaitForLine(21, "MAIN MENU")) << Dump(pane.Screen());
 }
 
 }  // namespace

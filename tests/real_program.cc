@@ -58,6 +58,13 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
+bool ToolLeftOut(const std::string& tool) {
+  std::istringstream missing(KORVEDA_MISSING_TOOLS);
+  for (std::string name; std::getline(missing, name, ';');)
+    if (name == tool) return true;
+  return false;
+}
+
 std::string DebianTool(const std::string& command, const std::string& package) {
   // Tests never install anything: the README's test command does, and a missing
   // tool fails the test that needs it with the package to install.

@@ -30,6 +30,18 @@ std::string ReadFile(const std::string& path);
 std::string DebianTool(const std::string& command, const std::string& package);
 /// tmux, as DebianTool finds it.
 const std::string& TmuxPath();
+/// Whether the build was configured without `tool` (and without asking for
+/// every test), so that the tests needing it are left out.
+bool ToolLeftOut(const std::string& tool);
+
+/// Ends the test here when `tool` is missing: skipped, saying so, where the
+/// build left its tests out; failed, naming the package, otherwise.
+#define KORVEDA_NEEDS_TOOL(tool, package)                                                               \
+  do {                                                                                                  \
+    if (::korveda::testing::ToolLeftOut(tool))                                                          \
+      GTEST_SKIP() << tool << " is missing (apt-get install " << package << "): this test is left out"; \
+    ASSERT_FALSE(::korveda::testing::DebianTool(tool, package).empty());                                \
+  } while (false)
 /// Polls until done() or the timeout; false on timeout.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 /// The process that runs the program's binary with `dir` as its working

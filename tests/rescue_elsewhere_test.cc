@@ -124,7 +124,7 @@ TEST(RescueElsewhere, NothingUnsavedLeavesNoNote) {
 // work lands in $HOME or $TMPDIR and standard error says so after the
 // terminal is restored.
 TEST(RescueElsewhere, TheRealProgramInADeletedDirectoryRescuesElsewhereAndSaysWhere) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   enum Where { kData, kHome, kTemporary, kNowhere };
   struct Case {
     const char* what;

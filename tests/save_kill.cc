@@ -99,13 +99,17 @@ SaveKillResult RunSaveKill(const std::string& dir, int kills, unsigned long seed
       SaveForever(dir, versions, named, fds[1]);
     }
     close(fds[1]);
+    // The kill comes once the process has finished a save and is at the next,
+    // however slowly a loaded machine starts it.
+    char buffer[4096];
+    long saves = 0;
+    for (ssize_t n; saves == 0 && (n = read(fds[0], buffer, 1)) != 0;)
+      if (n > 0) saves = n;
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ++result.kills;
-    long saves = 0;
-    char buffer[4096];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) saves += n;
     close(fds[0]);
     result.saves += saves;

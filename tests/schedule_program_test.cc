@@ -12,7 +12,7 @@ namespace {
 using Lines = ProgramPane::Lines;
 
 TEST(ScheduleProgram, ALongFieldEntryScrollsRows22To25OnTheTerminal) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and could not be installed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   struct Case {
     const char* key;
     std::string opening;

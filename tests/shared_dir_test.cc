@@ -49,11 +49,11 @@ const User kThird{60003, kGroup, ""};
 
 // Skips the test unless it runs as root with setpriv at hand; fails naming
 // the package when setpriv is missing.
-#define REQUIRE_ROOT_AND_SETPRIV()                                                                         \
-  do {                                                                                                     \
-    if (geteuid() != 0) GTEST_SKIP() << "other users plant files here: this test runs as root only";       \
-    ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed (apt-get install tmux)";                           \
-    ASSERT_FALSE(Shell("command -v setpriv").empty()) << "setpriv is needed (apt-get install util-linux)"; \
+#define REQUIRE_ROOT_AND_SETPRIV()                                                                   \
+  do {                                                                                               \
+    if (geteuid() != 0) GTEST_SKIP() << "other users plant files here: this test runs as root only"; \
+    KORVEDA_NEEDS_TOOL("tmux", "tmux");                                                              \
+    KORVEDA_NEEDS_TOOL("setpriv", "util-linux");                                                     \
   } while (0)
 
 // A directory under /tmp that the other users can reach, in one of the two

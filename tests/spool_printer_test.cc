@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "console/end_signal.h"
 #include "console/keys.h"
+#include "console/stopwatch.h"
 #include "harness.h"
 #include "real_program.h"
 
@@ -28,6 +31,32 @@ bool Gone(const std::string& pid) {
   const std::size_t close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
+
+// A clock for the spooler's deadlines that stands still until `started` says
+// the program waited for is under way, then moves on by `step` at every look,
+// so that a deadline passes after a known number of looks and never because
+// the machine is slow. Each wait for events is short and real.
+class SteppedStopwatch : public Stopwatch {
+ public:
+  SteppedStopwatch(std::function<bool()> started, std::chrono::milliseconds step)
+      : started_(std::move(started)), step_(step) {}
+  TimePoint Now() override {
+    if (!stepping_) stepping_ = started_();
+    if (stepping_) now_ += step_;
+    return now_;
+  }
+  std::chrono::milliseconds Slice(std::chrono::milliseconds left) override { return std::min(left, 10ms); }
+  /// How far it moved once stepping began.
+  std::chrono::milliseconds Moved() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - TimePoint{});
+  }
+
+ private:
+  std::function<bool()> started_;
+  std::chrono::milliseconds step_;
+  bool stepping_ = false;
+  TimePoint now_{};
+};
 
 // A stand-in for lp, first and only on PATH: it records its arguments, its
 // LPDEST, where its output goes and the bytes it was given, then exits with
@@ -228,11 +257,13 @@ TEST_F(SpoolFixture, WhenLpFailsAndNoPrintServerRunsTheReasonSaysSo) {
     unlink((seen.path() + "/lpstat").c_str());
     if (c.lpstat) InstallLpstat(c.lpstat);
     InstallLp(kLp);
-    SpoolPrinter printer;
+    // The clock moves once lpstat has been asked, so a hanging one is given
+    // up on after its five seconds, counted in looks.
+    SteppedStopwatch stopwatch([&] { return seen.Has("lpstat"); }, 1s);
+    SpoolPrinter printer(SpoolPrinter::kDefaultLimit, {}, stopwatch);
     printer.Send("page\r\n\f");
-    const auto start = std::chrono::steady_clock::now();
     const PrintOutcome outcome = printer.EndJob({"KORVEDA DECISION AB", false});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_LE(stopwatch.Moved(), 6s);
     EXPECT_FALSE(outcome.printed);
     EXPECT_EQ(outcome.reason, c.reason);
     if (c.lpstat) {
@@ -273,25 +304,32 @@ TEST_F(SpoolFixture, AnLpThatDoesNotFinishInTimeIsEndedWithAllItStarted) {
       {"lp whose child holds its output open after it hangs",
        "/bin/sleep 600 &\necho $$ $! > DIR/pids\n/bin/cat > /dev/null\nexec /bin/sleep 600\n", 100},
   };
+  // Each limit as the program words it; the program's own 30 seconds too,
+  // counted in looks at a clock that moves once lp has started all it starts.
+  const std::pair<std::chrono::milliseconds, const char*> limits[] = {{300ms, "300 ms"},
+                                                                      {SpoolPrinter::kDefaultLimit, "30 seconds"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    unlink((seen.path() + "/pids").c_str());
-    InstallLp(c.script);
-    SpoolPrinter printer(300ms);
-    printer.Send(std::string(c.job_size, 'x'));
-    const auto start = std::chrono::steady_clock::now();
-    const PrintOutcome outcome = printer.EndJob({"KORVEDA DECISION AB", false});
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.reason, "lp did not finish within 300 ms");
-    EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 3s);
-    ASSERT_TRUE(seen.Has("pids"));
-    std::istringstream pids(seen.Get("pids"));
-    int count = 0;
-    for (std::string pid; pids >> pid; ++count)
-      EXPECT_TRUE(testing::WaitUntil([&] { return Gone(pid); }, 2s)) << pid << " still runs";
-    EXPECT_GE(count, 1);
+    for (const auto& [limit, worded] : limits) {
+      SCOPED_TRACE(std::string(c.what) + ", " + worded);
+      unlink((seen.path() + "/pids").c_str());
+      InstallLp(c.script);
+      const std::chrono::milliseconds step = limit / 10;
+      SteppedStopwatch stopwatch([&] { return seen.Has("pids"); }, step);
+      SpoolPrinter printer(limit, {}, stopwatch);
+      printer.Send(std::string(c.job_size, 'x'));
+      const PrintOutcome outcome = printer.EndJob({"KORVEDA DECISION AB", false});
+      EXPECT_FALSE(outcome.printed);
+      EXPECT_EQ(outcome.reason, std::string("lp did not finish within ") + worded);
+      // Ended at the first look past the limit, not before.
+      EXPECT_GE(stopwatch.Moved(), limit);
+      EXPECT_LE(stopwatch.Moved(), limit + 2 * step);
+      ASSERT_TRUE(seen.Has("pids"));
+      std::istringstream pids(seen.Get("pids"));
+      int count = 0;
+      for (std::string pid; pids >> pid; ++count)
+        EXPECT_TRUE(testing::WaitUntil([&] { return Gone(pid); }, 2s)) << pid << " still runs";
+      EXPECT_GE(count, 1);
+    }
   }
   // The limit is the program's 30 seconds unless told otherwise.
   EXPECT_EQ(SpoolPrinter::kDefaultLimit, 30s);
@@ -305,16 +343,16 @@ TEST_F(SpoolFixture, AnEndSignalDuringTheWaitEndsLpAndTheWait) {
   EXPECT_EXIT(
       {
         InstallEndSignalHandlers();
-        SpoolPrinter printer;  // 30 seconds: only the signal can end the wait in time
+        // A clock that never moves: only the signal can end the wait.
+        SteppedStopwatch frozen([] { return false; }, 1s);
+        SpoolPrinter printer(SpoolPrinter::kDefaultLimit, {}, frozen);
         printer.Send(std::string(1 << 20, 'x'));
-        const auto start = std::chrono::steady_clock::now();
         int code = 10;
         try {
           printer.EndJob({"KORVEDA DECISION AB", false});
         } catch (const InputEnded& ended) {
           code = ended.signal == SIGHUP ? 0 : 11;
         }
-        if (std::chrono::steady_clock::now() - start > 5s) code = 12;
         const std::string pid = testing::Chomp(seen.Get("pid"));
         if (pid.empty() || !testing::WaitUntil([&] { return Gone(pid); }, 2s)) code = 13;
         std::_Exit(code);

@@ -678,7 +678,7 @@ TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
 }
 
 TEST(TableStoreRealProgram, TwoCopiesOnFilesWhoseNamesDifferInCaseEachHoldTheFileTheySaved) {
-  ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for this test and is not installed (apt-get install tmux)";
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   ScratchDir files;
   const std::string held = DataFile(DecisionProfile(), "XY", 1, "Held");
   files.Put("XY.ACT", held);

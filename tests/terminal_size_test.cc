@@ -195,8 +195,8 @@ TEST(TerminalSize, ATooSmallTerminalSaysItsSizeAndTheSizeNeededInLinesThatFit) {
 // end; any other name, and TERM unset, is refused with what to do.
 TEST(TerminalType, ATypeWithoutAnEntryRunsOnTheOneItsNameSaysOrIsRefusedSayingWhatToDo) {
   ScratchDir empty;
+  KORVEDA_NEEDS_TOOL("unshare", "util-linux");
   const std::string unshare = DebianTool("unshare", "util-linux");
-  ASSERT_FALSE(unshare.empty()) << "unshare is needed (apt-get install util-linux)";
   // Every terminfo directory of the system hidden, in a mount namespace of the program's own.
   const std::vector<std::string> no_terminfo = {
       unshare, "-rm", "/bin/sh", "-c",

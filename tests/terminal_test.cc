@@ -73,10 +73,7 @@ long CpuTicks(pid_t pid) {
 
 class TerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(TmuxPath().empty()) << "tmux is needed for these tests and could not be installed "
-                                        "(apt-get install tmux)";
-  }
+  void SetUp() override { KORVEDA_NEEDS_TOOL("tmux", "tmux"); }
 };
 
 TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWithCodeZero) {

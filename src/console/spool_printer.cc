@@ -23,8 +23,6 @@ namespace korveda {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Enough of lp's output to find its first line; the rest is read and dropped
 // so that a talkative lp never stalls on a full pipe.
 constexpr std::size_t kKeptOutput = 4096;
@@ -246,7 +244,7 @@ struct Run {
 // says, while watching for end signals: one that arrives ends the program
 // and throws InputEnded. One that has not finished by `limit` is ended.
 Run RunSpooler(const std::string& program, const std::vector<std::string>& arguments, std::string_view input,
-               std::chrono::milliseconds limit) {
+               std::chrono::milliseconds limit, Stopwatch& stopwatch) {
   Run run;
   Pipe in, out, err;
   if (!in.Make() || !out.Make() || !err.Make()) {
@@ -263,7 +261,7 @@ Run RunSpooler(const std::string& program, const std::vector<std::string>& argum
   PipeSignalBlock pipe_signal;
   for (Fd* fd : {&in.write, &out.read, &err.read}) SetNonBlocking(fd->get());
   Fd process(ProcessFd(pid));
-  const Clock::time_point deadline = Clock::now() + limit;
+  const Stopwatch::TimePoint deadline = stopwatch.Now() + limit;
   std::string_view unsent = input;
   if (unsent.empty()) in.write.Close();
 
@@ -277,7 +275,7 @@ Run RunSpooler(const std::string& program, const std::vector<std::string>& argum
       run.exited = waited == pid;
       break;
     }
-    const Clock::time_point now = Clock::now();
+    const Stopwatch::TimePoint now = stopwatch.Now();
     if (now >= deadline) {
       EndSpooler(pid);
       run.timed_out = true;
@@ -301,7 +299,7 @@ Run RunSpooler(const std::string& program, const std::vector<std::string>& argum
     }
     if (process.open()) fds[count++] = {process.get(), POLLIN, 0};
     if (SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    auto wait = stopwatch.Slice(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
     if (!process.open()) wait = std::min(wait, std::chrono::milliseconds(20));
     if (poll(fds, count, static_cast<int>(wait.count())) < 0) continue;  // a signal: look again
     DrainSignalWake();
@@ -324,8 +322,8 @@ Run RunSpooler(const std::string& program, const std::vector<std::string>& argum
 
 // lp's own words when it cannot reach the print server name nothing but the
 // destination it could not look up: the server is asked itself.
-bool ServerDown() {
-  const Run run = RunSpooler("lpstat", {"-r"}, {}, std::chrono::seconds(5));
+bool ServerDown(Stopwatch& stopwatch) {
+  const Run run = RunSpooler("lpstat", {"-r"}, {}, std::chrono::seconds(5), stopwatch);
   return run.start_error == 0 && !run.timed_out && run.said.find("not running") != std::string::npos;
 }
 
@@ -337,12 +335,12 @@ PrintOutcome SpoolPrinter::EndJob(const PrintJob& description) {
   if (job.empty()) return {};
   if (PendingEndSignal() != 0) throw InputEnded{PendingEndSignal()};
 
-  const Run run = RunSpooler("lp", Arguments(description, destination_), job, limit_);
+  const Run run = RunSpooler("lp", Arguments(description, destination_), job, limit_, stopwatch_);
   if (run.start_error != 0) return {false, StartFailure(run.start_error)};
   if (run.timed_out) return {false, "lp did not finish within " + LimitText(limit_)};
   const bool succeeded = run.Succeeded();
   if (succeeded && run.took_all) return {};
-  if (!succeeded && ServerDown()) return {false, "print server not running"};
+  if (!succeeded && ServerDown(stopwatch_)) return {false, "print server not running"};
 
   std::string reason = Reason(run.complained);
   if (reason.empty() && !succeeded) reason = Reason(run.said);

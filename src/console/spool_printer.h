@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/printer.h"
+#include "console/stopwatch.h"
 
 namespace korveda {
 
@@ -18,10 +19,12 @@ class SpoolPrinter : public Printer {
  public:
   static constexpr std::chrono::milliseconds kDefaultLimit{30000};
 
-  /// An lp that has not finished within `limit` is ended and the job fails.
-  /// An empty destination leaves the queue to lp.
-  explicit SpoolPrinter(std::chrono::milliseconds limit = kDefaultLimit, std::string destination = {})
-      : limit_(limit), destination_(std::move(destination)) {}
+  /// An lp that has not finished within `limit`, as `stopwatch` measures
+  /// it, is ended and the job fails. An empty destination leaves the queue to
+  /// lp.
+  explicit SpoolPrinter(std::chrono::milliseconds limit = kDefaultLimit, std::string destination = {},
+                        Stopwatch& stopwatch = SteadyStopwatch::Shared())
+      : limit_(limit), destination_(std::move(destination)), stopwatch_(stopwatch) {}
 
   void Send(std::string_view bytes) override { pending_ += bytes; }
   bool HasJob() const override { return !pending_.empty(); }
@@ -39,6 +42,7 @@ class SpoolPrinter : public Printer {
  private:
   std::chrono::milliseconds limit_;
   std::string destination_;
+  Stopwatch& stopwatch_;
   std::string pending_;
 };
 

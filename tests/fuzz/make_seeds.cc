@@ -1,7 +1,9 @@
 // Writes seed files for the four readers' fuzz targets, as the program writes
 // its data files, plus the variants a file may come in (line feeds alone, an
-// end-of-text byte, a file that ends early):
-//   korveda_fuzz_seeds <directory>   makes <directory>/<application>/<seed>
+// end-of-text byte, a file that ends early, a full table); exports for the
+// import's target, and what terminals send for the key decoder's:
+//   korveda_fuzz_seeds <directory>   makes <directory>/<application>/<seed>,
+//                                    <directory>/import/<seed>, <directory>/keys/<seed>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "apps/suite_apps.h"
+#include "cli/export.h"
 #include "framework/data_file.h"
 
 namespace korveda {
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     Put(dir + "/line-feeds", LineFeedsOnly(some));
     Put(dir + "/end-of-text", some + "\x1a" + "ignored");
     Put(dir + "/ends-early", some.substr(0, some.size() / 2));
+    Put(dir + "/full", WriteDataFile(profile, SampleTable(profile, profile.capacity, true)));
     // Numbers as a hand-made file may hold them: blanks around, a sign,
     // leading zeros; amounts with fractions and powers of ten.
     std::string odd = "  AB\r\n +2 \r\n";
@@ -85,5 +89,38 @@ int main(int argc, char** argv) {
     for (int i = 0; i < profile.key_texts.count; ++i) odd += "key text that is too long\r\n";
     Put(dir + "/odd-numbers", odd);
   }
+  // The import's seeds: its first byte chooses the application (0 to 3 in
+  // the order above) and JSON (4) or CSV.
+  const std::string imports = root + "/import";
+  mkdir(imports.c_str(), 0755);
+  int index = 0;
+  for (const App app : {App{"decision", DecisionProfile}, App{"register", RegisterProfile},
+                        App{"budget", BudgetProfile}, App{"schedule", ScheduleProfile}}) {
+    const AppProfile& profile = app.profile();
+    FileContents contents;
+    if (!ReadDataFile(profile, WriteDataFile(profile, SampleTable(profile, 4, true)), contents)) return 1;
+    int replaced = 0;
+    Put(imports + "/" + app.name + "-json",
+        std::string(1, static_cast<char>(index | 4)) + cli::ExportJson(profile, contents, replaced));
+    if (profile.key_texts.count == 0) {
+      Put(imports + "/" + app.name + "-csv",
+          std::string(1, static_cast<char>(index)) + cli::ExportCsv(profile, contents));
+      Put(imports + "/" + app.name + "-csv-headings",
+          std::string(1, static_cast<char>(index)) + cli::ExportCsv(profile, contents, {true, true}));
+    }
+    ++index;
+  }
+  // The key decoder's: the sizes of the reads, a 0, then the bytes.
+  const std::string keys = root + "/keys";
+  mkdir(keys.c_str(), 0755);
+  using namespace std::string_literals;
+  const std::pair<const char*, std::string> sent[] = {
+      {"cursor-keys", "\x01\x02\0\x1b[A\x1bOB\x1b[1;5C\x1b[3~\x1b[[A\x1bOp"s},
+      {"paste", "\x03\0\x1b[200~line one\r\nline \x1b two\x1b[201~x"s},
+      {"text",
+       "\x05\x01\0Caf\xc3\xa9 \xe2\x82\xac"
+       "5\r\n\xff\x7f\x08\x1b"s},
+  };
+  for (const auto& [name, bytes] : sent) Put(keys + "/" + name, bytes);
   return 0;
 }
