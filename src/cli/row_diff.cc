@@ -1,6 +1,7 @@
 #include "cli/row_diff.h"
 
 #include <algorithm>
+#include <string>
 
 namespace korveda::cli {
 
@@ -40,12 +41,28 @@ std::vector<std::pair<std::size_t, std::size_t>> CommonRows(const std::vector<Ro
 
 bool SameRow(const Row& a, const Row& b) { return a == b; }
 
+namespace {
+
+// A field as a fresh row holds it: the never-entered mark, a blank cell.
+bool NeverEntered(const std::string& held) {
+  const std::size_t first = held.find_first_not_of(' ');
+  return first == std::string::npos ||
+         (held[first] == '.' && held.find_first_not_of(' ', first + 1) == std::string::npos);
+}
+bool NeverEntered(double) { return false; }
+
+}  // namespace
+
 bool SimilarRow(const Row& a, const Row& b) {
+  // Fields neither row has entered say nothing: two new rows are not alike for them.
   std::size_t fields = 0, equal = 0;
   auto count = [&](const auto& x, const auto& y) {
-    fields += std::max(x.size(), y.size());
-    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+    fields += std::max(x.size(), y.size()) - std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+      if (NeverEntered(x[i]) && NeverEntered(y[i])) continue;
+      ++fields;
       if (x[i] == y[i]) ++equal;
+    }
   };
   count(a.text, b.text);
   count(a.amount, b.amount);

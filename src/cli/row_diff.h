@@ -21,7 +21,7 @@ std::vector<std::pair<std::size_t, std::size_t>> CommonRows(const std::vector<Ro
 /// Exactly the same row.
 bool SameRow(const Row& a, const Row& b);
 /// One row changed, not another row: at least half its fields (texts, amounts
-/// and grid cells together) are as they were.
+/// and grid cells together, leaving out those neither row has entered) are as they were.
 bool SimilarRow(const Row& a, const Row& b);
 
 struct RowChanges {

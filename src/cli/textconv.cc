@@ -48,8 +48,6 @@ std::string TableText(const AppProfile& profile, const FileContents& contents) {
       out += std::string(grid ? " " : "") + column.key + "=" + Escaped(*plain);
       grid = true;
     }
-    // No blanks at a line's end, which a diff would mark.
-    out.erase(out.find_last_not_of(' ') + 1);
     out += "\n";
   }
   out += "description: " + Escaped(contents.description) + "\n";
@@ -58,7 +56,13 @@ std::string TableText(const AppProfile& profile, const FileContents& contents) {
     const auto plain = PlainValue(contents.key_texts[k]);
     out += "key " + std::to_string(k + 1) + ": " + (plain ? Escaped(*plain) : std::string()) + "\n";
   }
-  return out;
+  // No blanks at a line's end, which a diff marks as an error.
+  std::string trimmed;
+  for (const char c : out) {
+    if (c == '\n') trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    trimmed += c;
+  }
+  return trimmed;
 }
 
 int RunDiff(const Options& options) {
