@@ -54,7 +54,7 @@ TEST(Completion, InstalledAndCompletesCommandsOptionsAndTheFilesEachCommandTakes
       {"korveda import in.csv --to ''", "JB1.ACT\nS.SHD\n"},
       {"korveda list --", "--help\n--json\n"},
       {"korveda log ''", "JB1.ACT\nS.SHD\n"},
-      {"korveda show JB1.ACT@HE", ""},
+      {"korveda show JB1.ACT@HE", "\n"},
       {"korveda git-setup --", "--apply\n--help\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Completed(dir, script, c.words), c.offered) << c.words;

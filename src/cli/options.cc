@@ -21,17 +21,15 @@ struct Command {
 enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf, kApply };
 
 const std::vector<Command>& Commands() {
+  // show prints an old version as export prints the table, with its options.
+  const std::vector<option> export_options{{"format", required_argument, nullptr, 'f'},
+                                           {"output", required_argument, nullptr, 'o'},
+                                           {"headings", no_argument, nullptr, kHeadings},
+                                           {"crlf", no_argument, nullptr, kCrlf},
+                                           {"help", no_argument, nullptr, 'h'}};
   static const std::vector<Command> commands{
       {"list", 0, 0, ":h", {{"json", no_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'}}},
-      {"export",
-       1,
-       0,
-       ":ho:",
-       {{"format", required_argument, nullptr, 'f'},
-        {"output", required_argument, nullptr, 'o'},
-        {"headings", no_argument, nullptr, kHeadings},
-        {"crlf", no_argument, nullptr, kCrlf},
-        {"help", no_argument, nullptr, 'h'}}},
+      {"export", 1, 0, ":ho:", export_options},
       {"import",
        1,
        0,
@@ -56,15 +54,7 @@ const std::vector<Command>& Commands() {
       {"diff", 1, 0, ":h", {{"help", no_argument, nullptr, 'h'}}},
       {"git-setup", 0, 1, ":h", {{"apply", no_argument, nullptr, kApply}, {"help", no_argument, nullptr, 'h'}}},
       {"log", 1, 0, ":h", {{"help", no_argument, nullptr, 'h'}}},
-      {"show",
-       1,
-       0,
-       ":ho:",
-       {{"format", required_argument, nullptr, 'f'},
-        {"output", required_argument, nullptr, 'o'},
-        {"headings", no_argument, nullptr, kHeadings},
-        {"crlf", no_argument, nullptr, kCrlf},
-        {"help", no_argument, nullptr, 'h'}}},
+      {"show", 1, 0, ":ho:", export_options},
   };
   return commands;
 }
