@@ -40,7 +40,7 @@ TEST(Completion, InstalledAndCompletesCommandsOptionsAndTheFilesEachCommandTakes
     std::string offered;
   };
   const Case cases[] = {
-      {"korveda ''", "chart\nedit\nexport\nhelp\nimport\nlist\nprint\n"},
+      {"korveda ''", "chart\ndiff\nedit\nexport\ngit-setup\nhelp\nimport\nlist\nlog\nmerge\nprint\nshow\n"},
       {"korveda edit ''", "JB1.ACT\nS.SHD\n"},
       {"korveda ex", "export\n"},
       {"korveda -C . im", "import\n"},
@@ -53,6 +53,9 @@ TEST(Completion, InstalledAndCompletesCommandsOptionsAndTheFilesEachCommandTakes
       {"korveda import ''", "in.csv\nin.json\n"},
       {"korveda import in.csv --to ''", "JB1.ACT\nS.SHD\n"},
       {"korveda list --", "--help\n--json\n"},
+      {"korveda log ''", "JB1.ACT\nS.SHD\n"},
+      {"korveda show JB1.ACT@HE", "\n"},
+      {"korveda git-setup --", "--apply\n--help\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Completed(dir, script, c.words), c.offered) << c.words;
 }

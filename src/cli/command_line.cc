@@ -11,10 +11,14 @@
 #include "cli/data_files.h"
 #include "cli/edit.h"
 #include "cli/export.h"
+#include "cli/git_setup.h"
+#include "cli/history.h"
 #include "cli/import.h"
 #include "cli/list.h"
+#include "cli/merge.h"
 #include "cli/options.h"
 #include "cli/print.h"
+#include "cli/textconv.h"
 
 namespace korveda::cli {
 
@@ -48,6 +52,11 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
     if (options.command == "print") return RunPrint(options);
     if (options.command == "chart") return RunChart(options);
     if (options.command == "edit") return RunEdit(options);
+    if (options.command == "merge") return RunMerge(options);
+    if (options.command == "diff") return RunDiff(options);
+    if (options.command == "git-setup") return RunGitSetup(options);
+    if (options.command == "log") return RunLog(options);
+    if (options.command == "show") return RunShow(options);
   } catch (const std::exception& problem) {
     Complain(problem.what());
     return 1;

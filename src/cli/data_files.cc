@@ -1,5 +1,6 @@
 #include "cli/data_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "apps/suite_apps.h"
@@ -46,6 +47,34 @@ std::optional<Classified> Classify(std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+std::size_t LargestDataFileLimit() {
+  std::size_t limit = 0;
+  for (const SuiteApp& app : kSuiteApps) limit = std::max(limit, DataFileLimit(app.profile()));
+  return limit;
+}
+
+const AppProfile* TableProfile(const std::vector<std::string_view>& names,
+                               const std::vector<std::string_view>& versions, std::string& problem) {
+  for (const std::string_view name : names)
+    if (const auto classified = Classify(Locate(name).name)) return classified->profile;
+  // git's temporary files may have no extension: their shape tells, where only one application reads them all.
+  const AppProfile* found = nullptr;
+  for (const SuiteApp& app : kSuiteApps) {
+    const bool fits = std::all_of(versions.begin(), versions.end(), [&](std::string_view bytes) {
+      return bytes.empty() || SkeletonProblem(app.profile(), bytes).empty();
+    });
+    if (!fits) continue;
+    if (found != nullptr) {
+      problem = "the file reads as a " + std::string(found->title) + " and as a " + std::string(app.profile().title) +
+                " table; give the table's file name";
+      return nullptr;
+    }
+    found = &app.profile();
+  }
+  if (found == nullptr) problem = "no table of an application of the suite";
+  return found;
 }
 
 std::string_view KindName(FileKind kind) {
@@ -149,17 +178,23 @@ TableRead ReadTableQuietly(std::string_view path, Classified& classified) {
     read.detail = "larger than any table";
     return read;
   }
-  std::string problem = SkeletonProblem(profile, bytes);
-  FileContents contents;
-  if (problem.empty() && !ReadDataFile(profile, bytes, contents)) problem = std::string(IoResultText(kInvalidFormat));
-  if (!problem.empty()) {
-    read.problem = std::string(path) + ": not a " + std::string(profile.title) + " data file: " + problem;
+  std::string problem;
+  read.contents = ParseTable(profile, bytes, problem);
+  if (!read.contents) {
+    read.problem = std::string(path) + ": " + problem;
     read.not_a_table = true;
-    read.detail = problem;
-    return read;
+    read.detail = problem.substr(problem.find(": ") + 2);
   }
-  read.contents = std::move(contents);
   return read;
+}
+
+std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_view bytes, std::string& problem) {
+  std::string wrong = SkeletonProblem(profile, bytes);
+  FileContents contents;
+  if (wrong.empty() && !ReadDataFile(profile, bytes, contents)) wrong = std::string(IoResultText(kInvalidFormat));
+  if (wrong.empty()) return contents;
+  problem = "not a " + std::string(profile.title) + " data file: " + wrong;
+  return std::nullopt;
 }
 
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/data_file.h"
 #include "framework/profile.h"
@@ -24,6 +25,16 @@ std::optional<Classified> Classify(std::string_view name);
 
 std::string_view KindName(FileKind kind);
 
+/// The application of a table: by the first of the names that names a file
+/// of the suite, else the one application that reads all the versions' bytes
+/// (an empty version fits any). Nothing, with the problem, when none or more
+/// than one fits.
+const AppProfile* TableProfile(const std::vector<std::string_view>& names,
+                               const std::vector<std::string_view>& versions, std::string& problem);
+
+/// The largest DataFileLimit of the suite's applications.
+std::size_t LargestDataFileLimit();
+
 /// True when the text ends with `end`, ignoring the case of ASCII letters.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
 
@@ -42,6 +53,10 @@ Location Locate(std::string_view path);
 /// what it can: a count, an amount or a date that is no number, a file that
 /// ends before its last line, a NUL in the first two lines.
 std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes);
+
+/// The bytes read strictly (SkeletonProblem) as a data file of the
+/// application, or nothing with "not a DECISION data file: line N: ..." in `problem`.
+std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_view bytes, std::string& problem);
 
 /// A file read for a command: its contents, or why not.
 struct TableRead {

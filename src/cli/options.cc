@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace korveda::cli {
@@ -11,25 +12,27 @@ namespace {
 struct Command {
   std::string_view name;
   std::size_t operands;
+  /// The most operands it takes (0: as many as `operands`).
+  std::size_t most_operands;
   const char* short_options;
   std::vector<option> long_options;
 };
 
-enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf };
+enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf, kApply };
 
 const std::vector<Command>& Commands() {
+  // show prints an old version as export prints the table, with its options.
+  const std::vector<option> export_options{{"format", required_argument, nullptr, 'f'},
+                                           {"output", required_argument, nullptr, 'o'},
+                                           {"headings", no_argument, nullptr, kHeadings},
+                                           {"crlf", no_argument, nullptr, kCrlf},
+                                           {"help", no_argument, nullptr, 'h'}};
   static const std::vector<Command> commands{
-      {"list", 0, ":h", {{"json", no_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'}}},
-      {"export",
-       1,
-       ":ho:",
-       {{"format", required_argument, nullptr, 'f'},
-        {"output", required_argument, nullptr, 'o'},
-        {"headings", no_argument, nullptr, kHeadings},
-        {"crlf", no_argument, nullptr, kCrlf},
-        {"help", no_argument, nullptr, 'h'}}},
+      {"list", 0, 0, ":h", {{"json", no_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'}}},
+      {"export", 1, 0, ":ho:", export_options},
       {"import",
        1,
+       0,
        ":h",
        {{"to", required_argument, nullptr, 't'},
         {"force", no_argument, nullptr, 'F'},
@@ -39,13 +42,19 @@ const std::vector<Command>& Commands() {
         {"help", no_argument, nullptr, 'h'}}},
       {"print",
        1,
+       0,
        ":hd:",
        {{"full", no_argument, nullptr, 'u'},
         {"lp", no_argument, nullptr, kLp},
         {"destination", required_argument, nullptr, 'd'},
         {"help", no_argument, nullptr, 'h'}}},
-      {"edit", 1, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
-      {"chart", 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
+      {"edit", 1, 0, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
+      {"chart", 1, 0, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
+      {"merge", 3, 4, ":h", {{"help", no_argument, nullptr, 'h'}}},
+      {"diff", 1, 0, ":h", {{"help", no_argument, nullptr, 'h'}}},
+      {"git-setup", 0, 1, ":h", {{"apply", no_argument, nullptr, kApply}, {"help", no_argument, nullptr, 'h'}}},
+      {"log", 1, 0, ":h", {{"help", no_argument, nullptr, 'h'}}},
+      {"show", 1, 0, ":ho:", export_options},
   };
   return commands;
 }
@@ -101,6 +110,9 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
       case kCrlf:
         options.crlf = true;
         break;
+      case kApply:
+        options.apply = true;
+        break;
       case 'd':
         options.destination = optarg;
         break;
@@ -125,11 +137,12 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     error = name + ": a file is missing";
     return false;
   }
-  if (options.operands.size() > command.operands) {
-    error = name + ": unexpected argument '" + options.operands[command.operands] + "'";
+  const std::size_t most = std::max(command.operands, command.most_operands);
+  if (options.operands.size() > most) {
+    error = name + ": unexpected argument '" + options.operands[most] + "'";
     return false;
   }
-  if ((name == "export" || name == "edit") && !options.format.empty() && options.format != "csv" &&
+  if ((name == "export" || name == "edit" || name == "show") && !options.format.empty() && options.format != "csv" &&
       options.format != "json") {
     error = name + ": --format takes csv or json, not '" + options.format + "'";
     return false;
@@ -221,6 +234,14 @@ std::string Usage() {
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
          "  edit FILE [--format csv|json]      the table in your editor, imported back\n"
          "\n"
+         "Keeping tables in git:\n"
+         "  git-setup [DIR] [--apply]          .gitattributes, .gitignore and the git config\n"
+         "                                     lines for the merge driver and the diff\n"
+         "  merge BASE OURS THEIRS [PATH]      git's merge driver: a merge row by row\n"
+         "  diff FILE                          git's textconv: the table one row a line\n"
+         "  log FILE                           the commits that changed the table\n"
+         "  show FILE@REV [--format csv|json]  the table as it was at REV, as export gives it\n"
+         "\n"
          "Options:\n"
          "  -C, --directory DIR  run in DIR: its data files are the current directory's\n"
          "  -h, --help           show this help and exit\n"
@@ -286,6 +307,49 @@ std::string CommandUsage(std::string_view command) {
            "% complete of each row drawn on its bar.\n"
            "\n"
            "  -o, --output OUT   write to OUT ('-': standard output, the default)\n";
+  if (command == "git-setup")
+    return "Usage: korveda git-setup [DIR] [--apply]\n"
+           "\n"
+           "Readies DIR (the current directory by default) for keeping its tables in git:\n"
+           "adds to .gitattributes the lines that give every data and backup file the\n"
+           "korveda merge driver and diff, and to .gitignore the lines that keep backups,\n"
+           "rescue and lock files out of git (lines already there stay, nothing is\n"
+           "replaced), and prints the two git config lines that name the driver and the\n"
+           "textconv.\n"
+           "\n"
+           "  --apply   set those two in the repository's own config (.git/config)\n";
+  if (command == "merge")
+    return "Usage: korveda merge BASE OURS THEIRS [PATH]\n"
+           "\n"
+           "git's merge driver (%O %A %B %P): merges the three versions of a table row\n"
+           "by row and writes the result over OURS as a data file. Rows one side added,\n"
+           "changed or deleted are taken from that side; rows both sides added are all\n"
+           "kept, ours first; a row changed on both sides merges field by field. A field\n"
+           "changed differently on both sides keeps both rows, ours then theirs, and is a\n"
+           "conflict, as is a result of more rows than the table holds (ours is kept).\n"
+           "\n"
+           "Exit status: 0 merged, 1 a conflict (named on standard error) or a version\n"
+           "that is no table (OURS left as it was).\n";
+  if (command == "diff")
+    return "Usage: korveda diff FILE\n"
+           "\n"
+           "git's textconv: the table as text, one line a row with its number and its\n"
+           "values as export gives them, then the description, the date and the key texts.\n";
+  if (command == "log")
+    return "Usage: korveda log FILE\n"
+           "\n"
+           "The commits that changed the table, newest first: commit, date, author,\n"
+           "subject and the rows added, deleted and changed (+3 -1 ~2).\n";
+  if (command == "show")
+    return "Usage: korveda show FILE@REV [--format csv|json] [--headings] [--crlf] [-o OUT]\n"
+           "\n"
+           "The table as it was at REV (a commit, a branch, HEAD~2 ...), as export gives\n"
+           "it: CSV by default, JSON for SCHEDULE.\n"
+           "\n"
+           "      --format csv|json  the format\n"
+           "      --headings         name the columns by the screen headings\n"
+           "      --crlf             end CSV lines with CR LF instead of LF\n"
+           "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
   return {};
 }
 

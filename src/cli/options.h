@@ -23,6 +23,8 @@ struct Options {
   /// export --headings: the screen headings as column names; --crlf: CSV lines ended by CR LF.
   bool headings = false;
   bool crlf = false;
+  /// git-setup --apply: set the git config lines too.
+  bool apply = false;
   std::string format;
   std::string output;
   std::string to;
