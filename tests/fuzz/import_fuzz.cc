@@ -11,6 +11,7 @@
 #include "apps/suite_apps.h"
 #include "cli/export.h"
 #include "cli/import.h"
+#include "file_round_trip.h"
 #include "framework/data_file.h"
 
 namespace {
@@ -50,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Import(profile, json, input, imported, error)) return 0;
   if (imported.row_count > profile.capacity) Fail("more rows than the table holds", std::to_string(imported.row_count));
 
-  // What the data file holds is what was imported.
+  // What the data file holds is what was imported, amounts as whole numbers.
   const std::string file = WriteDataFile(profile, ToDataSet(profile, imported));
   FileContents read_back;
   if (!ReadDataFile(profile, file, read_back)) Fail("the imported table's file does not read", file.substr(0, 200));
-  if (WriteDataFile(profile, ToDataSet(profile, read_back)) != file)
-    Fail("the file reads back otherwise", file.substr(0, 200));
+  const std::string failure = fuzz::CheckRoundTrip(profile, file);
+  if (!failure.empty()) Fail("the imported table's file", failure);
 
   const std::string first = Export(profile, json, read_back);
   FileContents again;
