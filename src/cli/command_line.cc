@@ -15,6 +15,7 @@
 #include "cli/list.h"
 #include "cli/options.h"
 #include "cli/print.h"
+#include "cli/report.h"
 
 namespace korveda::cli {
 
@@ -48,6 +49,7 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
     if (options.command == "print") return RunPrint(options);
     if (options.command == "chart") return RunChart(options);
     if (options.command == "edit") return RunEdit(options);
+    if (options.command == "report") return RunReport(options);
   } catch (const std::exception& problem) {
     Complain(problem.what());
     return 1;

@@ -10,7 +10,9 @@ namespace {
 
 struct Command {
   std::string_view name;
+  /// The operands it needs, and those it may take besides.
   std::size_t operands;
+  std::size_t optional_operands;
   const char* short_options;
   std::vector<option> long_options;
 };
@@ -19,9 +21,10 @@ enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
-      {"list", 0, ":h", {{"json", no_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'}}},
+      {"list", 0, 0, ":h", {{"json", no_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'}}},
       {"export",
        1,
+       0,
        ":ho:",
        {{"format", required_argument, nullptr, 'f'},
         {"output", required_argument, nullptr, 'o'},
@@ -30,6 +33,7 @@ const std::vector<Command>& Commands() {
         {"help", no_argument, nullptr, 'h'}}},
       {"import",
        1,
+       0,
        ":h",
        {{"to", required_argument, nullptr, 't'},
         {"force", no_argument, nullptr, 'F'},
@@ -39,13 +43,15 @@ const std::vector<Command>& Commands() {
         {"help", no_argument, nullptr, 'h'}}},
       {"print",
        1,
+       0,
        ":hd:",
        {{"full", no_argument, nullptr, 'u'},
         {"lp", no_argument, nullptr, kLp},
         {"destination", required_argument, nullptr, 'd'},
         {"help", no_argument, nullptr, 'h'}}},
-      {"edit", 1, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
-      {"chart", 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
+      {"edit", 1, 0, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
+      {"chart", 1, 0, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
+      {"report", 0, 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
   };
   return commands;
 }
@@ -125,8 +131,8 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     error = name + ": a file is missing";
     return false;
   }
-  if (options.operands.size() > command.operands) {
-    error = name + ": unexpected argument '" + options.operands[command.operands] + "'";
+  if (options.operands.size() > command.operands + command.optional_operands) {
+    error = name + ": unexpected argument '" + options.operands[command.operands + command.optional_operands] + "'";
     return false;
   }
   if ((name == "export" || name == "edit") && !options.format.empty() && options.format != "csv" &&
@@ -220,6 +226,7 @@ std::string Usage() {
          "                                     --lp the job itself, handed to lp\n"
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
          "  edit FILE [--format csv|json]      the table in your editor, imported back\n"
+         "  report [DIR] [-o OUT.html]         one web page of every table of DIR (or here)\n"
          "\n"
          "Options:\n"
          "  -C, --directory DIR  run in DIR: its data files are the current directory's\n"
@@ -284,6 +291,17 @@ std::string CommandUsage(std::string_view command) {
            "\n"
            "SCHEDULE's bar chart as an SVG picture: the 36 columns as one grid, the\n"
            "% complete of each row drawn on its bar.\n"
+           "\n"
+           "  -o, --output OUT   write to OUT ('-': standard output, the default)\n";
+  if (command == "report")
+    return "Usage: korveda report [DIR] [-o OUT.html]\n"
+           "\n"
+           "One self-contained HTML page of every data file of DIR (the current directory\n"
+           "by default), for reading in a browser and printing: each table's reference,\n"
+           "description and date, DECISION's open actions first, BUDGET's totals and rows,\n"
+           "SCHEDULE's bar chart and rows, REGISTER's drawings. Backups and rescue files\n"
+           "are left out; a file that is no table is named under \"Not read\". The page\n"
+           "loads nothing and runs no script.\n"
            "\n"
            "  -o, --output OUT   write to OUT ('-': standard output, the default)\n";
   return {};
