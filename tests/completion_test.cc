@@ -40,7 +40,9 @@ TEST(Completion, InstalledAndCompletesCommandsOptionsAndTheFilesEachCommandTakes
     std::string offered;
   };
   const Case cases[] = {
-      {"korveda ''", "chart\nedit\nexport\nhelp\nimport\nlist\nprint\n"},
+      {"korveda ''", "chart\nedit\nexport\nhelp\nimport\nlist\nprint\nreport\n"},
+      {"korveda report --", "--help\n--output\n"},
+      {"korveda help r", "report\n"},
       {"korveda edit ''", "JB1.ACT\nS.SHD\n"},
       {"korveda ex", "export\n"},
       {"korveda -C . im", "import\n"},
