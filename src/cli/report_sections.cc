@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "apps/budget/totals.h"
 #include "apps/suite_apps.h"
 #include "cli/chart.h"
 #include "cli/data_files.h"
@@ -94,13 +93,11 @@ std::string PlainRows(const ReportedTable& table, const std::string& caption) {
 
 // The totals the screen's panel shows and the print-out ends with: the same
 // sums, rounded the same way.
-std::string BudgetRows(const ReportedTable& table) {
-  const BudgetTotals totals = ComputeTotals(ToDataSet(*table.profile, table.contents));
-  static constexpr const char* kLabels[] = {"Estimate", "Budget", "Value", "Revised"};
+std::string TotalsAndRows(const ReportedTable& table) {
   std::string out = TableOpen("TOTALS") + "<tbody>\n";
-  for (std::size_t i = 0; i < totals.size(); ++i)
-    out += std::string("<tr><th scope=\"row\">") + kLabels[i] + "</th><td class=\"number total\">" +
-           FormatAmount(totals[i], 0) + "</td></tr>\n";
+  for (const ColumnTotal& total : table.profile->column_totals(ToDataSet(*table.profile, table.contents)))
+    out += "<tr><th scope=\"row\">" + std::string(total.label) + "</th><td class=\"number total\">" +
+           FormatAmount(total.amount, 0) + "</td></tr>\n";
   out += "</tbody>\n" + std::string(kTableClose);
   return out + PlainRows(table, "Rows, as on paper");
 }
@@ -181,8 +178,8 @@ std::string TableSection(const ReportedTable& table, const std::string& id) {
          std::to_string(contents.row_count) + "</dd></dl>\n";
   if (&profile == &DecisionProfile())
     out += DecisionRows(table);
-  else if (&profile == &BudgetProfile())
-    out += BudgetRows(table);
+  else if (profile.column_totals)
+    out += TotalsAndRows(table);
   else if (&profile == &ScheduleProfile())
     out += ScheduleRows(table);
   else
