@@ -8,6 +8,7 @@
 
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
+#include "cli/html_writing.h"
 #include "console/utf8.h"
 #include "framework/data_file.h"
 #include "framework/print_out.h"
@@ -46,25 +47,8 @@ class Xml {
         ++replaced;
         continue;
       }
-      switch (c[0]) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        case '\'':
-          out += "&apos;";
-          break;
-        default:
-          out += c;
-      }
+      const std::string_view reference = CharacterReference(c[0]);
+      out += reference.empty() ? c : reference;
     }
     return out;
   }

@@ -48,30 +48,33 @@ figcaption { font-size: .9em; color: #333; margin-top: .3em; }
 
 }  // namespace
 
+std::string_view CharacterReference(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&#39;";
+    default:
+      return {};
+  }
+}
+
 std::string HtmlText(std::string_view text) {
   const std::string shown = Escaped(text);
   std::string out;
   out.reserve(shown.size());
   for (const char c : shown) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
+    const std::string_view reference = CharacterReference(c);
+    if (reference.empty())
+      out += c;
+    else
+      out += reference;
   }
   return out;
 }

@@ -8,6 +8,10 @@
 
 namespace korveda::cli {
 
+/// The character reference markup (HTML and XML alike) writes for & < > " ',
+/// or nothing for any other character.
+std::string_view CharacterReference(char c);
+
 /// The text as HTML character data or attribute value: control characters
 /// and bytes that are no UTF-8 as Escaped shows them, then & < > " ' as
 /// character references.
