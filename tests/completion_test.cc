@@ -40,7 +40,9 @@ TEST(Completion, InstalledAndCompletesCommandsOptionsAndTheFilesEachCommandTakes
     std::string offered;
   };
   const Case cases[] = {
-      {"korveda ''", "chart\ndiff\nedit\nexport\ngit-setup\nhelp\nimport\nlist\nlog\nmerge\nprint\nshow\n"},
+      {"korveda ''", "chart\ndiff\nedit\nexport\ngit-setup\nhelp\nimport\nlist\nlog\nmerge\nprint\nreport\nshow\n"},
+      {"korveda report --", "--help\n--output\n"},
+      {"korveda help r", "report\n"},
       {"korveda edit ''", "JB1.ACT\nS.SHD\n"},
       {"korveda ex", "export\n"},
       {"korveda -C . im", "import\n"},

@@ -8,6 +8,7 @@
 
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
+#include "cli/html_writing.h"
 #include "console/utf8.h"
 #include "framework/data_file.h"
 #include "framework/print_out.h"
@@ -46,25 +47,8 @@ class Xml {
         ++replaced;
         continue;
       }
-      switch (c[0]) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        case '\'':
-          out += "&apos;";
-          break;
-        default:
-          out += c;
-      }
+      const std::string_view reference = CharacterReference(c[0]);
+      out += reference.empty() ? c : reference;
     }
     return out;
   }
@@ -111,7 +95,7 @@ std::string Number(int n) { return std::to_string(n); }
 
 }  // namespace
 
-std::string ChartSvg(const FileContents& contents, int& replaced) {
+std::string ChartElement(const FileContents& contents, int& replaced, std::string_view alternative) {
   Xml xml;
   // The codes of the legend were counted where they stand in the grid.
   Xml again;
@@ -136,10 +120,11 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   const int code_lines = codes.empty() ? 1 : static_cast<int>((codes.size() + codes_per_line - 1) / codes_per_line);
   const int height = legend_top + 5 * kBandHeight + 20 + code_lines * kBandHeight + kMargin;
 
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" + Number(width) + "\" height=\"" +
-         Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " + Number(height) +
-         "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"11\">\n";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" role=\"img\" width=\"" +
+                    Number(width) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " +
+                    Number(height) + "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"11\">\n";
+  // The text alternative: the first <title> names the picture for a screen reader.
+  out += "<title>" + xml(alternative) + "</title>\n";
   out += "<rect x=\"0\" y=\"0\" width=\"" + Number(width) + "\" height=\"" + Number(height) + "\" fill=\"#ffffff\"/>\n";
 
   // The print-out's title and file line.
@@ -255,6 +240,12 @@ std::string ChartSvg(const FileContents& contents, int& replaced) {
   out += "</g>\n</svg>\n";
   replaced = xml.replaced;
   return out;
+}
+
+std::string ChartSvg(const FileContents& contents, int& replaced) {
+  const std::string alternative = "Bar chart of SCHEDULE " + TrimmedEnd(contents.file_ref) + ": " +
+                                  std::to_string(contents.row_count) + " row(s), their bars in the 36 grid columns";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + ChartElement(contents, replaced, alternative);
 }
 
 int RunChart(const Options& options) {

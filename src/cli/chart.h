@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cli/options.h"
 #include "framework/data_file.h"
@@ -14,6 +15,10 @@ namespace korveda::cli {
 /// data-row, data-column and data-code), and the key texts and the codes as a
 /// legend. `replaced` counts what XML cannot hold, drawn as U+FFFD.
 std::string ChartSvg(const FileContents& contents, int& replaced);
+
+/// The same picture as an <svg> element to stand inside a page (no XML
+/// declaration), `alternative` its text alternative (its <title>, role img).
+std::string ChartElement(const FileContents& contents, int& replaced, std::string_view alternative);
 
 int RunChart(const Options& options);
 

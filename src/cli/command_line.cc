@@ -19,6 +19,7 @@
 #include "cli/options.h"
 #include "cli/print.h"
 #include "cli/textconv.h"
+#include "cli/report.h"
 
 namespace korveda::cli {
 
@@ -57,6 +58,7 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
     if (options.command == "git-setup") return RunGitSetup(options);
     if (options.command == "log") return RunLog(options);
     if (options.command == "show") return RunShow(options);
+    if (options.command == "report") return RunReport(options);
   } catch (const std::exception& problem) {
     Complain(problem.what());
     return 1;

@@ -1,5 +1,8 @@
 #include "cli/data_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -207,6 +210,31 @@ std::string IsoDate(const Date& date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
+}
+
+std::string FilePath(const std::string& directory, const std::string& name) {
+  return directory == "." ? name : directory + "/" + name;
+}
+
+std::optional<std::vector<DirectoryFile>> ReadDirectoryFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  std::vector<DirectoryFile> files;
+  for (const std::string& name : names) {
+    const auto classified = Classify(name);
+    const std::string path = FilePath(directory, name);
+    struct stat info {};
+    // Only files: a directory or a pipe of such a name is nothing to read.
+    if (!classified || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    DirectoryFile file{name, {}, {}};
+    file.read = ReadTableQuietly(path, file.classified);
+    files.push_back(std::move(file));
+  }
+  return files;
 }
 
 }  // namespace korveda::cli

@@ -72,6 +72,22 @@ struct TableRead {
 /// gives, strictly (SkeletonProblem), and says nothing.
 TableRead ReadTableQuietly(std::string_view path, Classified& classified);
 
+/// A file of the directory named as the suite names its files, read.
+struct DirectoryFile {
+  /// The name in the directory.
+  std::string name;
+  Classified classified;
+  TableRead read;
+};
+
+/// The path of a file of the directory: its name alone in ".".
+std::string FilePath(const std::string& directory, const std::string& name);
+
+/// Every regular file of the directory whose name the suite keeps a table,
+/// a backup or a rescue file under, sorted by name, each read as
+/// ReadTableQuietly reads it at its FilePath; nothing when the directory cannot be read.
+std::optional<std::vector<DirectoryFile>> ReadDirectoryFiles(const std::string& directory);
+
 /// ReadTableQuietly, saying why on standard error on failure.
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified);
 

@@ -1,8 +1,5 @@
 #include "cli/list.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -32,35 +29,26 @@ std::string Padded(std::string_view text, std::size_t width) {
 }  // namespace
 
 int RunList(const Options& options) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(".")) {
-    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-    closedir(dir);
-  } else {
+  auto files = ReadDirectoryFiles(".");
+  if (!files) {
     Complain("the current directory cannot be read");
     return 1;
   }
-  std::sort(names.begin(), names.end());
   int code = 0;
   std::vector<Listed> listed;
-  for (const std::string& name : names) {
-    const auto classified = Classify(name);
-    struct stat info {};
-    // Only files: a directory or a pipe of such a name is nothing to read.
-    if (!classified || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    Classified found;
-    TableRead read = ReadTableQuietly(name, found);
-    if (read.not_a_table) {
+  for (DirectoryFile& file : *files) {
+    const std::string application(file.classified.profile->title);
+    if (file.read.not_a_table) {
       // Listed as what it is, not as a table of nothing, with the line that is wrong.
-      listed.push_back({std::string(found.profile->title), name, found.kind, {}, read.detail});
+      listed.push_back({application, file.name, file.classified.kind, {}, file.read.detail});
       continue;
     }
-    if (!read.contents) {
-      Complain(read.problem);
+    if (!file.read.contents) {
+      Complain(file.read.problem);
       code = 1;
       continue;
     }
-    listed.push_back({std::string(found.profile->title), name, found.kind, std::move(*read.contents), {}});
+    listed.push_back({application, file.name, file.classified.kind, std::move(*file.read.contents), {}});
   }
 
   std::string out;

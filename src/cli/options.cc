@@ -11,6 +11,7 @@ namespace {
 
 struct Command {
   std::string_view name;
+  /// The operands it needs, and those it may take besides.
   std::size_t operands;
   /// The most operands it takes (0: as many as `operands`).
   std::size_t most_operands;
@@ -55,6 +56,7 @@ const std::vector<Command>& Commands() {
       {"git-setup", 0, 1, ":h", {{"apply", no_argument, nullptr, kApply}, {"help", no_argument, nullptr, 'h'}}},
       {"log", 1, 0, ":h", {{"help", no_argument, nullptr, 'h'}}},
       {"show", 1, 0, ":ho:", export_options},
+      {"report", 0, 1, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
   };
   return commands;
 }
@@ -233,6 +235,7 @@ std::string Usage() {
          "                                     --lp the job itself, handed to lp\n"
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
          "  edit FILE [--format csv|json]      the table in your editor, imported back\n"
+         "  report [DIR] [-o OUT.html]         one web page of every table of DIR (or here)\n"
          "\n"
          "Keeping tables in git:\n"
          "  git-setup [DIR] [--apply]          .gitattributes, .gitignore and the git config\n"
@@ -350,6 +353,17 @@ std::string CommandUsage(std::string_view command) {
            "      --headings         name the columns by the screen headings\n"
            "      --crlf             end CSV lines with CR LF instead of LF\n"
            "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
+  if (command == "report")
+    return "Usage: korveda report [DIR] [-o OUT.html]\n"
+           "\n"
+           "One self-contained HTML page of every data file of DIR (the current directory\n"
+           "by default), for reading in a browser and printing: each table's reference,\n"
+           "description and date, DECISION's open actions first, BUDGET's totals and rows,\n"
+           "SCHEDULE's bar chart and rows, REGISTER's drawings. Backups and rescue files\n"
+           "are left out; a file that is no table is named under \"Not read\". The page\n"
+           "loads nothing and runs no script.\n"
+           "\n"
+           "  -o, --output OUT   write to OUT ('-': standard output, the default)\n";
   return {};
 }
 

@@ -74,6 +74,12 @@ struct PrintKey {
   PrintChoice choice;
 };
 
+/// One of the totals an application shows beside its page and prints after its rows.
+struct ColumnTotal {
+  std::string_view label;
+  double amount = 0;
+};
+
 /// State an application keeps beside the framework's (discarded with the data set).
 struct AppState {
   virtual ~AppState() = default;
@@ -142,6 +148,8 @@ struct AppProfile {
   std::function<std::string(const DataSet&)> heading_tail;
   /// After the first page and after every main-menu action (BUDGET's totals).
   Panel after_redraw;
+  /// The totals that panel shows, for the command line (none by default).
+  std::function<std::vector<ColumnTotal>(const DataSet&)> column_totals;
   /// Panels shown at start, after a successful load or restore and after New data.
   Panel show_panels;
   /// The row's amounts as data-file lines after its texts and grid, and reading them back.

@@ -147,6 +147,7 @@ AppProfile MakeProfile() {
   p.print_end = PrintTotals;
   p.row_text = BudgetRowText;
   p.after_redraw = ShowTotals;
+  p.column_totals = LabelledTotals;
   p.write_amounts = WriteAmounts;
   p.read_amounts = ReadAmounts;
   return p;

@@ -38,6 +38,17 @@ BudgetTotals ComputeTotals(const DataSet& data) {
   return totals;
 }
 
+std::vector<ColumnTotal> LabelledTotals(const DataSet& data) {
+  const BudgetTotals totals = ComputeTotals(data);
+  std::vector<ColumnTotal> labelled;
+  for (std::size_t i = 0; i < totals.size(); ++i) {
+    std::string_view label = kPanelLabels[i];
+    label.remove_suffix(label.size() - label.find_last_not_of(' ') - 1);
+    labelled.push_back({label, totals[i]});
+  }
+  return labelled;
+}
+
 void ShowTotals(Console& console, const DataSet& data) {
   console.SetWindow(kTotalsTitleArea);
   console.ClearWindow();

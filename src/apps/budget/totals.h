@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "console/console.h"
 #include "framework/amount.h"
@@ -24,6 +25,9 @@ inline constexpr Area kTotalsValuesArea{60, 21, 80, 25};
 /// The sums over rows 1 to RowCount, fractions included; a sum beyond the
 /// range of an amount is the largest amount of its sign, never infinite.
 BudgetTotals ComputeTotals(const DataSet& data);
+
+/// The same sums by the panel's labels ("Estimate" ...), for the profile.
+std::vector<ColumnTotal> LabelledTotals(const DataSet& data);
 
 /// Draws the totals panel.
 void ShowTotals(Console& console, const DataSet& data);
