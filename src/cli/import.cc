@@ -124,18 +124,11 @@ int RunImport(const Options& options) {
 bool WriteOverTable(TableStore& store, const std::string& shown, const std::string& name, const std::string& reference,
                     const FileContents& contents, bool existing) {
   const DataSet table = ToDataSet(store.profile(), contents);
-  if (existing) {
-    // The File menu's backup: the old data file becomes the backup, replacing the old backup.
-    const int code = store.MoveToBackup(reference);
-    if (code != kOk) {
-      Complain(shown + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
-               "; nothing written");
-      return false;
-    }
-  }
-  const int code = store.WriteAs(table, name);
+  // The old data file becomes the backup too, replacing the old backup; it
+  // stays the data file until the new one takes its place.
+  const int code = store.WriteAs(table, name, existing ? &reference : nullptr);
   if (code != kOk) {
-    Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is the backup now" : ""));
+    Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is as it was" : ""));
     return false;
   }
   return true;
