@@ -199,12 +199,11 @@ int RunEdit(const Options& options) {
       return Refuse(edited_file, why);
     }
     if (read_code != kOk) {
-      return Refuse(edited_file,
-                    read_code == kInvalidFormat
-                        ? "the edited table is more than the " + std::to_string(kImportLimit) +
-                              " bytes an import reads; " + unchanged
-                        : "the edited table could not be read: " + std::string(IoResultText(read_code)) + "; " +
-                              unchanged);
+      return Refuse(edited_file, read_code == kInvalidFormat
+                                     ? "the edited table is more than the " + std::to_string(kImportLimit) +
+                                           " bytes an import reads; " + unchanged
+                                     : "the edited table could not be read: " + std::string(IoResultText(read_code)) +
+                                           "; " + unchanged);
     }
     const std::string table = WithoutComments(edited);
     if (table == exported || Blank(table)) {
@@ -220,7 +219,8 @@ int RunEdit(const Options& options) {
              : ImportCsv(profile, table, settings, changed, error)) {
       const std::optional<FileIdentity> now = IdentifyFile(files, on_disk);
       if (!read || !now || !(*now == *read))
-        return Refuse(edited_file, path + ": changed on disk while it was edited (not by this program); nothing written");
+        return Refuse(edited_file,
+                      path + ": changed on disk while it was edited (not by this program); nothing written");
       if (!WriteOverTable(store, path, where.name, settings.default_reference, changed, read->exists))
         return Refuse(edited_file, "the edit did not go into " + path);
       return 0;
@@ -229,10 +229,12 @@ int RunEdit(const Options& options) {
     last_error = error;
     // Back to the editor with the problem on top, as crontab -e does.
     offered = Comment("korveda: " + Escaped(error)) +
-              Comment("Mend the table below (its lines counted from the first under these) and save; empty the "
-                      "file to change nothing, or leave it as it is to stop and keep it.") +
+              Comment(
+                  "Mend the table below (its lines counted from the first under these) and save; empty the "
+                  "file to change nothing, or leave it as it is to stop and keep it.") +
               table;
-    if (!edited_file.Write(offered)) return Refuse(edited_file, "the problem could not be put in the file; " + unchanged);
+    if (!edited_file.Write(offered))
+      return Refuse(edited_file, "the problem could not be put in the file; " + unchanged);
   }
 }
 

@@ -79,7 +79,8 @@ int EditSignals::Pending() const { return g_signal; }
 EditorEnd EditSignals::Run(const std::string& editor, const std::string& path) {
   EditorEnd end;
   if ((end.signal = g_signal) != 0) return end;
-  struct sigaction ignore {}, old_quit{};
+  struct sigaction ignore {
+  }, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGQUIT, &ignore, &old_quit);
@@ -111,7 +112,8 @@ EditorEnd EditSignals::Run(const std::string& editor, const std::string& path) {
     }
     g_editor = 0;
     alarm(0);
-    if (got == pid) end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (got == pid)
+      end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   }
   sigaction(SIGQUIT, &old_quit, nullptr);
   end.signal = g_signal;

@@ -206,9 +206,8 @@ int TableStore::WriteAs(const DataSet& data, std::string_view data_name, const s
   // An old file in other letters ("jb1.ACT" for JB1.ACT) goes once the new one stands in its place.
   const std::optional<std::string> other_letters =
       files_.Exists(data_name) ? std::nullopt : files_.FindIgnoringCase(data_name);
-  const int code = files_.WriteFile(data_name, bytes, [&] {
-    return korveda::MoveToBackup(files_, profile_, *backup_of, true);
-  });
+  const int code =
+      files_.WriteFile(data_name, bytes, [&] { return korveda::MoveToBackup(files_, profile_, *backup_of, true); });
   if (code == kOk && other_letters) files_.Remove(*other_letters);
   return code;
 }
