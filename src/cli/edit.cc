@@ -148,11 +148,7 @@ int RunEdit(const Options& options) {
   // copy changes it in between, and two edits at once cannot lose one.
   TableStore store(files, profile);
   if (const int code = store.Lock(where.name); code != kOk) {
-    const std::string holder = store.TakeLockHolder();
-    Complain(path + ": " + std::string(IoResultText(code)) +
-             (holder.empty() ? std::string(" (its lock cannot be had)")
-                             : " (another copy of the program holds it: " + holder + ")") +
-             "; nothing changed");
+    Complain(path + ": " + LockRefusal(store, code) + "; nothing changed");
     return 1;
   }
   // Who changes the file without the lock (cp, another editor) is found out before the write-back.

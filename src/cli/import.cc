@@ -98,12 +98,7 @@ int RunImport(const Options& options) {
   TableStore store(files, profile);
   // A running copy that holds the table would otherwise save over the import, or the import over its work.
   if (const int code = store.Lock(target.name); code != kOk) {
-    // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
-    const std::string holder = store.TakeLockHolder();
-    Complain(options.to + ": " + std::string(IoResultText(code)) +
-             (holder.empty() ? std::string(" (its lock cannot be had)")
-                             : " (another copy of the program holds it: " + holder + ")") +
-             "; nothing written");
+    Complain(options.to + ": " + LockRefusal(store, code) + "; nothing written");
     return 1;
   }
   std::optional<std::string> existing;
@@ -119,6 +114,13 @@ int RunImport(const Options& options) {
   }
   return WriteOverTable(store, options.to, target.name, settings.default_reference, contents, existing.has_value()) ? 0
                                                                                                                     : 1;
+}
+
+std::string LockRefusal(TableStore& store, int code) {
+  // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
+  const std::string holder = store.TakeLockHolder();
+  return std::string(IoResultText(code)) + (holder.empty() ? std::string(" (its lock cannot be had)")
+                                                           : " (another copy of the program holds it: " + holder + ")");
 }
 
 bool WriteOverTable(TableStore& store, const std::string& shown, const std::string& name, const std::string& reference,
