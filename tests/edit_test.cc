@@ -9,69 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "apps/suite_apps.h"
-#include "command_line_run.h"
-#include "data_file_text.h"
-#include "framework/data_file.h"
-#include "framework/file_lock.h"
+#include "edit_run.h"
 
 namespace korveda::testing {
 namespace {
-
-DataSet Decision() {
-  DataSet data = TableOf(
-      DecisionProfile(), 1,
-      [](int, std::size_t f) {
-        static const char* const kFields[] = {
-            "R1 ", "Order cement                               ", "PM   ", "JB   ", ".    ", ".        "};
-        return std::string(kFields[f]);
-      },
-      [](int, std::size_t) { return 0.0; }, [](int, std::size_t) { return std::string(); });
-  data.file_ref = " JB1";
-  data.description = "Depot";
-  return data;
-}
-
-// An editor script: it logs how many arguments it got, the mode of the file
-// and whether an import over the table is refused (the lock held), and on
-// its first and later runs does what the two texts say.
-std::string Editor(ScratchDir& dir, const std::string& first, const std::string& later) {
-  dir.Put("editor.sh",
-          "#!/bin/sh\n"
-          "log=" +
-              Quote(dir.path() + "/editor.log") +
-              "\n"
-              "n=0; [ -f \"$log\" ] && n=$(wc -l < \"$log\")\n"
-              "printf '%s %s %s\\n' \"$#\" \"$(stat -c %a \"$1\")\" \"$(cd " +
-              Quote(dir.path()) + " && " + Quote(KORVEDA_BINARY) +
-              " import probe.csv --to JB1.ACT --force >/dev/null 2>&1 || echo locked)\" >> \"$log\"\n"
-              "cp \"$1\" " +
-              Quote(dir.path()) +
-              "/seen.$n\n"
-              "if [ \"$n\" = 0 ]; then " +
-              first + "; else " + later + "; fi\n");
-  Shell("chmod +x " + Quote(dir.path() + "/editor.sh"));
-  // What the editor tries to import over the table while it is being edited.
-  dir.Put("probe.csv", "ref,task,for,by,done,when\nP,probe,,,,\n");
-  return dir.path() + "/editor.sh";
-}
-
-// The environment a run of edit sees, set for the scope.
-class Environment {
- public:
-  Environment(const std::vector<std::pair<std::string, std::string>>& values) {
-    for (const auto& [name, value] : values) {
-      names_.push_back(name);
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  ~Environment() {
-    for (const std::string& name : names_) unsetenv(name.c_str());
-  }
-
- private:
-  std::vector<std::string> names_;
-};
 
 TEST(Edit, AnEditThatDoesNotImportReopensTheEditorWithTheProblemThenTheMendedOneReplacesTheFile) {
   ScratchDir dir;
@@ -88,15 +29,17 @@ TEST(Edit, AnEditThatDoesNotImportReopensTheEditorWithTheProblemThenTheMendedOne
   Environment env({{"VISUAL", editor}, {"TMPDIR", tmp}});
   const Result r = Korveda(dir, "edit JB1.ACT");
   ASSERT_EQ(r.code, 0) << r.err;
-  // Twice, each time one argument, a file only the user reads and writes, the table locked.
-  EXPECT_EQ(dir.Get("editor.log"), "1 600 locked\n1 600 locked\n");
+  // Twice, each time one argument, a file only the user reads and writes in
+  // a directory only the user reaches, the table locked.
+  EXPECT_EQ(dir.Get("editor.log"), "1 600 700 locked\n1 600 700 locked\n");
   EXPECT_EQ(dir.Get("seen.0"),
             "ref,task,for,by,done,when\n"
             "R1,Order cement,PM,JB,,\n");
   EXPECT_EQ(dir.Get("seen.1"),
+            // Lines that an editor of 80 columns shows whole.
             "# korveda: line 2: 7 fields where the header has 6\n"
-            "# Mend the table below (its lines counted from the first under these) and save, or empty the file to "
-            "change nothing.\n"
+            "# Mend the table below (its lines counted from the first under these) and save;\n"
+            "# empty the file to change nothing, or leave it as it is to stop and keep it.\n"
             "ref,task,for,by,done,when\n"
             "R1,Pour,PM,JB,Y,2/1/27,x\n");
   FileContents contents;
@@ -112,22 +55,19 @@ TEST(Edit, AnEditThatDoesNotImportReopensTheEditorWithTheProblemThenTheMendedOne
   EXPECT_EQ(Shell("ls -A " + Quote(tmp)), "");
 }
 
-TEST(Edit, UnchangedEmptiedOrAbandonedChangesNothing) {
+TEST(Edit, UnchangedEmptiedOrAbandonedChangesNothingAndKeepsOnlyTextThatWasTyped) {
   struct Case {
     const char* what;
     std::string action;
     int code;
-    std::string message;
+    std::string kept;  // what a kept file holds; none is kept when empty
   };
   const Case cases[] = {
-      {"unchanged", "true", 0, "korveda: no changes; JB1.ACT unchanged\n"},
-      {"emptied", ": > \"$1\"", 0, "korveda: no changes; JB1.ACT unchanged\n"},
-      {"editor fails", "printf 'ref\\n' > \"$1\"; exit 3", 1, ""},
-      // Ctrl-C in the editor reaches the program too, which waits and cleans up as system(3) does.
-      {"interrupted",
-       "p=$PPID; [ \"$(cat /proc/$p/comm)\" = korveda ] || p=$(cut -d' ' -f4 /proc/$p/stat); kill -INT $p; "
-       "sleep 0.2; exit 3",
-       1, ""},
+      {"unchanged", "true", 0, ""},
+      {"emptied", ": > \"$1\"", 0, ""},
+      {"editor fails", "exit 3", 1, ""},
+      // Text that went into no table is the user's: it stays.
+      {"editor fails after a change", "printf 'ref\\n' > \"$1\"; exit 3", 1, "ref\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -138,17 +78,25 @@ TEST(Edit, UnchangedEmptiedOrAbandonedChangesNothing) {
     Environment env({{"EDITOR", editor}, {"TMPDIR", dir.path()}});
     const Result r = Korveda(dir, "edit JB1.ACT");
     EXPECT_EQ(r.code, c.code) << c.what << r.err;
-    if (!c.message.empty()) {
-      EXPECT_EQ(r.err, c.message) << c.what;
-    }
-    if (c.code == 1) {
-      EXPECT_NE(r.err.find("ended with status 3; JB1.ACT unchanged"), std::string::npos) << r.err;
+    const std::string message = c.code == 0
+                                    ? "korveda: no changes; JB1.ACT unchanged\n"
+                                    : "korveda: the editor (" + editor + ") ended with status 3; JB1.ACT unchanged" +
+                                          (c.kept.empty() ? "\n" : "; the edited table is kept in ");
+    const std::string kept = KeptFile(r.err);
+    EXPECT_EQ(r.err.substr(0, message.size()), message) << c.what;
+    EXPECT_EQ(kept.empty(), c.kept.empty()) << c.what << r.err;
+    if (!kept.empty()) {
+      EXPECT_EQ(ReadFile(kept), c.kept) << c.what;
+      EXPECT_EQ(kept.rfind(dir.path() + "/korveda-edit-", 0), 0u) << kept;
+      EXPECT_EQ(Shell("stat -c %a " + Quote(kept)), "600\n") << c.what;
+    } else {
+      EXPECT_EQ(r.err, message) << c.what;
+      // The temporary file is gone, with its directory.
+      EXPECT_EQ(Shell("ls " + Quote(dir.path()) + " | grep -c korveda-edit"), "0\n") << c.what;
     }
     EXPECT_EQ(dir.Get("JB1.ACT"), old_file) << c.what;
     EXPECT_FALSE(dir.Has("JB1.AXT")) << c.what;
-    EXPECT_EQ(dir.Get("editor.log"), "1 600 locked\n") << c.what;
-    // The temporary file is gone.
-    EXPECT_EQ(Shell("ls " + Quote(dir.path()) + " | grep -c korveda-edit"), "0\n") << c.what;
+    EXPECT_EQ(dir.Get("editor.log"), "1 600 700 locked\n") << c.what;
   }
 }
 

@@ -140,6 +140,8 @@ class ProgramPane {
     std::string directory;
     /// The program's standard error goes to Stderr() instead of the pane.
     bool capture_stderr = false;
+    /// After the program on its command line, quoted for the shell ("edit JB1.ACT").
+    std::string arguments;
 
     Options& With(std::string text) {
       environment = std::move(text);
@@ -147,6 +149,10 @@ class ProgramPane {
     }
     Options& In(std::string dir) {
       directory = std::move(dir);
+      return *this;
+    }
+    Options& Args(std::string text) {
+      arguments = std::move(text);
       return *this;
     }
     Options& CaptureStderr() {

@@ -717,3 +717,61 @@ TEST(TableStoreRealProgram, TwoCopiesOnFilesWhoseNamesDifferInCaseEachHoldTheFil
 
 }  // namespace
 }  // namespace korveda::testing
+
+namespace korveda::testing {
+namespace {
+
+// A write over a table that keeps the old one as the backup: the backup is
+// made as a second name once the new file is on disk (a copy where no hard
+// link can be made), and any failure leaves the data file as it was.
+TEST(TableStoreWriteWithBackup, TheOldFileBecomesTheBackupByLinkOrCopyAndAFailureLeavesTheDataFile) {
+  const AppProfile& profile = DecisionProfile();
+  struct Case {
+    const char* what;
+    std::vector<Fault> faults;
+    int code;
+    bool written;  // the new table is the data file, the old one the backup
+  };
+  const Case cases[] = {
+      {"a hard link", {}, kOk, true},
+      // The first link names the new file; the second is the backup's.
+      {"no hard link for the backup: a copy", {{Op::Linkat, 2, Fault::Kind::Fail, EPERM}}, kOk, true},
+      {"a full disk", {{Op::Write, 1, Fault::Kind::Fail, ENOSPC}}, kDiskWriteError, false},
+      // The first rename puts the backup in place, the second the new file.
+      {"the last rename fails", {{Op::Rename, 2, Fault::Kind::Fail, EIO}}, kDiskWriteError, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string old_file = DataFile(profile, "AB", 1, "Old"), older = DataFile(profile, "AB", 1, "Older");
+    dir.Put("AB.ACT", old_file);
+    dir.Put("AB.AXT", older);
+    ASSERT_EQ(chmod((dir.path() + "/AB.ACT").c_str(), 0640), 0);
+    FaultSys sys;
+    FileSystem files(dir.path(), sys);
+    TableStore store(files, profile);
+    ASSERT_EQ(store.Lock("AB.ACT"), kOk);
+    FileContents contents;
+    ASSERT_TRUE(ReadDataFile(profile, DataFile(profile, "AB", 1, "New"), contents));
+    DataSet data;
+    data.rows.assign(static_cast<std::size_t>(profile.capacity) + 1, PlaceholderRow(profile));
+    data.row_count = contents.row_count;
+    data.rows[1].text = contents.rows[0].text;
+    data.file_ref = "  AB";
+    data.description = "New";
+    const std::string reference = "AB";
+    sys.Arm(c.faults);
+    EXPECT_EQ(store.WriteAs(data, "AB.ACT", &reference), c.code);
+    EXPECT_EQ(sys.Hits().size(), c.faults.size());
+    EXPECT_EQ(dir.Get("AB.ACT") == old_file, !c.written);
+    if (c.written) {
+      EXPECT_EQ(dir.Get("AB.AXT"), old_file);
+      // The backup has the old file's mode, by link or by copy.
+      EXPECT_EQ(ModeOf(dir.path() + "/AB.AXT"), 0640u);
+    }
+    EXPECT_EQ(dir.Names(), (Names{"AB.ACT", "AB.AXT"}));
+  }
+}
+
+}  // namespace
+}  // namespace korveda::testing

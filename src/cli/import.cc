@@ -98,12 +98,7 @@ int RunImport(const Options& options) {
   TableStore store(files, profile);
   // A running copy that holds the table would otherwise save over the import, or the import over its work.
   if (const int code = store.Lock(target.name); code != kOk) {
-    // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
-    const std::string holder = store.TakeLockHolder();
-    Complain(options.to + ": " + std::string(IoResultText(code)) +
-             (holder.empty() ? std::string(" (its lock cannot be had)")
-                             : " (another copy of the program holds it: " + holder + ")") +
-             "; nothing written");
+    Complain(options.to + ": " + LockRefusal(store, code) + "; nothing written");
     return 1;
   }
   std::optional<std::string> existing;
@@ -121,21 +116,21 @@ int RunImport(const Options& options) {
                                                                                                                     : 1;
 }
 
+std::string LockRefusal(TableStore& store, int code) {
+  // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
+  const std::string holder = store.TakeLockHolder();
+  return std::string(IoResultText(code)) + (holder.empty() ? std::string(" (its lock cannot be had)")
+                                                           : " (another copy of the program holds it: " + holder + ")");
+}
+
 bool WriteOverTable(TableStore& store, const std::string& shown, const std::string& name, const std::string& reference,
                     const FileContents& contents, bool existing) {
   const DataSet table = ToDataSet(store.profile(), contents);
-  if (existing) {
-    // The File menu's backup: the old data file becomes the backup, replacing the old backup.
-    const int code = store.MoveToBackup(reference);
-    if (code != kOk) {
-      Complain(shown + ": the old file could not be made the backup: " + std::string(IoResultText(code)) +
-               "; nothing written");
-      return false;
-    }
-  }
-  const int code = store.WriteAs(table, name);
+  // The old data file becomes the backup too, replacing the old backup; it
+  // stays the data file until the new one takes its place.
+  const int code = store.WriteAs(table, name, existing ? &reference : nullptr);
   if (code != kOk) {
-    Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is the backup now" : ""));
+    Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is as it was" : ""));
     return false;
   }
   return true;

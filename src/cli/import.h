@@ -46,8 +46,12 @@ bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportS
 
 int RunImport(const Options& options);
 
+/// Why the store's Lock refused with `code`: the code's text and who holds the lock.
+std::string LockRefusal(TableStore& store, int code);
+
 /// Writes the contents as the data file `name` of the store's directory;
-/// when `existing`, the old file becomes the backup first. The store holds
+/// when `existing`, the old file becomes the backup as well, and stays the
+/// data file until the new one replaces it in one step. The store holds
 /// the table's lock. False after a message on standard error naming `shown`.
 bool WriteOverTable(TableStore& store, const std::string& shown, const std::string& name, const std::string& reference,
                     const FileContents& contents, bool existing);

@@ -287,7 +287,7 @@ std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view nam
   return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
-int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference) {
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data) {
   const auto data_name = DataFileName(reference, profile.data_extension);
   const auto backup_name = DataFileName(reference, profile.backup_extension);
   if (!data_name || !backup_name) return kPathNotFound;
@@ -300,7 +300,7 @@ int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view 
   }
   if (const auto other = files.FindIgnoringCase(to)) to = *other;
   // One rename replaces the old backup, so a missing data file leaves it in place.
-  return files.Backup(from, to, DataFileLimit(profile));
+  return files.Backup(from, to, DataFileLimit(profile), keep_data);
 }
 
 }  // namespace korveda

@@ -122,7 +122,8 @@ std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view nam
 /// The backup step: moves reference + DataExtension to reference +
 /// BackupExtension, replacing the old backup; the rename's result code.
 /// A data file or backup whose name differs from the reference only in case
-/// is the one moved or replaced.
-int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference);
+/// is the one moved or replaced. With `keep_data` the data file stays too
+/// (FileSystem::Backup), for a write that replaces it next.
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data = false);
 
 }  // namespace korveda

@@ -133,8 +133,11 @@ class FileSystem {
   /// be kept and the mode gives the group other rights than everyone else,
   /// the save is refused with kAccessDenied rather than hand those rights to
   /// another group. The new file's temporary name is random. Temporary files
-  /// of earlier saves of the file whose process is gone are removed.
-  int WriteFile(std::string_view name, std::string_view bytes);
+  /// of earlier saves of the file whose process is gone are removed. Where
+  /// given, `before_rename` runs once the new file is complete and on disk,
+  /// just before the rename that puts it in place; a code of its other than
+  /// kOk is the result, and the file stays as it was.
+  int WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename = {});
   /// Creates a new file with mode 0600 that must not exist yet.
   int CreateNewFile(std::string_view name, std::string_view bytes);
   /// Renames within the directory, replacing the target in one step.
@@ -144,7 +147,11 @@ class FileSystem {
   /// symbolic link, the data file's bytes (at most `max_bytes`) are copied to
   /// the backup through its link instead, and both links stay; a link that
   /// WriteFile would not follow is refused with kAccessDenied, either side.
-  int Backup(std::string_view from, std::string_view to, std::size_t max_bytes);
+  /// With `keep_data` the data file stays where it is: the backup becomes a
+  /// second name of it (a hard link, renamed over the old backup in one
+  /// step), or a copy with its owner, group and mode where the file system
+  /// makes no such link.
+  int Backup(std::string_view from, std::string_view to, std::size_t max_bytes, bool keep_data = false);
   int Remove(std::string_view name);
   bool Exists(std::string_view name);
   /// When the directory has no entry of this exact name, the one entry that
@@ -171,10 +178,12 @@ class FileSystem {
   int FollowDirectories(std::string& path, int& links);
   int ReadLink(const std::string& path, std::string& link);
   int CheckReplaceable(const Target& target);
-  int Replace(const Target& target, std::string_view bytes);
+  int Replace(const Target& target, std::string_view bytes, const std::function<int()>& before_rename = {});
   int Fill(int fd, const Target& target, std::string_view bytes);
   int LinkIn(int fd, const std::string& path, std::string& temp);
-  int Finish(int code, const std::string& temp, const std::string& path);
+  int Finish(int code, const std::string& temp, const std::string& path, const std::function<int()>& before_rename);
+  /// The backup `to` as a second name of the data file `from` (lstat `data`).
+  int LinkBackup(const Target& data, const std::string& to, std::string_view from, std::size_t max_bytes);
   void RemoveLeftovers(const std::string& path);
   int WriteAll(int fd, std::string_view bytes);
   void SyncDirectory(const std::string& directory);

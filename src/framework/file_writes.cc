@@ -92,7 +92,9 @@ int FileSystem::LinkIn(int fd, const std::string& path, std::string& temp) {
   return kUnexpectedError;
 }
 
-int FileSystem::Finish(int code, const std::string& temp, const std::string& path) {
+int FileSystem::Finish(int code, const std::string& temp, const std::string& path,
+                       const std::function<int()>& before_rename) {
+  if (code == kOk && before_rename) code = before_rename();
   if (code == kOk && sys_.Rename(temp.c_str(), path.c_str()) != 0) code = CodeOfFailedCall(errno, kDiskWriteError);
   if (code != kOk) {
     if (!temp.empty()) sys_.Unlink(temp.c_str());
@@ -102,7 +104,7 @@ int FileSystem::Finish(int code, const std::string& temp, const std::string& pat
   return kOk;
 }
 
-int FileSystem::Replace(const Target& target, std::string_view bytes) {
+int FileSystem::Replace(const Target& target, std::string_view bytes, const std::function<int()>& before_rename) {
   const std::string directory = DirectoryOf(target.path);
   const mode_t mode = target.exists ? target.info.st_mode & 07777 : 0666;
   // A file without a name, which the kernel removes if the process dies
@@ -114,7 +116,7 @@ int FileSystem::Replace(const Target& target, std::string_view bytes) {
     int code = Fill(fd, target, bytes);
     if (code == kOk) code = LinkIn(fd, target.path, temp);
     if (sys_.Close(fd) != 0 && code == kOk && errno != EINTR) code = CodeFromErrno(errno, kDiskWriteError);
-    if (code != kFallBack) return Finish(code, temp, target.path);
+    if (code != kFallBack) return Finish(code, temp, target.path, before_rename);
   }
   // A named temporary file, which a later save removes if this process dies.
   std::string temp;
@@ -127,16 +129,16 @@ int FileSystem::Replace(const Target& target, std::string_view bytes) {
   if (fd < 0) return kUnexpectedError;
   int code = Fill(fd, target, bytes);
   if (sys_.Close(fd) != 0 && code == kOk && errno != EINTR) code = CodeFromErrno(errno, kDiskWriteError);
-  return Finish(code, temp, target.path);
+  return Finish(code, temp, target.path, before_rename);
 }
 
-int FileSystem::WriteFile(std::string_view name, std::string_view bytes) {
+int FileSystem::WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename) {
   Target target;
   if (const int code = Resolve(PathOf(name), target); code != kOk) return code;
   if (target.exists)
     if (const int code = CheckReplaceable(target); code != kOk) return code;
   RemoveLeftovers(target.path);
-  return Replace(target, bytes);
+  return Replace(target, bytes, before_rename);
 }
 
 int FileSystem::CreateNewFile(std::string_view name, std::string_view bytes) {
@@ -161,7 +163,7 @@ int FileSystem::Rename(std::string_view from, std::string_view to) {
   return kOk;
 }
 
-int FileSystem::Backup(std::string_view from, std::string_view to, std::size_t max_bytes) {
+int FileSystem::Backup(std::string_view from, std::string_view to, std::size_t max_bytes, bool keep_data) {
   const std::string a = PathOf(from), b = PathOf(to);
   Target data{a, true, {}}, backup{b, true, {}};
   if (sys_.Lstat(a.c_str(), &data.info) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
@@ -184,9 +186,31 @@ int FileSystem::Backup(std::string_view from, std::string_view to, std::size_t m
   if (const int code = CheckReplaceable(data); code != kOk) return code;
   if (backup.exists)
     if (const int code = CheckReplaceable(backup); code != kOk) return code;
+  if (keep_data) return LinkBackup(data, b, from, max_bytes);
   if (sys_.Rename(a.c_str(), b.c_str()) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
   SyncDirectory(DirectoryOf(b));
   return kOk;
+}
+
+int FileSystem::LinkBackup(const Target& data, const std::string& to, std::string_view from, std::size_t max_bytes) {
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+    temp = TempName(to);
+    if (sys_.Linkat(AT_FDCWD, data.path.c_str(), AT_FDCWD, temp.c_str(), 0) == 0) break;
+    const int err = errno;
+    temp.clear();
+    if (err == EEXIST) continue;
+    // No hard links here (or none of this file for this user): a copy that
+    // keeps what the old file had, as the moved file would.
+    if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == EXDEV) {
+      std::string bytes;
+      if (const int code = ReadFile(from, bytes, max_bytes); code != kOk) return code;
+      return Replace(Target{to, true, data.info}, bytes);
+    }
+    return CodeOfFailedCall(err, kDiskWriteError);
+  }
+  if (temp.empty()) return kUnexpectedError;
+  return Finish(kOk, temp, to, {});
 }
 
 }  // namespace korveda

@@ -200,11 +200,17 @@ int TableStore::Lock(std::string_view data_name) {
   return code;
 }
 
-int TableStore::WriteAs(const DataSet& data, std::string_view data_name) {
-  return files_.WriteFile(data_name, WriteDataFile(profile_, data));
+int TableStore::WriteAs(const DataSet& data, std::string_view data_name, const std::string* backup_of) {
+  const std::string bytes = WriteDataFile(profile_, data);
+  if (!backup_of) return files_.WriteFile(data_name, bytes);
+  // An old file in other letters ("jb1.ACT" for JB1.ACT) goes once the new one stands in its place.
+  const std::optional<std::string> other_letters =
+      files_.Exists(data_name) ? std::nullopt : files_.FindIgnoringCase(data_name);
+  const int code =
+      files_.WriteFile(data_name, bytes, [&] { return korveda::MoveToBackup(files_, profile_, *backup_of, true); });
+  if (code == kOk && other_letters) files_.Remove(*other_letters);
+  return code;
 }
-
-int TableStore::MoveToBackup(std::string_view reference) { return korveda::MoveToBackup(files_, profile_, reference); }
 
 std::string TableStore::TakeLockHolder() {
   std::string holder = std::move(lock_holder_);

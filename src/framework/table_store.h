@@ -60,10 +60,12 @@ class TableStore {
   /// import), keeping it until this store goes: kOk, or kAccessDenied while
   /// another copy holds it or something else is at the lock's name.
   int Lock(std::string_view data_name);
-  /// Writes the table as the data file `data_name`, which this store holds locked.
-  int WriteAs(const DataSet& data, std::string_view data_name);
-  /// Moves `reference`'s data file to its backup, which this store holds locked.
-  int MoveToBackup(std::string_view reference);
+  /// Writes the table as the data file `data_name`, which this store holds
+  /// locked. With `backup_of`, that reference's data file becomes its backup
+  /// as well, by a second name (or a copy) made once the new file is on disk
+  /// and just before it is renamed into place: a reader finds the old file or
+  /// the new one, never none, and on any failure the data file is as it was.
+  int WriteAs(const DataSet& data, std::string_view data_name, const std::string* backup_of = nullptr);
 
   /// Who holds the lock the last operation was refused, when the lock file said; once.
   std::string TakeLockHolder();
