@@ -18,8 +18,8 @@
 #include "cli/merge.h"
 #include "cli/options.h"
 #include "cli/print.h"
-#include "cli/textconv.h"
 #include "cli/report.h"
+#include "cli/textconv.h"
 
 namespace korveda::cli {
 
