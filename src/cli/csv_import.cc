@@ -170,7 +170,7 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
                                 " (" + column.key + ")";
       if (column.kind == Column::Kind::Amount) {
         // An empty amount is none: 0, as a new row holds.
-        const auto amount = Trimmed(text).empty() ? std::optional<Amount>(0) : ParseDecimal(Trimmed(text));
+        const auto amount = Trimmed(text).empty() ? std::optional<Amount>(0) : ParseGroupedDecimal(Trimmed(text));
         if (!amount) {
           error = where + ": " + Quoted(text) + " is not a number";
           return false;
