@@ -83,6 +83,7 @@ int RunImport(const Options& options) {
   settings.reference = options.reference;
   settings.description = options.description;
   settings.default_reference = reference;
+  if (!options.separator.empty()) settings.separator = CsvSeparator(options.separator);
   SystemClock clock;
   settings.today = clock.Today();
   FileContents contents;

@@ -34,7 +34,14 @@ struct Options {
   std::string destination;
   std::optional<std::string> reference;
   std::optional<std::string> description;
+  /// import --separator: ",", ";" or "tab".
+  std::string separator;
 };
+
+/// An argument as a message quotes it: in single quotes, at most its first
+/// 60 characters (never part of one) and "..." after a cut, so that a
+/// mistaken paste does not fill the terminal.
+std::string QuotedArgument(std::string_view argument);
 
 /// The options, or the problem with the command line in `error`.
 Options ParseOptions(int argc, char** argv, std::string& error);
