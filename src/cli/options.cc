@@ -64,6 +64,12 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
+// The options before any command.
+const option kGlobal[] = {{"directory", required_argument, nullptr, 'C'},
+                          {"help", no_argument, nullptr, 'h'},
+                          {"version", no_argument, nullptr, 'V'},
+                          {nullptr, 0, nullptr, 0}};
+
 std::vector<std::string_view> CommandNames() {
   std::vector<std::string_view> names;
   for (const Command& command : Commands()) names.push_back(command.name);
@@ -237,14 +243,21 @@ std::string QuotedArgument(std::string_view argument) {
   return "'" + shown + "'";
 }
 
+std::vector<std::string> LongOptions(std::string_view command) {
+  std::vector<std::string> names;
+  if (command.empty())
+    for (const option* global = kGlobal; global->name != nullptr; ++global)
+      names.push_back(std::string("--") + global->name);
+  for (const Command& each : Commands())
+    if (each.name == command)
+      for (const option& long_option : each.long_options) names.push_back(std::string("--") + long_option.name);
+  return names;
+}
+
 Options ParseOptions(int argc, char** argv, std::string& error) {
   Options options;
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
-  static const option kGlobal[] = {{"directory", required_argument, nullptr, 'C'},
-                                   {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, 'V'},
-                                   {nullptr, 0, nullptr, 0}};
   opterr = 0;
   optind = 0;
   // '+': the first word that is no option is the command; its options are its own.

@@ -46,6 +46,10 @@ std::string QuotedArgument(std::string_view argument);
 /// The options, or the problem with the command line in `error`.
 Options ParseOptions(int argc, char** argv, std::string& error);
 
+/// The long options a command takes ("--json" ...), or with an empty name
+/// those before any command; none for a name that is no command.
+std::vector<std::string> LongOptions(std::string_view command);
+
 /// The short usage that --help prints.
 std::string Usage();
 
