@@ -89,7 +89,8 @@ TEST(CommandLineWords, JsonAndCsvAreTheFormatsFormatNames) {
   ASSERT_EQ(json.code, 0) << json.err;
   ASSERT_EQ(csv.code, 0) << csv.err;
   ASSERT_NE(json.out, csv.out);
-  for (const char* arguments : {"export JB1.ACT --json", "export --json JB1.ACT", "export JB1.ACT --json --format json"})
+  for (const char* arguments :
+       {"export JB1.ACT --json", "export --json JB1.ACT", "export JB1.ACT --json --format json"})
     EXPECT_EQ(Korveda(dir, arguments).out, json.out) << arguments;
   EXPECT_EQ(Korveda(dir, "export JB1.ACT --csv").out, csv.out);
   // edit --json hands the editor JSON: `cat` shows what it got and changes nothing.

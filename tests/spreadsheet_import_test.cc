@@ -23,7 +23,8 @@ DataSet OldTable(const AppProfile& profile) {
       [](int r, std::size_t a) { return r * 10.0 + static_cast<double>(a); }, [](int, std::size_t) { return "X "; });
   data.file_ref = "JB1";
   data.description = "Depot extension";
-  for (int i = 0; i < profile.key_texts.count; ++i) data.key_texts.push_back(utf8::PadTo("Key " + std::to_string(i), 11));
+  for (int i = 0; i < profile.key_texts.count; ++i)
+    data.key_texts.push_back(utf8::PadTo("Key " + std::to_string(i), 11));
   return data;
 }
 
@@ -113,10 +114,10 @@ TEST(SpreadsheetImport, TheSeparatorComesFromTheHeaderOrTheOption) {
     std::string err;  // what standard error starts with
   };
   const Case cases[] = {
-      {"Reqn;Goods;Supplier;Order;Est;Bud;Val;Rev;;\nR1;Sand;Acme;PO1;1,500;24,000;-1,234,567.5;3;;\n;;;;;;;;;;\n", "", 0,
-       ""},
-      {"Reqn;Goods;Supplier;Order;Est;Bud;Val;Rev\nR1;Sand;Acme;PO1;1,500;24,000;-1,234,567.5;3\n", "--separator ';'", 0,
-       ""},
+      {"Reqn;Goods;Supplier;Order;Est;Bud;Val;Rev;;\nR1;Sand;Acme;PO1;1,500;24,000;-1,234,567.5;3;;\n;;;;;;;;;;\n", "",
+       0, ""},
+      {"Reqn;Goods;Supplier;Order;Est;Bud;Val;Rev\nR1;Sand;Acme;PO1;1,500;24,000;-1,234,567.5;3\n", "--separator ';'",
+       0, ""},
       {"reqn\tgoods\tsupplier\torder\test\tbud\tval\trev\nR1\tSand\tAcme\tPO1\t1,500\t24,000\t-1,234,567.5\t3\n",
        "--separator tab", 0, ""},
       {"reqn,goods,supplier,order,est,bud,val,rev\nR1,Sand,Acme,PO1,\"1,500\",\"24,000\",\"-1,234,567.5\",3\n",
