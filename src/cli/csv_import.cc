@@ -198,24 +198,9 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
     error.clear();
     reader = semicolons;
   }
-  CsvRecord record;
-  // Wholly empty records count as rows only when a row follows them: a
-  // spreadsheet ends its sheet with a few.
-  std::vector<int> empty_lines;
   const std::size_t named = field_column.size();
-  while (reader.Next(record, named, error)) {
-    if (WhollyEmpty(record)) {
-      empty_lines.push_back(record.line);
-      continue;
-    }
-    for (const int line : empty_lines) {
-      if (static_cast<int>(contents.rows.size()) >= profile.capacity) {
-        error = "line " + std::to_string(line) + ": " + RowLimit(profile);
-        return false;
-      }
-      contents.rows.push_back(PlaceholderRow(profile));
-    }
-    empty_lines.clear();
+  // One record as a row of the table.
+  const auto take = [&](CsvRecord& record) {
     if (static_cast<int>(contents.rows.size()) >= profile.capacity) {
       error = "line " + std::to_string(record.line) + ": " + RowLimit(profile);
       return false;
@@ -253,6 +238,30 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
       (column.kind == Column::Kind::Text ? row.text : row.grid)[column.index] = HeldValue(plain, column.width);
     }
     contents.rows.push_back(std::move(row));
+    return true;
+  };
+  // Wholly empty records are rows only where a row follows them: a sheet
+  // ends with a few. Those held wait, no more than the table could take.
+  std::vector<CsvRecord> held;
+  int first_beyond = 0;
+  CsvRecord record;
+  while (reader.Next(record, named, error)) {
+    if (WhollyEmpty(record)) {
+      if (contents.rows.size() + held.size() < static_cast<std::size_t>(profile.capacity)) {
+        held.push_back(std::move(record));
+      } else if (first_beyond == 0) {
+        first_beyond = record.line;
+      }
+      continue;
+    }
+    for (CsvRecord& empty : held)
+      if (!take(empty)) return false;
+    held.clear();
+    if (first_beyond != 0) {
+      error = "line " + std::to_string(first_beyond) + ": " + RowLimit(profile);
+      return false;
+    }
+    if (!take(record)) return false;
   }
   if (!error.empty()) return false;
   contents.row_count = static_cast<int>(contents.rows.size());
