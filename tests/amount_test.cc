@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <locale>
+#include <optional>
 #include <string>
 
 namespace korveda {
@@ -74,7 +75,7 @@ TEST(ParseAmount, TakesOnlyANumberThatFillsTheEntry) {
       {".5", 0},
       {"12 ", 0},
       {"12a", 0},
-      {"1,500", 0},
+      {"1,500", 1500},
       {"abc", 0},
       // The rest of the syntax, piece by piece.
       {"+7", 7},
@@ -132,6 +133,51 @@ TEST(ParseDecimal, TellsAnUnreadableNumberFromZero) {
                           "0.001e99999"}) {
     EXPECT_FALSE(ParseDecimal(bad).has_value()) << '"' << bad << '"';
   }
+}
+
+TEST(ParseGroupedDecimal, TakesCommasThatGroupTheWholePartInThreesAndNoOtherComma) {
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"1,500", 1500},
+      {"24,000", 24000},
+      {"-1,234,567.5", -1234567.5},
+      {"+999,999", 999999},
+      {"12,000.00", 12000},
+      {"1,000e3", 1000000},
+      {"100,000,000", 100000000},
+      {"1500", 1500},  // no comma: as ever
+      // A comma that groups nothing, or not in threes.
+      {"1,50", std::nullopt},
+      {"12,3456", std::nullopt},
+      {",500", std::nullopt},
+      {"1,,500", std::nullopt},
+      {"1,500,", std::nullopt},
+      {"1234,567", std::nullopt},
+      {"1,5000", std::nullopt},
+      {"1,500,00", std::nullopt},
+      {"-,500", std::nullopt},
+      {"1.5,000", std::nullopt},
+      {"1,500.5,0", std::nullopt},
+      {"1,500e3,000", std::nullopt},
+      // A decimal comma, as much of the world writes it: no number, not 500.
+      {"0,500", std::nullopt},
+      {"00,500", std::nullopt},
+      // Anything else that is no number stays none.
+      {"1,500 ", std::nullopt},
+      {" 1,500", std::nullopt},
+      {"1 500", std::nullopt},
+      {"1,500a", std::nullopt},
+      {"1,5e2", std::nullopt},
+      {",", std::nullopt},
+      {"", std::nullopt},
+      {"9,999e999", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseGroupedDecimal(c.text), c.value) << '"' << c.text << '"';
+  // The data file's reader takes no grouping: the program never writes it there.
+  EXPECT_FALSE(ParseDecimal("1,500").has_value());
 }
 
 // A decimal comma in the program's locale must change neither conversion.

@@ -313,12 +313,32 @@ TEST(Budget, AHugeAmountIsWrittenWithAllItsDigitsAndReadBack) {
 }
 
 TEST(Budget, AmountEntriesThatAreNoNumberStoreZero) {
-  for (const char* entry : {"", "12 ", "12a", "1,500", ".5", "abc"}) {
+  for (const char* entry : {"", "12 ", "12a", "1,50", ",500", "0,500", ".5", "abc"}) {
     Session s;
     s.Run(Budget("UVB1<ret>500<ret>UVB1<ret>" + std::string(entry) + "<ret>"));
     EXPECT_EQ(s.Line(5).substr(55, 7), "      0") << '"' << entry << '"';
     EXPECT_EQ(Panel(s), PanelOf({})) << '"' << entry << '"';
   }
+}
+
+TEST(Budget, AmountsTypedWithGroupingCommasAreTheirNumbers) {
+  Session s;
+  s.Run(Budget("UVE1<ret>1500<ret>UVE1<ret>1,500<ret>"));
+  EXPECT_EQ(s.Line(5), Pad(RowLine(1, {".", ".", ".", ".", 1500, 0, 0, 0}), 80));
+  EXPECT_EQ(Panel(s), PanelOf({1500, 0, 0, 0}));
+  // At "Enter Estimate" of A)ll, and in the other amounts; the commas do not
+  // count against the entry's seven characters, so a seven-digit amount fits with them.
+  s.Run("UA2<ret>R2<ret>Sand<ret>Acme<ret>PO2<ret>y");
+  EXPECT_EQ(MenuLine(s, 23), "Enter Estimate: [       ]");
+  s.Run("24,000<ret>-234,567<ret>1,234,5678<ret>12345678<ret>");
+  EXPECT_EQ(s.Line(6), Pad(RowLine(2, {"R2", "Sand", "Acme", "PO2", 24000, -234567, 1234567, 1234567}), 80));
+  EXPECT_EQ(Panel(s), PanelOf({25500, -234567, 1234567, 1234567}));
+  // A comma that groups nothing still stores 0, as any text that is no number does.
+  s.Run("UVE1<ret>1,50<ret>");
+  EXPECT_EQ(Panel(s), PanelOf({24000, -234567, 1234567, 1234567}));
+  // The data file holds the plain number.
+  s.Run("FS ");
+  EXPECT_NE(s.dir().Get("None.BUD").find("\r\n 24000\r\n-234567\r\n1234567\r\n1234567\r\n"), std::string::npos);
 }
 
 TEST(Budget, AllOnARowBeyondRowCountRaisesItAndTheRowsBetweenAreSaved) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/suite_apps.h"
 #include "cli/export.h"
@@ -160,6 +162,103 @@ TEST(Csv, ImportOfAScheduleTakesTheGridColumnsByTheirLettersInEitherCase) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ASSERT_TRUE(ImportCsv(ScheduleProfile(), lower + "\n" + line + "\n", settings, contents, error)) << error;
   EXPECT_EQ(contents.rows[0].grid[35], "9,");
+}
+
+// What spreadsheets write: semicolons where a decimal comma is the custom,
+// grouped amounts, unused columns after the last named one and empty records
+// at the end of the sheet.
+TEST(Csv, ImportTakesWhatSpreadsheetsWrite) {
+  struct Case {
+    std::string name;
+    std::string csv;
+    std::optional<char> separator;
+    std::vector<std::vector<double>> amounts;  // each row's; empty when refused
+    std::string error;
+  };
+  const std::string header = "reqn,goods,supplier,order,est,bud,val,rev";
+  const std::string semicolons = "Reqn;Goods;Supplier;Order;Est;Bud;Val;Rev";
+  const Case cases[] = {
+      {"grouped amounts, quoted where commas separate",
+       header + "\nR1,Sand,Acme,PO1,\"1,500\",\"24,000\",\"-1,234,567.5\",\"12,000.00\"\n",
+       std::nullopt,
+       {{1500, 24000, -1234567.5, 12000}},
+       ""},
+      {"semicolons found by the header",
+       semicolons + "\r\nR1;Sand;Acme;PO1;1,500;2;3;4\r\n",
+       std::nullopt,
+       {{1500, 2, 3, 4}},
+       ""},
+      {"semicolons named", semicolons + "\nR1;Sand;Acme;PO1;1;2;3;4\n", ';', {{1, 2, 3, 4}}, ""},
+      {"tabs named",
+       "reqn\tgoods\tsupplier\torder\test\tbud\tval\trev\nR1\tSand\tAcme\tPO1\t1\t2\t3,000\t4\n",
+       '\t',
+       {{1, 2, 3000, 4}},
+       ""},
+      {"unused columns and records at the end",
+       semicolons + ";;;\nR1;Sand;Acme;PO1;1;2;3;4;;;\n;;;;;;;;;;;\n;;;;;;;;\n\"\";;; ;;;;\n",
+       std::nullopt,
+       {{1, 2, 3, 4}},
+       ""},
+      {"a row with fewer unused columns than the header",
+       header + ",,\nR1,Sand,Acme,PO1,1,2,3,4\n",
+       std::nullopt,
+       {{1, 2, 3, 4}},
+       ""},
+      {"an empty record between rows is a row",
+       header + "\nR1,Sand,Acme,PO1,1,2,3,4\n,,,,,,,\nR3,Clay,Acme,PO3,5,6,7,8\n",
+       std::nullopt,
+       {{1, 2, 3, 4}, {0, 0, 0, 0}, {5, 6, 7, 8}},
+       ""},
+      // Everything else as before, the line and column named.
+      {"a comma that groups nothing",
+       semicolons + "\nR1;Sand;Acme;PO1;1,50;2;3;4\n",
+       std::nullopt,
+       {},
+       "line 2, column 5 (est): \"1,50\" is not a number"},
+      {"a decimal comma",
+       semicolons + "\nR1;Sand;Acme;PO1;1;2;0,5;4\n",
+       std::nullopt,
+       {},
+       "line 2, column 7 (val): \"0,5\" is not a number"},
+      {"a value in an unnamed column",
+       header + ",\nR1,Sand,Acme,PO1,1,2,3,4,x\n",
+       std::nullopt,
+       {},
+       "line 2: 9 fields where the header has 8"},
+      {"an empty column between named ones",
+       "reqn,,goods,supplier,order,est,bud,val,rev\n",
+       std::nullopt,
+       {},
+       "line 1, column 2: unknown column \"\""},
+      {"a named separator is the only one",
+       semicolons + "\nR1;Sand;Acme;PO1;1;2;3;4\n",
+       ',',
+       {},
+       "line 1, column 1: unknown column \"Reqn;Goods;Supplier;Order;Est;Bud;Val;Rev\""},
+      {"semicolons that do not name the columns",
+       "reqn;goods;nothing\n",
+       std::nullopt,
+       {},
+       "line 1, column 1: unknown column \"reqn;goods;nothing\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportSettings settings;
+    settings.default_reference = "AB";
+    settings.separator = c.separator;
+    FileContents contents;
+    std::string error;
+    const bool imported = ImportCsv(BudgetProfile(), c.csv, settings, contents, error);
+    if (c.amounts.empty()) {
+      EXPECT_FALSE(imported);
+      EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+      continue;
+    }
+    ASSERT_TRUE(imported) << error;
+    ASSERT_EQ(contents.row_count, static_cast<int>(c.amounts.size()));
+    for (std::size_t r = 0; r < c.amounts.size(); ++r) EXPECT_EQ(contents.rows[r].amount, c.amounts[r]) << r;
+    EXPECT_EQ(contents.rows[0].text[1], utf8::PadTo("Sand", 18));
+  }
 }
 
 }  // namespace

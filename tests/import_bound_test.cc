@@ -221,7 +221,8 @@ TEST(ImportBound, AnyRefusedInputIsAnsweredAfterReadingLittleInLittleMemory) {
   }
   // Inputs under the bound that hold far more than a table: one record of a
   // million fields, and a list of a third of a million objects.
-  dir.Put("wide.csv", "Ref,Task or action to be completed,For,By,(Y/.),When\r\n" + std::string(1000000, ','));
+  // (Its last field holds a value: empty fields after the named ones are a spreadsheet's, and ignored.)
+  dir.Put("wide.csv", "Ref,Task or action to be completed,For,By,(Y/.),When\r\n" + std::string(1000000, ',') + "x");
   std::string objects = "{\"rows\": [{}";
   while (objects.size() < 1000000) objects += ",{}";
   dir.Put("objects.json", objects + "]}");

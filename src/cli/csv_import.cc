@@ -20,13 +20,16 @@ struct CsvRecord {
   /// The fields kept; `count` counts them all.
   std::vector<ParsedField> fields;
   std::size_t count = 0;
+  /// The first field past those kept that is not empty or blanks (its
+  /// column), 0 for none.
+  std::size_t stray = 0;
 };
 
 // One record at a time, so that what an input costs is one record and the
 // rows taken so far, however many fields or lines it holds.
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view bytes) : bytes_(bytes) {
+  CsvReader(std::string_view bytes, char separator) : bytes_(bytes), separator_(separator) {
     // A spreadsheet's byte order mark is no part of the first heading.
     if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") bytes_.remove_prefix(3);
   }
@@ -43,12 +46,17 @@ class CsvReader {
     record.line = line_;
     record.fields.clear();
     record.count = 0;
+    record.stray = 0;
     for (;;) {
       ParsedField field{{}, line_};
       if (!Field(field, record.count + 1, error)) return false;
-      if (record.fields.size() < keep) record.fields.push_back(std::move(field));
       ++record.count;
-      if (pos_ < bytes_.size() && bytes_[pos_] == ',') {
+      if (record.fields.size() < keep) {
+        record.fields.push_back(std::move(field));
+      } else if (record.stray == 0 && !Trimmed(field.text).empty()) {
+        record.stray = record.count;
+      }
+      if (pos_ < bytes_.size() && bytes_[pos_] == separator_) {
         ++pos_;
         continue;
       }
@@ -61,7 +69,8 @@ class CsvReader {
 
  private:
   bool AtFieldEnd() const {
-    return pos_ >= bytes_.size() || bytes_[pos_] == ',' || bytes_[pos_] == '\n' || bytes_.substr(pos_, 2) == "\r\n";
+    return pos_ >= bytes_.size() || bytes_[pos_] == separator_ || bytes_[pos_] == '\n' ||
+           bytes_.substr(pos_, 2) == "\r\n";
   }
   std::string Where(int line, std::size_t column) const {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
@@ -105,27 +114,21 @@ class CsvReader {
   }
 
   std::string_view bytes_;
+  char separator_;
   std::size_t pos_ = 0;
   int line_ = 1;
 };
 
-}  // namespace
-
-bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,
-               FileContents& contents, std::string& error) {
-  contents = FileContents{};
-  error.clear();
-  CsvReader reader(bytes);
-  const std::vector<Column> columns = TableColumns(profile);
-  CsvRecord header;
-  // One field more than the table has columns is enough to show what is wrong with the header.
-  if (!reader.Next(header, columns.size() + 1, error)) {
-    if (error.empty()) error = "line 1: no header row";
-    return false;
-  }
-  // Which column each field of a row goes to, by the header's names.
-  std::vector<const Column*> field_column;
-  for (std::size_t f = 0; f < header.fields.size(); ++f) {
+// Which column each field of a row goes to, by the header's names; the empty
+// names after the last one (a spreadsheet's unused columns) go nowhere.
+bool ColumnsOfHeader(const CsvRecord& header, const std::vector<Column>& columns,
+                     std::vector<const Column*>& field_column, std::string& error) {
+  field_column.clear();
+  std::size_t named = header.fields.size();
+  // A name after them makes an empty one a column without a name, as anywhere else.
+  if (header.stray == 0)
+    while (named > 0 && Trimmed(header.fields[named - 1].text).empty()) --named;
+  for (std::size_t f = 0; f < named; ++f) {
     const std::string name = Trimmed(header.fields[f].text);
     const std::string where = "line " + std::to_string(header.fields[f].line) + ", column " + std::to_string(f + 1);
     const Column* found = nullptr;
@@ -151,15 +154,61 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
       return false;
     }
   }
-  CsvRecord record;
-  for (int r = 1; reader.Next(record, field_column.size(), error); ++r) {
-    if (r > profile.capacity) {
+  return true;
+}
+
+bool WhollyEmpty(const CsvRecord& record) {
+  if (record.stray != 0) return false;
+  for (const ParsedField& field : record.fields)
+    if (!Trimmed(field.text).empty()) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<char> CsvSeparator(std::string_view name) {
+  if (name == "," || name == ";" || name == "\t") return name[0];
+  if (name == "tab") return '\t';
+  return std::nullopt;
+}
+
+bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,
+               FileContents& contents, std::string& error) {
+  contents = FileContents{};
+  error.clear();
+  const std::vector<Column> columns = TableColumns(profile);
+  // One field more than the table has columns is enough to show what is wrong with the header.
+  const std::size_t header_keep = columns.size() + 1;
+  CsvReader reader(bytes, settings.separator.value_or(','));
+  CsvRecord header;
+  if (!reader.Next(header, header_keep, error)) {
+    if (error.empty()) error = "line 1: no header row";
+    return false;
+  }
+  std::vector<const Column*> field_column;
+  // A spreadsheet set for a decimal comma writes semicolons: a header that
+  // names the columns only when split at them says so.
+  if (!ColumnsOfHeader(header, columns, field_column, error)) {
+    std::string unused;
+    CsvReader semicolons(bytes, ';');
+    CsvRecord split;
+    if (settings.separator || !semicolons.Next(split, header_keep, unused) ||
+        !ColumnsOfHeader(split, columns, field_column, unused))
+      return false;
+    error.clear();
+    reader = semicolons;
+  }
+  const std::size_t named = field_column.size();
+  // One record as a row of the table.
+  const auto take = [&](CsvRecord& record) {
+    if (static_cast<int>(contents.rows.size()) >= profile.capacity) {
       error = "line " + std::to_string(record.line) + ": " + RowLimit(profile);
       return false;
     }
-    if (record.count != field_column.size()) {
+    // Empty fields after the named ones are a spreadsheet's unused columns.
+    if (record.count < named || record.stray != 0) {
       error = "line " + std::to_string(record.line) + ": " + std::to_string(record.count) +
-              " fields where the header has " + std::to_string(field_column.size());
+              " fields where the header has " + std::to_string(named);
       return false;
     }
     Row row = PlaceholderRow(profile);
@@ -170,7 +219,7 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
                                 " (" + column.key + ")";
       if (column.kind == Column::Kind::Amount) {
         // An empty amount is none: 0, as a new row holds.
-        const auto amount = Trimmed(text).empty() ? std::optional<Amount>(0) : ParseDecimal(Trimmed(text));
+        const auto amount = Trimmed(text).empty() ? std::optional<Amount>(0) : ParseGroupedDecimal(Trimmed(text));
         if (!amount) {
           error = where + ": " + Quoted(text) + " is not a number";
           return false;
@@ -189,6 +238,30 @@ bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSe
       (column.kind == Column::Kind::Text ? row.text : row.grid)[column.index] = HeldValue(plain, column.width);
     }
     contents.rows.push_back(std::move(row));
+    return true;
+  };
+  // Wholly empty records are rows only where a row follows them: a sheet
+  // ends with a few. Those held wait, no more than the table could take.
+  std::vector<CsvRecord> held;
+  int first_beyond = 0;
+  CsvRecord record;
+  while (reader.Next(record, named, error)) {
+    if (WhollyEmpty(record)) {
+      if (contents.rows.size() + held.size() < static_cast<std::size_t>(profile.capacity)) {
+        held.push_back(std::move(record));
+      } else if (first_beyond == 0) {
+        first_beyond = record.line;
+      }
+      continue;
+    }
+    for (CsvRecord& empty : held)
+      if (!take(empty)) return false;
+    held.clear();
+    if (first_beyond != 0) {
+      error = "line " + std::to_string(first_beyond) + ": " + RowLimit(profile);
+      return false;
+    }
+    if (!take(record)) return false;
   }
   if (!error.empty()) return false;
   contents.row_count = static_cast<int>(contents.rows.size());

@@ -57,6 +57,19 @@ bool LooksLikeJson(const std::string& path, std::string_view bytes) {
   return first != std::string_view::npos && (bytes[first] == '{' || bytes[first] == '[');
 }
 
+// CSV carries the rows only: a table it replaces keeps what CSV has no place
+// for (its description, unless --description gives one; its date; SCHEDULE's
+// key texts). A replaced file that is no table leaves them as a new table has them.
+void KeepReplacedValues(const std::string& path, const ImportSettings& settings, FileContents& contents) {
+  auto classified = Classify(Locate(path).name);
+  if (!classified) return;
+  const TableRead replaced = ReadTableQuietly(path, *classified);
+  if (!replaced.contents) return;
+  if (!settings.description) contents.description = replaced.contents->description;
+  contents.date = replaced.contents->date;
+  contents.key_texts = replaced.contents->key_texts;
+}
+
 }  // namespace
 
 int RunImport(const Options& options) {
@@ -83,6 +96,7 @@ int RunImport(const Options& options) {
   settings.reference = options.reference;
   settings.description = options.description;
   settings.default_reference = reference;
+  if (!options.separator.empty()) settings.separator = CsvSeparator(options.separator);
   SystemClock clock;
   settings.today = clock.Today();
   FileContents contents;
@@ -112,6 +126,7 @@ int RunImport(const Options& options) {
              " is there already; nothing written (--force makes it the backup and writes the new file)");
     return 1;
   }
+  if (existing && !json) KeepReplacedValues(target.directory + "/" + *existing, settings, contents);
   return WriteOverTable(store, options.to, target.name, settings.default_reference, contents, existing.has_value()) ? 0
                                                                                                                     : 1;
 }

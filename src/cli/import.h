@@ -33,7 +33,13 @@ struct ImportSettings {
   /// extension, for CSV and JSON alike), and a CSV import's date.
   std::string default_reference;
   Date today;
+  /// --separator: the CSV field separator; without it a comma, or a
+  /// semicolon where the header names the columns only when split at those.
+  std::optional<char> separator;
 };
+
+/// The separator a --separator argument names: ",", ";", "tab" or a tab.
+std::optional<char> CsvSeparator(std::string_view name);
 
 /// The rows of a CSV export; the reference, description and date from the settings.
 bool ImportCsv(const AppProfile& profile, std::string_view bytes, const ImportSettings& settings,

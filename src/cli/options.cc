@@ -3,7 +3,11 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
+
+#include "cli/import.h"
+#include "console/utf8.h"
 
 namespace korveda::cli {
 
@@ -19,11 +23,13 @@ struct Command {
   std::vector<option> long_options;
 };
 
-enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf, kApply };
+enum LongOnly { kRef = 256, kDescription, kLp, kHeadings, kCrlf, kApply, kJsonFormat, kCsvFormat, kSeparator };
 
 const std::vector<Command>& Commands() {
   // show prints an old version as export prints the table, with its options.
   const std::vector<option> export_options{{"format", required_argument, nullptr, 'f'},
+                                           {"json", no_argument, nullptr, kJsonFormat},
+                                           {"csv", no_argument, nullptr, kCsvFormat},
                                            {"output", required_argument, nullptr, 'o'},
                                            {"headings", no_argument, nullptr, kHeadings},
                                            {"crlf", no_argument, nullptr, kCrlf},
@@ -40,6 +46,7 @@ const std::vector<Command>& Commands() {
         {"cut", no_argument, nullptr, 'c'},
         {"ref", required_argument, nullptr, kRef},
         {"description", required_argument, nullptr, kDescription},
+        {"separator", required_argument, nullptr, kSeparator},
         {"help", no_argument, nullptr, 'h'}}},
       {"print",
        1,
@@ -49,7 +56,14 @@ const std::vector<Command>& Commands() {
         {"lp", no_argument, nullptr, kLp},
         {"destination", required_argument, nullptr, 'd'},
         {"help", no_argument, nullptr, 'h'}}},
-      {"edit", 1, 0, ":h", {{"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'}}},
+      {"edit",
+       1,
+       0,
+       ":h",
+       {{"format", required_argument, nullptr, 'f'},
+        {"json", no_argument, nullptr, kJsonFormat},
+        {"csv", no_argument, nullptr, kCsvFormat},
+        {"help", no_argument, nullptr, 'h'}}},
       {"chart", 1, 0, ":ho:", {{"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'}}},
       {"merge", 3, 4, ":h", {{"help", no_argument, nullptr, 'h'}}},
       {"diff", 1, 0, ":h", {{"help", no_argument, nullptr, 'h'}}},
@@ -61,13 +75,71 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
+// The options before any command.
+const option kGlobal[] = {{"directory", required_argument, nullptr, 'C'},
+                          {"help", no_argument, nullptr, 'h'},
+                          {"version", no_argument, nullptr, 'V'},
+                          {nullptr, 0, nullptr, 0}};
+
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names;
+  for (const Command& command : Commands()) names.push_back(command.name);
+  names.push_back("help");
+  return names;
+}
+
 // getopt_long's own messages are off; this says what went wrong in the same words for every command.
 std::string OptionProblem(int result, char** argv) {
   const std::string given = optind > 0 ? argv[optind - 1] : "";
-  if (result == ':') return "option '" + given + "' needs an argument";
+  if (result == ':') return "option " + QuotedArgument(given) + " needs an argument";
   if (optopt != 0 && given.rfind("--", 0) != 0)
-    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
-  return "unknown option '" + given + "'";
+    return "unknown option " + QuotedArgument("-" + std::string(1, static_cast<char>(optopt)));
+  return "unknown option " + QuotedArgument(given);
+}
+
+// --format FORMAT, --json and --csv say one format; two different ones are a mistake.
+bool SetFormat(Options& options, std::string_view format, std::string& error) {
+  if (!options.format.empty() && options.format != format) {
+    error = "two formats, " + QuotedArgument(options.format) + " and " + QuotedArgument(format);
+    return false;
+  }
+  options.format = std::string(format);
+  return true;
+}
+
+// Edits between the two words, a swap of neighbours counting as one, in any case.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = fold(a[i - 1]) == fold(b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) && fold(a[i - 2]) == fold(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// "unknown command 'exprot'", with the nearest command when it is close:
+// at most two edits, and fewer than half the letters of the longer word.
+std::string UnknownCommand(std::string_view given) {
+  std::string problem = "unknown command " + QuotedArgument(given);
+  // A word far longer than any command is near none; no need to measure it.
+  if (given.size() > 12) return problem;
+  std::string_view nearest;
+  std::size_t best = 3;
+  for (const std::string_view name : CommandNames()) {
+    const std::size_t distance = Distance(given, name);
+    if (distance < best && 2 * distance < std::max(given.size(), name.size())) {
+      best = distance;
+      nearest = name;
+    }
+  }
+  if (!nearest.empty()) problem += " (did you mean '" + std::string(nearest) + "'?)";
+  return problem;
 }
 
 bool ParseCommand(const Command& command, std::vector<char*>& args, Options& options, std::string& error) {
@@ -86,7 +158,20 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
         options.json = true;
         break;
       case 'f':
-        options.format = optarg;
+        if (!SetFormat(options, optarg, error)) {
+          error = std::string(command.name) + ": " + error;
+          return false;
+        }
+        break;
+      case kJsonFormat:
+      case kCsvFormat:
+        if (!SetFormat(options, c == kJsonFormat ? "json" : "csv", error)) {
+          error = std::string(command.name) + ": " + error;
+          return false;
+        }
+        break;
+      case kSeparator:
+        options.separator = optarg;
         break;
       case 'o':
         options.output = optarg;
@@ -141,12 +226,16 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
   }
   const std::size_t most = std::max(command.operands, command.most_operands);
   if (options.operands.size() > most) {
-    error = name + ": unexpected argument '" + options.operands[most] + "'";
+    error = name + ": unexpected argument " + QuotedArgument(options.operands[most]);
     return false;
   }
   if ((name == "export" || name == "edit" || name == "show") && !options.format.empty() && options.format != "csv" &&
       options.format != "json") {
-    error = name + ": --format takes csv or json, not '" + options.format + "'";
+    error = name + ": --format takes csv or json, not " + QuotedArgument(options.format);
+    return false;
+  }
+  if (name == "import" && !options.separator.empty() && !CsvSeparator(options.separator)) {
+    error = "import: --separator takes ',', ';' or 'tab', not " + QuotedArgument(options.separator);
     return false;
   }
   if (name == "print" && !options.destination.empty() && !options.lp) {
@@ -162,14 +251,28 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
 
 }  // namespace
 
+std::string QuotedArgument(std::string_view argument) {
+  constexpr std::size_t kShown = 60;
+  std::string shown = utf8::Take(argument, kShown);
+  if (shown.size() < argument.size()) shown += "...";
+  return "'" + shown + "'";
+}
+
+std::vector<std::string> LongOptions(std::string_view command) {
+  std::vector<std::string> names;
+  if (command.empty())
+    for (const option* global = kGlobal; global->name != nullptr; ++global)
+      names.push_back(std::string("--") + global->name);
+  for (const Command& each : Commands())
+    if (each.name == command)
+      for (const option& long_option : each.long_options) names.push_back(std::string("--") + long_option.name);
+  return names;
+}
+
 Options ParseOptions(int argc, char** argv, std::string& error) {
   Options options;
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
-  static const option kGlobal[] = {{"directory", required_argument, nullptr, 'C'},
-                                   {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, 'V'},
-                                   {nullptr, 0, nullptr, 0}};
   opterr = 0;
   optind = 0;
   // '+': the first word that is no option is the command; its options are its own.
@@ -197,12 +300,12 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
     // `help [COMMAND]`: the usage, of one command or of all.
     options.help = true;
     if (optind + 2 < argc) {
-      error = "help: unexpected argument '" + std::string(args[static_cast<std::size_t>(optind) + 2]) + "'";
+      error = "help: unexpected argument " + QuotedArgument(args[static_cast<std::size_t>(optind) + 2]);
       return options;
     }
     if (optind + 1 < argc) {
       options.help_command = args[static_cast<std::size_t>(optind) + 1];
-      if (CommandUsage(options.help_command).empty()) error = "help: unknown command '" + options.help_command + "'";
+      if (CommandUsage(options.help_command).empty()) error = "help: " + UnknownCommand(options.help_command);
     }
     return options;
   }
@@ -213,7 +316,7 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
     ParseCommand(command, rest, options, error);
     return options;
   }
-  error = "unknown command '" + options.command + "'";
+  error = UnknownCommand(options.command);
   return options;
 }
 
@@ -225,16 +328,17 @@ std::string Usage() {
          "\n"
          "Commands (none of them uses the terminal):\n"
          "  list [--json]                      the data, backup and rescue files here\n"
-         "  export FILE [--format csv|json] [--headings] [--crlf] [-o OUT]\n"
-         "                                     a table as CSV (the default) or JSON\n"
+         "  export FILE [--format csv|json | --csv | --json] [--headings] [--crlf]\n"
+         "         [-o OUT]                    a table as CSV (the default) or JSON\n"
          "  import IN --to FILE [--force] [--cut] [--ref REF] [--description TEXT]\n"
-         "                                     a data file made from a CSV or JSON export\n"
-         "  print FILE [--full] [--lp [-d QUEUE]]\n"
+         "         [--separator ,|;|tab]       a data file made from a CSV or JSON export\n"
+         "  print FILE [--full] [--lp [-d, --destination QUEUE]]\n"
          "                                     the bytes P)rint T)his sends to the printer\n"
          "                                     (--full: SCHEDULE's F)ull listing), or with\n"
          "                                     --lp the job itself, handed to lp\n"
          "  chart FILE [-o OUT.svg]            SCHEDULE's bar chart as an SVG picture\n"
-         "  edit FILE [--format csv|json]      the table in your editor, imported back\n"
+         "  edit FILE [--format csv|json | --csv | --json]\n"
+         "                                     the table in your editor, imported back\n"
          "  report [DIR] [-o OUT.html]         one web page of every table of DIR (or here)\n"
          "\n"
          "Keeping tables in git:\n"
@@ -263,18 +367,21 @@ std::string CommandUsage(std::string_view command) {
            "\n"
            "  --json   the list as JSON\n";
   if (command == "export")
-    return "Usage: korveda export FILE [--format csv|json] [--headings] [--crlf] [-o OUT]\n"
+    return "Usage: korveda export FILE [--format csv|json | --csv | --json] [--headings]\n"
+           "                      [--crlf] [-o OUT]\n"
            "\n"
            "The table as CSV (the default; not for SCHEDULE) or JSON, each value plain:\n"
            "no padding, the never-entered mark as an empty field or null, amounts and %\n"
            "as numbers. Columns are named by short keys (see korveda(1)).\n"
            "\n"
            "      --format csv|json  the format\n"
+           "      --csv, --json      the same as --format csv, --format json\n"
            "      --headings         name the columns by the screen headings\n"
            "      --crlf             end CSV lines with CR LF instead of LF\n"
            "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
   if (command == "import")
-    return "Usage: korveda import IN --to FILE [--force] [--cut] [--ref REF] [--description TEXT]\n"
+    return "Usage: korveda import IN --to FILE [--force] [--cut] [--ref REF]\n"
+           "                      [--description TEXT] [--separator ,|;|tab]\n"
            "\n"
            "A data file made from a CSV or JSON export (IN '-': standard input). Column\n"
            "names are the keys or the screen headings, in any case; values are padded\n"
@@ -284,17 +391,23 @@ std::string CommandUsage(std::string_view command) {
            "  --force              replace FILE, which becomes the backup\n"
            "  --cut                cut a field that is too long instead of refusing it\n"
            "  --ref REF            the reference, in place of the name's\n"
-           "  --description TEXT   the description, in place of the export's\n";
+           "  --description TEXT   the description, in place of the export's (or of the\n"
+           "                       replaced table's, which a CSV import keeps)\n"
+           "  --separator ,|;|tab  CSV's field separator (else a comma, or a semicolon\n"
+           "                       where the header is split by semicolons)\n"
+           "\n"
+           "CSV carries the rows only: with --force the table keeps its description,\n"
+           "date and key texts.\n";
   if (command == "print")
     return "Usage: korveda print FILE [--full] [--lp [-d QUEUE]]\n"
            "\n"
            "The bytes P)rint T)his sends to the printer, on standard output.\n"
            "\n"
-           "  --full        SCHEDULE's F)ull listing\n"
-           "  --lp          hand the job to lp instead\n"
-           "  -d QUEUE      the queue lp prints on (with --lp)\n";
+           "      --full                 SCHEDULE's F)ull listing\n"
+           "      --lp                   hand the job to lp instead\n"
+           "  -d, --destination QUEUE    the queue lp prints on (with --lp)\n";
   if (command == "edit")
-    return "Usage: korveda edit FILE [--format csv|json]\n"
+    return "Usage: korveda edit FILE [--format csv|json | --csv | --json]\n"
            "\n"
            "The table in your editor ($VISUAL, else $EDITOR, else vi) as CSV (JSON for\n"
            "SCHEDULE), in a private temporary file; when the editor exits 0 the result\n"
@@ -302,7 +415,8 @@ std::string CommandUsage(std::string_view command) {
            "does not import opens the editor again with the problem at the top; an\n"
            "unchanged or empty file changes nothing. FILE stays locked meanwhile.\n"
            "\n"
-           "      --format csv|json  the format to edit in\n";
+           "      --format csv|json  the format to edit in\n"
+           "      --csv, --json      the same as --format csv, --format json\n";
   if (command == "chart")
     return "Usage: korveda chart FILE [-o OUT.svg]\n"
            "\n"

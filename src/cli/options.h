@@ -36,10 +36,21 @@ struct Options {
   std::string destination;
   std::optional<std::string> reference;
   std::optional<std::string> description;
+  /// import --separator: ",", ";" or "tab".
+  std::string separator;
 };
+
+/// An argument as a message quotes it: in single quotes, at most its first
+/// 60 characters (never part of one) and "..." after a cut, so that a
+/// mistaken paste does not fill the terminal.
+std::string QuotedArgument(std::string_view argument);
 
 /// The options, or the problem with the command line in `error`.
 Options ParseOptions(int argc, char** argv, std::string& error);
+
+/// The long options a command takes ("--json" ...), or with an empty name
+/// those before any command; none for a name that is no command.
+std::vector<std::string> LongOptions(std::string_view command);
 
 /// The short usage that --help prints.
 std::string Usage();

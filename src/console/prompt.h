@@ -14,6 +14,9 @@ struct Prompt {
   std::string_view label;
   /// The characters the entry keeps, and the blanks between the brackets.
   std::size_t length;
+  /// Characters the length does not count (an amount's grouping commas), so
+  /// that a number as long as the entry fits with them.
+  std::string_view uncounted = {};
 
   /// "Enter " + label + ": [": the text before the entry.
   std::string Opening() const;

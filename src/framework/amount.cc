@@ -99,9 +99,33 @@ std::optional<Amount> ParseDecimal(std::string_view text) {
   return value;
 }
 
+std::optional<Amount> ParseGroupedDecimal(std::string_view text) {
+  const std::size_t last_comma = text.rfind(',');
+  if (last_comma == std::string_view::npos) return ParseDecimal(text);
+  std::string plain;
+  std::size_t pos = 0;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) plain += text[pos++];
+  // The first group: one to three digits, not a lone leading zero.
+  const std::size_t first_end = SkipDigits(text, pos);
+  if (first_end == pos || first_end - pos > 3 || text[pos] == '0') return std::nullopt;
+  plain.append(text.substr(pos, first_end - pos));
+  pos = first_end;
+  // Then groups of exactly three, each after its comma, up to the last comma.
+  while (pos < text.size() && text[pos] == ',') {
+    const std::size_t group_end = SkipDigits(text, pos + 1);
+    if (group_end - (pos + 1) != 3) return std::nullopt;
+    plain.append(text.substr(pos + 1, 3));
+    pos = group_end;
+  }
+  if (pos <= last_comma) return std::nullopt;
+  // The fraction and the power of ten, if any, as without grouping.
+  plain.append(text.substr(pos));
+  return ParseDecimal(plain);
+}
+
 Amount ParseAmount(std::string_view entry) {
   while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
-  return ParseDecimal(entry).value_or(0.0);
+  return ParseGroupedDecimal(entry).value_or(0.0);
 }
 
 }  // namespace korveda

@@ -26,7 +26,14 @@ std::string FormatAmount(Amount amount, int width);
 /// small to hold is 0. Never depends on the locale.
 std::optional<Amount> ParseDecimal(std::string_view text);
 
-/// A typed amount: leading blanks skipped, then ParseDecimal; 0 for
+/// ParseDecimal, and also a number whose whole part has commas grouping its
+/// digits in threes (1,500 -24,000 1,234,567.5), as spreadsheets and bank
+/// statements write amounts. A comma anywhere else (1,50 12,3456 ,500 1,,500
+/// 0,500) is no number: in much of the world that is a decimal comma, and
+/// guessing would give a value a thousand times too large.
+std::optional<Amount> ParseGroupedDecimal(std::string_view text);
+
+/// A typed amount: leading blanks skipped, then ParseGroupedDecimal; 0 for
 /// anything that is not a number in full.
 Amount ParseAmount(std::string_view entry);
 

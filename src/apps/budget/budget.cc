@@ -18,7 +18,7 @@ constexpr int kFileAmountWidth = 6;
 constexpr int kRowAmountWidth = 7;
 
 FieldPrompt AmountPrompt(std::string_view label, BudgetAmount column) {
-  return {{label, kAmountEntryLength}, std::nullopt, [column](Row& row, const std::string& entry) {
+  return {{label, kAmountEntryLength, ","}, std::nullopt, [column](Row& row, const std::string& entry) {
             row.amount[column] = ParseAmount(entry);
           }};
 }
