@@ -65,14 +65,20 @@ class CrashedProgram {
 const std::string kSavedTable =
     CrLf({"  AB", "  1", "A1", "Saved task", "JS", "KL", ".", "1/1/27", "", "5", "3", "1989"});
 
-// From the title screen: DECISION, AB loaded, row 2 typed and not saved.
-void TypeUnsavedRow(CrashedProgram& program) {
+// From the title screen: DECISION with AB loaded.
+void LoadTable(CrashedProgram& program) {
   ASSERT_TRUE(program.Type("", "S)chedule     Q)uit"));
   ASSERT_TRUE(program.Type("d", "Press any key"));
   ASSERT_TRUE(program.Type("x", "MAIN MENU"));
   ASSERT_TRUE(program.Type("fl", "Filename"));
   ASSERT_TRUE(program.Type("AB\r", "Loading data... Succesful"));
   ASSERT_TRUE(program.Type("xn", "MAIN MENU"));
+}
+
+// Then row 2 typed and not saved.
+void TypeUnsavedRow(CrashedProgram& program) {
+  LoadTable(program);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(program.Type("ua", "Enter Row no"));
   ASSERT_TRUE(program.Type("2\r", "Enter Reference"));
   ASSERT_TRUE(program.Type("R2\rRescued task\rMN\rOP\r", "Rescued task"));
@@ -111,6 +117,7 @@ TEST(Crash, EveryCrashSignalWritesTheRescueFileAndEndsTheProgramByThatSignal) {
     CrashedProgram program(dir, CrashSetup());
     ASSERT_TRUE(program.started());
     TypeUnsavedRow(program);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(kill(program.pid(), signal), 0);
     ExpectRescuedAfter(program, dir, signal);
   }
@@ -124,6 +131,7 @@ TEST(Crash, ARealFaultWritesTheRescueFileAndEndsTheProgramBySigsegv) {
                                           "KORVEDA_PRINT_ENCODING=CP437"}));
   ASSERT_TRUE(program.started());
   TypeUnsavedRow(program);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(program.Type("p", "PRINT MENU"));
   ASSERT_TRUE(program.shown().Send("t"));
   ExpectRescuedAfter(program, dir, SIGSEGV);
@@ -134,12 +142,8 @@ TEST(Crash, ACrashWithNothingUnsavedWritesNoRescueFile) {
   dir.Put("AB.ACT", kSavedTable);
   CrashedProgram program(dir, CrashSetup());
   ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.Type("", "S)chedule     Q)uit"));
-  ASSERT_TRUE(program.Type("d", "Press any key"));
-  ASSERT_TRUE(program.Type("x", "MAIN MENU"));
-  ASSERT_TRUE(program.Type("fl", "Filename"));
-  ASSERT_TRUE(program.Type("AB\r", "Loading data... Succesful"));
-  ASSERT_TRUE(program.Type("xn", "MAIN MENU"));
+  LoadTable(program);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(kill(program.pid(), SIGSEGV), 0);
   const int status = program.Status();
   ASSERT_TRUE(WIFSIGNALED(status));

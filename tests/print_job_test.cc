@@ -301,28 +301,39 @@ TEST(PrintJob, ControlBytesFromFieldsPrintAsQuestionMarksAndThePrintOutsOwnCodes
   }
 }
 
+// What the print keys leave on the menu area's lines with the code page
+// named: none is printed, and each is then another key away from the menu.
+std::vector<std::string> RefusalOf(const char* name, const std::string& keys) {
+  const PrintEncodingSet encoding(name);
+  Session s;
+  s.Run(keys);
+  std::vector<std::string> lines{std::to_string(s.printer().jobs().size()) + " jobs"};
+  for (int row = 21; row <= 24; ++row) lines.push_back(MenuLine(s, row));
+  s.Run(" ");
+  lines.push_back(MenuLine(s, 21));
+  return lines;
+}
+
 // Only a page of one byte a character, with ASCII as ASCII, is a print job's:
 // iconv's options ("//IGNORE" read past the text), pages of two or four bytes
 // a character (NULs, a byte-order mark), EBCDIC (no line ends) and pages that
 // shift between character sets are refused as an unknown name is, with a
 // character no page has and a stray byte in the table.
 TEST(PrintJob, ACodePageWithOptionsOrOfMoreBytesOrNotAsciiIsRefusedAsAnUnknownOne) {
-  for (const char* name :
-       {"CP437//IGNORE", "ASCII//IGNORE", "UTF-8//IGNORE", "CP437//TRANSLIT", "CP437/", "UTF-16", "UTF-16LE", "UTF-32",
-        "UCS-2", "IBM1047", "EBCDIC-US", "UTF-7", "ISO-2022-JP", "SHIFT_JIS"}) {
-    SCOPED_TRACE(name);
-    const PrintEncodingSet encoding(name);
-    for (const char* keys : {"D UA1<ret>R1<ret>Steel \xe2\x82\xac"
-                             "500 \xff<ret>AB<ret>CD<ret>PT",
-                             "S PF"}) {
-      SCOPED_TRACE(keys);
-      Session s;
-      s.Run(keys);
-      EXPECT_TRUE(s.printer().jobs().empty());
-      EXPECT_EQ(MenuLine(s, 21), "Printer not ready");
-      EXPECT_EQ(MenuLine(s, 22), "KORVEDA_PRINT_ENCODING names no code page");
-      s.Run(" ");
-      EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+  const std::string decision =
+      "D UA1<ret>R1<ret>Steel \xe2\x82\xac"
+      "500 \xff<ret>AB<ret>CD<ret>PT";
+  for (const std::string& keys : {decision, std::string("S PF"), std::string("B PT")}) {
+    SCOPED_TRACE(keys);
+    const std::vector<std::string> unknown = RefusalOf("NO-SUCH-PAGE", keys);
+    ASSERT_EQ(unknown.front(), "0 jobs");
+    for (const char* name :
+         {"CP437//IGNORE", "ASCII//IGNORE", "UTF-8//IGNORE", "CP437//TRANSLIT", "CP437/", "UTF-16", "UTF-16LE",
+          "UTF-32", "UCS-2", "IBM1047", "EBCDIC-US", "UTF-7", "ISO-2022-JP", "SHIFT_JIS"}) {
+      SCOPED_TRACE(name);
+      std::vector<std::string> expected = unknown;
+      for (std::string& line : expected) line = Replaced(line, {{"NO-SUCH-PAGE", name}});
+      EXPECT_EQ(RefusalOf(name, keys), expected);
     }
   }
 }
