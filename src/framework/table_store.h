@@ -61,7 +61,8 @@ class TableStore {
   std::string Rescue(const Table& table);
   /// Makes the rescue a crash would write ready, as Rescue would write it,
   /// while the table holds work that is not in its data file; otherwise a
-  /// crash rescues nothing. Cheap while the table is as it was at the last call.
+  /// crash rescues nothing. The table is serialised at each call while it
+  /// holds such work; the plan is made again only when the bytes changed.
   void PrepareCrashRescue(const Table& table);
 
   /// Takes the lock of a data file for a write from outside the screens (an
