@@ -248,7 +248,9 @@ TEST(CommandLineTerminal, NoCommandHandsAFilesControlBytesToATerminal) {
     // The text is there, escaped (JSON in its own escapes; the chart draws what SVG cannot hold as U+FFFD).
     if (run[0] != "chart") {
       const bool json = run.size() > 3 && run[3] == "json";
-      EXPECT_NE(shown.find(json ? "\\u001b]0;x" : "\\033]0;x"), std::string::npos) << what << ": " << shown;
+      // A print-out holds a field's control bytes as '?' already, as its job does.
+      const char* text = run[0] == "print" ? "?]0;x??[2J???" : json ? "\\u001b]0;x" : "\\033]0;x";
+      EXPECT_NE(shown.find(text), std::string::npos) << what << ": " << shown;
     }
     EXPECT_EQ(code, run[0] == "import" || run.back() == hostile + ".ACT" ? 1 : 0) << what << ": " << shown;
     // What holds no control byte (JSON, the list) reaches a terminal as it reaches a pipe.

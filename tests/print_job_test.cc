@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "apps/suite_apps.h"
+#include "framework/data_file.h"
+#include "framework/table.h"
 #include "harness.h"
 
 namespace korveda::testing {
@@ -223,6 +226,115 @@ TEST(PrintJob, ACodePageThatIsNotKnownPrintsNothingAndSaysSo) {
     EXPECT_EQ(MenuLine(s, 24), "Press any key");
     s.Run(" ");
     EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
+  }
+}
+
+// A table whose description, text fields and (SCHEDULE's) key texts each
+// hold one of the marks between two letters, as a data file CB.
+std::string TableHolding(const AppProfile& profile, const std::vector<std::string>& marks) {
+  Table table(profile);
+  table.Clear(Date{2025, 6, 7});
+  DataSet& data = table.data();
+  data.file_ref = "  CB";
+  std::size_t next = 0;
+  auto marked = [&] { return "a" + marks[next++ % marks.size()] + "b"; };
+  data.description = "Desc " + marked();
+  data.row_count = 2;
+  for (int r = 1; r <= 2; ++r)
+    for (std::string& field : table.row(r).text) field = marked();
+  for (std::string& key : data.key_texts) key = marked();
+  return WriteDataFile(profile, data);
+}
+
+// The job that the print keys send of the table CB, in the code page asked for.
+std::string JobOf(const std::string& file, const std::string& name, const std::string& keys) {
+  Session s;
+  s.dir().Put(name, file);
+  s.Run(keys);
+  EXPECT_EQ(s.printer().jobs().size(), 1u) << keys;
+  return s.printer().jobs().empty() ? std::string() : s.printer().jobs()[0];
+}
+
+// Bytes in a field that would drive a printer on a raw queue: C0 (NUL, BEL,
+// ESC, the form feed and the condensed-print codes among them), DEL, and C1
+// as UTF-8 and as the stray byte an 8-bit printer reads as CSI.
+TEST(PrintJob, ControlBytesFromFieldsPrintAsQuestionMarksAndThePrintOutsOwnCodesStay) {
+  const std::vector<std::string> controls = {
+      std::string(1, '\0'), "\a", "\x1b", "\f", "\x0f", "\x12", "\x7f", "\x08", "\xc2\x9b", "\x9b", "\x1b[0m"};
+  std::vector<std::string> marks(controls.size(), "?");
+  marks.back() = "?[0m";
+  struct Case {
+    const AppProfile& profile;
+    std::string name;
+    std::string keys;
+  };
+  for (const Case& c :
+       {Case{DecisionProfile(), "CB.ACT", "D FLCB<ret> nPT"}, Case{BudgetProfile(), "CB.BUD", "B FLCB<ret> nPT"},
+        Case{ScheduleProfile(), "CB.SHD", "S FLCB<ret> nPF"}, Case{RegisterProfile(), "CB.REG", "R FLCB<ret> nPT"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string with_controls = TableHolding(c.profile, controls);
+    ASSERT_NE(with_controls.find('\x1b'), std::string::npos);
+    const std::string with_marks = TableHolding(c.profile, marks);
+    for (const char* encoding : {static_cast<const char*>(nullptr), "CP437", "ISO-8859-1"}) {
+      SCOPED_TRACE(encoding ? encoding : "unset");
+      const PrintEncodingSet set(encoding);
+      const std::string job = JobOf(with_controls, c.name, c.keys);
+      EXPECT_EQ(job, JobOf(with_marks, c.name, c.keys));
+      // Besides the print-out's own codes, not one control byte.
+      std::string rest = job;
+      const bool full = c.name == "CB.SHD";
+      ASSERT_EQ(rest.substr(0, 3), full ? "\x0f\r\n" : std::string(c.profile.title).substr(0, 3));
+      if (full) rest.erase(0, 3);
+      ASSERT_GE(rest.size(), 4u);
+      ASSERT_EQ(rest.back(), '\f');
+      rest.pop_back();
+      if (full) {
+        ASSERT_EQ(rest.substr(rest.size() - 3), "\x12\r\n");
+        rest.erase(rest.size() - 3);
+      }
+      rest = Replaced(rest, {{"\r\n", ""}, {"\f", ""}});
+      for (const char byte : rest) {
+        const auto b = static_cast<unsigned char>(byte);
+        EXPECT_TRUE(b >= 0x20 && b != 0x7f && (encoding || b < 0x80 || b >= 0xa0)) << "byte " << int{b};
+      }
+    }
+  }
+}
+
+// What the print keys leave on the menu area's lines with the code page
+// named: none is printed, and each is then another key away from the menu.
+std::vector<std::string> RefusalOf(const char* name, const std::string& keys) {
+  const PrintEncodingSet encoding(name);
+  Session s;
+  s.Run(keys);
+  std::vector<std::string> lines{std::to_string(s.printer().jobs().size()) + " jobs"};
+  for (int row = 21; row <= 24; ++row) lines.push_back(MenuLine(s, row));
+  s.Run(" ");
+  lines.push_back(MenuLine(s, 21));
+  return lines;
+}
+
+// Only a page of one byte a character, with ASCII as ASCII, is a print job's:
+// iconv's options ("//IGNORE" read past the text), pages of two or four bytes
+// a character (NULs, a byte-order mark), EBCDIC (no line ends) and pages that
+// shift between character sets are refused as an unknown name is, with a
+// character no page has and a stray byte in the table.
+TEST(PrintJob, ACodePageWithOptionsOrOfMoreBytesOrNotAsciiIsRefusedAsAnUnknownOne) {
+  const std::string decision =
+      "D UA1<ret>R1<ret>Steel \xe2\x82\xac"
+      "500 \xff<ret>AB<ret>CD<ret>PT";
+  for (const std::string& keys : {decision, std::string("S PF"), std::string("B PT")}) {
+    SCOPED_TRACE(keys);
+    const std::vector<std::string> unknown = RefusalOf("NO-SUCH-PAGE", keys);
+    ASSERT_EQ(unknown.front(), "0 jobs");
+    for (const char* name :
+         {"CP437//IGNORE", "ASCII//IGNORE", "UTF-8//IGNORE", "CP437//TRANSLIT", "CP437/", "UTF-16", "UTF-16LE",
+          "UTF-32", "UCS-2", "IBM1047", "EBCDIC-US", "UTF-7", "ISO-2022-JP", "SHIFT_JIS"}) {
+      SCOPED_TRACE(name);
+      std::vector<std::string> expected = unknown;
+      for (std::string& line : expected) line = Replaced(line, {{"NO-SUCH-PAGE", name}});
+      EXPECT_EQ(RefusalOf(name, keys), expected);
+    }
   }
 }
 

@@ -154,6 +154,7 @@ Key Console::NextKey() {
 }
 
 Key Console::ReadKeyStroke() {
+  if (before_key_wait_) before_key_wait_();
   Key key = NextKey();
   while (in_paste_) {
     dropping_paste_ = true;
@@ -173,6 +174,7 @@ void Console::StepBack() {
 }
 
 std::string Console::ReadEntry(std::size_t n) {
+  if (before_key_wait_) before_key_wait_();
   std::string line;
   std::size_t count = 0;
   for (;;) {

@@ -3,6 +3,7 @@
 // wrap at the window's right edge and scroll at its bottom line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ class Console {
   /// rest of that paste is dropped.
   std::string ReadEntry(std::size_t n);
 
+  /// Runs before every wait for a key or an entry: all that was typed before
+  /// has been acted on there.
+  void BeforeKeyWait(std::function<void()> hook) { before_key_wait_ = std::move(hook); }
+
   /// Puts the screen on the terminal now, without waiting for a key.
   void Present() { keys_.Present(screen_); }
   /// Forgets the keys typed ahead (see KeySource::DropPendingKeys).
@@ -90,6 +95,7 @@ class Console {
   // Between a paste's start and end keys; and whether the rest of it is dropped.
   bool in_paste_ = false;
   bool dropping_paste_ = false;
+  std::function<void()> before_key_wait_;
 };
 
 }  // namespace korveda

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/crash_rescue.h"
 #include "console/end_signal.h"
 
 namespace korveda {
@@ -158,12 +159,25 @@ extern "C" void OnCrash(int signal) {
     WriteKept(g_leave);
     if (g_have_termios) tcsetattr(g_fd, TCSANOW, &g_saved);
   }
+  // After the terminal is back, so that its note stands on the shell's screen.
+  WriteCrashRescue();
   // The handler was reset on entry: raising again ends the process as the signal would have.
   std::raise(signal);
 }
 
 extern "C" void LeaveAtExit() {
   if (g_active) g_active->Leave();
+}
+
+// A crash handler's own stack: a crash of a stack that ran over has none left.
+void UseCrashStack() {
+  static bool done = false;
+  if (done) return;
+  alignas(16) static char stack[256 * 1024];
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
+  done = sigaltstack(&alternate, nullptr) == 0;
 }
 
 bool SameDevice(int a, int b) {
@@ -245,7 +259,9 @@ void Tty::Enter(const TtyModeStrings& strings) {
 
   InstallEndSignalHandlers();
   Catch(SIGWINCH, OnResize, SA_RESTART);
-  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) Catch(signal, OnCrash, SA_RESETHAND | SA_NODEFER);
+  UseCrashStack();
+  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    Catch(signal, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   // As curses did: a shell without job control has SIGTSTP ignored, and it stays so.
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) Catch(SIGTSTP, OnStop, SA_RESTART);

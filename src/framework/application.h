@@ -42,6 +42,10 @@ Menu SortMenu(const SortProfile& sort);
 class Application {
  public:
   Application(Platform& platform, const AppProfile& profile);
+  /// The table's work is given up with it: a crash after this rescues nothing of it.
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
   /// The whole run: help page, headers, first page, main menu loop.
   void Run();

@@ -15,7 +15,12 @@ Application::Application(Platform& platform, const AppProfile& profile)
       main_menu_(MainMenu(profile)),
       print_menu_(PrintMenu(profile)),
       table_(profile),
-      store_(platform.files, profile, &platform.notes, platform.rescue_directories) {}
+      store_(platform.files, profile, &platform.notes, platform.rescue_directories) {
+  // Each key may have changed the table: a crash at the next must find it ready to rescue.
+  console().BeforeKeyWait([this] { store_.PrepareCrashRescue(table_); });
+}
+
+Application::~Application() { console().BeforeKeyWait({}); }
 
 void Application::Run() {
   try {

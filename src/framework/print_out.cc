@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/code_page.h"
+#include "console/utf8.h"
 #include "framework/texts.h"
 
 namespace korveda {
@@ -24,10 +25,28 @@ std::string PaperBytes(std::string bytes) {
   return bytes;
 }
 
+// Whether the character of `length` bytes at text[pos] is a control: C0,
+// DEL, C1 as UTF-8, or a stray byte that an 8-bit printer reads as C1.
+bool IsControlAt(std::string_view text, std::size_t pos, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x20 || lead == 0x7F) return true;
+  if (length == 1) return lead >= 0x80 && lead < 0xA0;
+  return length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
+}
+
 }  // namespace
 
 void PrintOut::Line(std::string_view text) {
-  bytes_ += text;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = utf8::CharLength(text, pos);
+    bytes_ += IsControlAt(text, pos, length) ? std::string_view("?") : text.substr(pos, length);
+    pos += length;
+  }
+  bytes_ += "\r\n";
+}
+
+void PrintOut::CodeLine(std::string_view codes) {
+  bytes_ += codes;
   bytes_ += "\r\n";
 }
 
@@ -58,7 +77,7 @@ void PrintRows(PrintOut& out, Table& table) {
   for (int n = 1;; ++n) {
     out.Line(Table::RowNumber(n) + table.RowText(n));
     if (n % kPrintPageRows == 0) {
-      out.Line("\f");
+      out.PageBreak();
       out.Header(table);
     }
     if (n + 1 > table.data().row_count) break;

@@ -18,8 +18,15 @@ inline constexpr int kPrintPageRows = 50;
 
 class PrintOut {
  public:
-  /// The text and a line end (CR LF).
+  /// The text and a line end (CR LF). A control character in the text (C0,
+  /// DEL, C1, also as a stray byte) goes on paper as '?': a field's bytes
+  /// never drive the printer.
   void Line(std::string_view text = {});
+  /// A line of the print-out's own printer codes (condensed print on or
+  /// off), as they are, and a line end.
+  void CodeLine(std::string_view codes);
+  /// A form feed and a line end: the next page.
+  void PageBreak() { CodeLine("\f"); }
   /// The page header: the title, the file line, the column headings.
   void Header(const Table& table);
   /// The form feed that ends a print-out. No line end follows it: on a page

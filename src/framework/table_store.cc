@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "console/crash_rescue.h"
 #include "framework/platform.h"
 
 namespace korveda {
@@ -76,6 +77,10 @@ std::vector<std::string> FallbackRescueDirectories() {
 TableStore::TableStore(FileSystem& files, const AppProfile& profile, std::vector<std::string>* notes,
                        std::vector<std::string> fallbacks)
     : files_(files), profile_(profile), notes_(notes), fallbacks_(std::move(fallbacks)) {}
+
+TableStore::~TableStore() {
+  if (crash_bytes_) ClearCrashRescue();
+}
 
 int TableStore::Load(Table& table, std::string_view reference, Which which) {
   const std::string_view extension = which == Which::DataFile ? profile_.data_extension : profile_.backup_extension;
@@ -161,36 +166,64 @@ void TableStore::Forget() {
   known_file_.reset();
 }
 
-std::string TableStore::Rescue(const Table& table) {
+TableStore::RescuePlaces TableStore::PlacesOfRescue(const Table& table) const {
   const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
-  const std::string base = name ? *name : std::string("None") + std::string(profile_.data_extension);
-  const std::string bytes = WriteDataFile(profile_, table.data());
-  const std::string what = "unsaved " + std::string(profile_.title) + " data ";
+  RescuePlaces places;
+  places.name = name ? *name : std::string("None") + std::string(profile_.data_extension);
   // Beside the data file first; a full disk, a read-only or deleted
   // directory sends the work on to the user's own directories.
   std::vector<std::string> directories{files_.directory()};
   directories.insert(directories.end(), fallbacks_.begin(), fallbacks_.end());
-  std::vector<std::string> tried;
   for (const std::string& directory : directories) {
-    const std::string where = AbsoluteDirectory(directory);
-    if (std::find(tried.begin(), tried.end(), where) != tried.end()) continue;
-    tried.push_back(where);
-    FileSystem there(directory, files_.sys());
+    std::string where = AbsoluteDirectory(directory);
+    if (std::find(places.absolute.begin(), places.absolute.end(), where) != places.absolute.end()) continue;
+    places.directories.push_back(directory);
+    places.absolute.push_back(std::move(where));
+  }
+  return places;
+}
+
+std::string TableStore::Rescue(const Table& table) {
+  const RescuePlaces places = PlacesOfRescue(table);
+  std::string bytes = WriteDataFile(profile_, table.data());
+  const std::string what = "unsaved " + std::string(profile_.title) + " data ";
+  for (std::size_t i = 0; i < places.directories.size(); ++i) {
+    const std::string& where = places.absolute[i];
+    FileSystem there(places.directories[i], files_.sys());
     for (int n = 0; n < 1000; ++n) {
-      const std::string candidate = base + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
+      const std::string candidate = places.name + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
       const int code = there.CreateNewFile(candidate, bytes);
       if (code == kOk) {
         const std::string path = (where == "/" ? where : where + "/") + candidate;
         if (notes_) notes_->push_back(what + "written to " + path);
+        // The work is in a file now: a crash after this need not write it again.
+        if (crash_bytes_) {
+          ClearCrashRescue();
+          crash_bytes_ = std::move(bytes);
+        }
         return path;
       }
       if (code != -EEXIST) break;
     }
   }
-  std::string places;
-  for (const std::string& where : tried) places += (places.empty() ? "" : ", ") + where;
-  if (notes_) notes_->push_back(what + "could not be written anywhere (tried " + places + ")");
+  std::string tried;
+  for (const std::string& where : places.absolute) tried += (tried.empty() ? "" : ", ") + where;
+  if (notes_) notes_->push_back(what + "could not be written anywhere (tried " + tried + ")");
   return {};
+}
+
+void TableStore::PrepareCrashRescue(const Table& table) {
+  if (!table.data().unsaved) {
+    if (crash_bytes_) ClearCrashRescue();
+    crash_bytes_.reset();
+    return;
+  }
+  std::string bytes = WriteDataFile(profile_, table.data());
+  if (crash_bytes_ == bytes) return;
+  RescuePlaces places = PlacesOfRescue(table);
+  crash_bytes_ = bytes;
+  korveda::PrepareCrashRescue({std::move(bytes), std::move(places.absolute), std::move(places.name),
+                               "unsaved " + std::string(profile_.title) + " data "});
 }
 
 int TableStore::Lock(std::string_view data_name) {

@@ -24,6 +24,10 @@ class TableStore {
   /// where a rescue goes, in turn, when that directory cannot take it.
   TableStore(FileSystem& files, const AppProfile& profile, std::vector<std::string>* notes = nullptr,
              std::vector<std::string> fallbacks = {});
+  /// A crash from then on rescues nothing this store made ready.
+  ~TableStore();
+  TableStore(const TableStore&) = delete;
+  TableStore& operator=(const TableStore&) = delete;
 
   const AppProfile& profile() const { return profile_; }
 
@@ -55,6 +59,11 @@ class TableStore {
   /// fails in the fallbacks in turn. Leaves a note saying where it went, or
   /// that it could not be written; returns its absolute path, or empty.
   std::string Rescue(const Table& table);
+  /// Makes the rescue a crash would write ready, as Rescue would write it,
+  /// while the table holds work that is not in its data file; otherwise a
+  /// crash rescues nothing. The table is serialised at each call while it
+  /// holds such work; the plan is made again only when the bytes changed.
+  void PrepareCrashRescue(const Table& table);
 
   /// Takes the lock of a data file for a write from outside the screens (an
   /// import), keeping it until this store goes: kOk, or kAccessDenied while
@@ -80,6 +89,14 @@ class TableStore {
   void KeepLock(std::string_view data_name, FileLock& fresh);
   /// Notes the data file as it now is on disk, for the next save to compare.
   void RememberDataFile(const std::string& data_name);
+  /// The rescue file's name without ".save", and the directories it may go
+  /// to in turn: as given, and as absolute paths, each place once.
+  struct RescuePlaces {
+    std::string name;
+    std::vector<std::string> directories;
+    std::vector<std::string> absolute;
+  };
+  RescuePlaces PlacesOfRescue(const Table& table) const;
 
   FileSystem& files_;
   const AppProfile& profile_;
@@ -98,6 +115,8 @@ class TableStore {
     FileIdentity identity;
   };
   std::optional<KnownFile> known_file_;
+  /// The bytes of the crash rescue made ready, while one is.
+  std::optional<std::string> crash_bytes_;
 };
 
 }  // namespace korveda

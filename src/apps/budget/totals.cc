@@ -67,7 +67,7 @@ void ShowTotals(Console& console, const DataSet& data) {
 
 void PrintTotals(PrintOut& out, const Table& table) {
   if (table.data().row_count % kPrintPageRows > kRowsBesideTotals) {
-    out.Line("\f");
+    out.PageBreak();
     out.Header(table);
   }
   const BudgetTotals totals = ComputeTotals(table.data());

@@ -17,7 +17,7 @@ void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice) {
   if (full) {
     // The codes switch a printer on a raw queue; a page printer is told by the job's options.
     out.MarkCondensed();
-    out.Line(kCondensedOn);
+    out.CodeLine(kCondensedOn);
   }
   out.Header(table);
   const DataSet& data = table.data();
@@ -34,7 +34,7 @@ void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice) {
   out.Line();
   out.Line("KEY:");
   for (int i = 1; i <= 4; ++i) out.Line(KeyLine(data, i));
-  if (full) out.Line(kCondensedOff);
+  if (full) out.CodeLine(kCondensedOff);
 }
 
 }  // namespace korveda::schedule
