@@ -57,8 +57,8 @@ std::string ViewDifference(const bench::VtScreen& small, const bench::VtScreen& 
   const auto row_of = [left_out](int line) { return line < left_out ? line : line + 1; };
   for (int line = 1; line <= kScreenRows - 1; ++line)
     if (small.Line(line) != full.Line(row_of(line)))
-      return "line " + std::to_string(line) + " shows '" + small.Line(line) + "', row " +
-             std::to_string(row_of(line)) + " is '" + full.Line(row_of(line)) + "'";
+      return "line " + std::to_string(line) + " shows '" + small.Line(line) + "', row " + std::to_string(row_of(line)) +
+             " is '" + full.Line(row_of(line)) + "'";
   if (row_of(small.cursor_row()) != full.cursor_row() || small.cursor_column() != full.cursor_column())
     return "cursor " + std::to_string(small.cursor_column()) + "," + std::to_string(small.cursor_row()) + " for row " +
            std::to_string(full.cursor_row());
@@ -206,7 +206,8 @@ TEST(TerminalSize, At24LinesEveryTextOfEveryApplicationIsSeen) {
     add({{"a", "ABOUT MENU"}, {page, "Press any key to continue..."}, {" ", "S)chedule     Q)uit"}});
   add({{"q", "Program completed..."}});
   const Walk walk = WalkBoth({"xterm-256color", 80, 24}, steps);
-  for (const std::string& line : walk.full_lines) EXPECT_TRUE(walk.small_lines.contains(line)) << "never seen: " << line;
+  for (const std::string& line : walk.full_lines)
+    EXPECT_TRUE(walk.small_lines.contains(line)) << "never seen: " << line;
   // SCHEDULE's fourth key line, typed.
   EXPECT_TRUE(std::any_of(walk.small_lines.begin(), walk.small_lines.end(), [](const std::string& line) {
     return line.starts_with(std::string(43, ' ') + "Key 4       Key 8       Key 12 ");

@@ -15,7 +15,8 @@ bool BlankRow(const PackedScreen& screen, int row) {
 // What a terminal of 24 lines shows of the screen without the row left out.
 PackedScreen Seen(const PackedScreen& screen, int left_out) {
   PackedScreen seen = screen.Part(1, left_out - 1, 0);
-  seen.CopyRows(screen.Part(left_out + 1, kScreenRows, 1), ((1u << (kScreenRows - 1)) - 1) & ~((1u << (left_out - 1)) - 1));
+  seen.CopyRows(screen.Part(left_out + 1, kScreenRows, 1),
+                ((1u << (kScreenRows - 1)) - 1) & ~((1u << (left_out - 1)) - 1));
   seen.cursor_row = screen.cursor_row > left_out ? screen.cursor_row - 1 : screen.cursor_row;
   seen.cursor_column = screen.cursor_column;
   return seen;
