@@ -157,10 +157,9 @@ TEST(KeyDecoder, TheKeypadTypesItsOperatorsAndNoDigitWithNumLockOff) {
 
 // What the keypad's keys send in urxvt and st, with NumLock off and on, read
 // through each terminal's own description as the program reads it: with it
-// off no key types anything, with it on the digits and the point are typed.
-// urxvt's and st's keys as their sources give them, for the keypad numeric
-// (as the program keeps it) and, where another program left it so, in
-// application mode.
+// off no digit key types anything, with it on the digits and the point are
+// typed; the keypad numeric (as the program keeps it) and, where another
+// program left it so, in application mode.
 TEST(KeyDecoder, TheKeypadOfUrxvtAndStTypesDigitsOnlyWithNumLockOn) {
   struct Sent {
     const char* term;
@@ -168,18 +167,21 @@ TEST(KeyDecoder, TheKeypadOfUrxvtAndStTypesDigitsOnlyWithNumLockOn) {
     std::string bytes;
     std::string typed;
   };
-  // KP_Up KP_Home KP_Begin KP_End KP_Insert KP_Delete KP_Prior; then KP_8
-  // KP_5 KP_0 KP_Decimal; then KP_Add KP_Enter.
+  // NumLock off: KP_Up KP_Home KP_Begin KP_End KP_Insert KP_Delete KP_Prior
+  // KP_Add KP_Enter; on: KP_8 KP_5 KP_0 KP_Decimal KP_Add KP_Enter. The
+  // bytes each terminal sent for these keys under Xvfb (urxvt sends nothing
+  // for KP_Begin in numeric mode).
   const std::vector<Sent> sent = {
-      {"rxvt-unicode-256color", "NumLock off, numeric", "\x1b[A\x1b[7~\x1b[E\x1b[8~\x1b[2~\x1b[3~\x1b[5~", ""},
-      {"rxvt-unicode-256color", "NumLock off, application", "\x1bOx\x1bOw\x1bOu\x1bOq\x1bOp\x1bOn\x1bOy", ""},
+      {"rxvt-unicode-256color", "NumLock off, numeric", "\x1b[A\x1b[7~\x1b[8~\x1b[2~\x1b[3~\x1b[5~+\r", "+<ret>"},
       {"rxvt-unicode-256color", "NumLock on, numeric", "850.+\r", "850.+<ret>"},
-      {"st-256color", "NumLock off, numeric", "\x1b[A\x1b[H\x1b[E\x1b[J\x1b[4h\x1b[P\x1b[5~", ""},
-      {"st-256color", "NumLock off, application", "\x1bOx\x1b[1~\x1b[E\x1b[4~\x1b[2~\x1b[3~\x1b[5~", ""},
-      {"st-256color", "NumLock on, numeric or application", "850.+\r", "850.+<ret>"},
-      {"st-256color", "NumLock on, application: + and Enter", "\x1bOk\x1bOM", "+<ret>"},
+      {"rxvt-unicode-256color", "NumLock off, application", "\x1bOx\x1bOw\x1bOu\x1bOq\x1bOp\x1bOn\x1bOy\x1bOk\x1bOM",
+       "+<ret>"},
+      {"rxvt-unicode-256color", "NumLock on, application", "850.\x1bOk\x1bOM", "850.+<ret>"},
+      {"st-256color", "NumLock off, numeric", "\x1b[A\x1b[H\x1b[E\x1b[4~\x1b[4h\x1b[P\x1b[5~+\r", "+<ret>"},
+      {"st-256color", "NumLock on, numeric", "850.+\r", "850.+<ret>"},
+      {"st-256color", "NumLock off, application", "\x1bOx\x1b[H\x1b[E\x1b[4~\x1b[2~\x1b[3~\x1b[5~+\r", "+<ret>"},
+      {"st-256color", "NumLock on, application", "850.+\r", "850.+<ret>"},
       {"xterm-256color", "NumLock off", "\x1bOA\x1bOH\x1bOE\x1bOF\x1b[2~\x1b[3~\x1b[5~", ""},
-      {"xterm-256color", "NumLock on, application: 8 and +", "8\x1bOk", "8+"},
   };
   for (const Sent& s : sent) {
     SCOPED_TRACE(std::string(s.term) + ", " + s.what);
