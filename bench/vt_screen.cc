@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/screen_writer.h"
+
 namespace korveda::bench {
 
 namespace {
@@ -489,25 +491,26 @@ int VtScreen::Differences(const VtScreen& other) const {
 }
 
 std::string VtScreen::Compare(const Screen& screen) const {
-  // A terminal of fewer lines shows the screen's top rows, or its bottom ones
-  // while the cursor is on the last row.
-  const int top = last_row_ < kScreenRows - 1 && screen.cursor_row == kScreenRows ? kScreenRows - 1 - last_row_ : 0;
+  // A terminal of 24 lines shows all rows but the one the view leaves out;
+  // of fewer lines, the top ones.
+  const int left_out = last_row_ == kScreenRows - 2 ? LeftOutRow(PackedScreen(screen)) : kScreenRows + 1;
+  const auto row_of = [left_out](int line) { return line < left_out ? line : line + 1; };
   for (int r = 0; r <= last_row_; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       const VtCell& have = cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      const Cell& want = screen.At(c + 1, r + 1 + top);
+      const Cell& want = screen.At(c + 1, row_of(r + 1));
       // A blank looks the same in bright and in normal text.
       const bool same = have.ch == want.ch && (want.ch == " " || have.bright == want.bright);
       if (!same) {
-        return "row " + std::to_string(r + 1 + top) + " column " + std::to_string(c + 1) + ": terminal '" + have.ch +
+        return "row " + std::to_string(row_of(r + 1)) + " column " + std::to_string(c + 1) + ": terminal '" + have.ch +
                (have.bright ? "' bright" : "' normal") + ", program '" + want.ch.str() +
                (want.bright ? "' bright" : "' normal");
       }
     }
   }
   const int column = wrap_pending_ ? kLastColumn : column_;
-  if (row_ + 1 + top != screen.cursor_row || column + 1 != screen.cursor_column) {
-    return "cursor: terminal " + std::to_string(column + 1) + "," + std::to_string(row_ + 1 + top) + ", program " +
+  if (row_of(row_ + 1) != screen.cursor_row || column + 1 != screen.cursor_column) {
+    return "cursor: terminal " + std::to_string(column + 1) + "," + std::to_string(row_of(row_ + 1)) + ", program " +
            std::to_string(screen.cursor_column) + "," + std::to_string(screen.cursor_row);
   }
   return {};

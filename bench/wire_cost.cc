@@ -92,7 +92,7 @@ int Main(int argc, char** argv) {
         std::string step;
         if (lines == kViewLines) {
           const PackedScreen before(model.screens[k]), after(model.screens[k + 1]);
-          step = ViewUpdate(before, ViewTop(before), after, strings);
+          step = ViewUpdate(before, LeftOutRow(before), after, strings);
           terminal.Feed(step);
           if (!terminal.Compare(model.screens[k + 1]).empty()) {
             std::fprintf(stderr, "%s: %s: %s\n", term.c_str(), mark.label.c_str(),

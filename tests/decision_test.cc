@@ -585,7 +585,7 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
   const std::string headings = "    Ref Task or action to be completed              For   By    (Y/.) When";
   ASSERT_EQ(headings.size(), 74u);
   const std::string header = PrintHeader("DECISION", "  AB", "Depot", "22/12/2026", headings);
-  for (int count : {50, 51, 120}) {
+  for (int count : {50, 51, 100, 120, 150}) {
     Session s;
     const auto rows = NumberedRows(count);
     s.dir().Put("AB.ACT", DecisionFile("AB", rows, "Depot"));
@@ -593,7 +593,8 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
     std::string expected = header;
     for (int n = 1; n <= count; ++n) {
       expected += PrintedRows(rows, n, n);
-      if (n % 50 == 0) expected += "\f\r\n" + header;
+      // No header where only the closing form feed would follow it.
+      if (n % 50 == 0 && n < count) expected += "\f\r\n" + header;
     }
     expected += "\f";
     ASSERT_EQ(s.printer().jobs().size(), 1u) << count;

@@ -148,7 +148,7 @@ struct PaneEdit {
 };
 
 TEST(EditSignals, AHangUpTermOrInterruptEndsTheEditorRemovesTheFileAndLetsGoOfTheLock) {
-  ASSERT_FALSE(TmuxPath().empty());
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   struct Case {
     const char* what;
     int signal;
@@ -182,7 +182,7 @@ TEST(EditSignals, AHangUpTermOrInterruptEndsTheEditorRemovesTheFileAndLetsGoOfTh
 }
 
 TEST(EditSignals, ACtrlCTypedInTheEditorIsTheEditorsAndTheEditGoesOn) {
-  ASSERT_FALSE(TmuxPath().empty());
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
   PaneEdit edit("trap 'echo typed >> " + Quote("ctrl-c") + "' INT; while [ ! -f go ]; do sleep 0.05; done; " + kPoured);
   ASSERT_GT(edit.Editor(), 0) << edit.pane->Dump();
   edit.pane->Keys("C-c");

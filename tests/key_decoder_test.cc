@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal_caps.h"
+#include "console/terminal_setup.h"
+
 namespace korveda {
 
 void PrintTo(KeyDecoder::Wait wait, std::ostream* out) {
@@ -69,13 +72,15 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
   const std::vector<Case> cases = {
       {"a lone Escape waits for the delay", {"\x1b"}, "<esc>", Wait::Key},
       {"Escape then a letter answers at once", {"\x1bq"}, "<esc>q"},
-      {"Escape then a word that starts like SS3", {"\x1bOffice move"}, "<esc>Office move"},
-      {"Escape then a word that starts like CSI", {"\x1b[draft] plan"}, "<esc>[draft] plan"},
-      {"Escape then an unknown CSI with parameters", {"\x1b[12;3x"}, "<esc>[12;3x"},
-      {"a private-mode CSI is no key", {"\x1b[?25h"}, "<esc>[?25h"},
+      {"Escape then a digit",
+       {"\x1b"
+        "1 plan"},
+       "<esc>1 plan"},
+      {"Escape then SS3 and a byte that ends no sequence", {"\x1bO office"}, "<esc>O office"},
+      {"Escape then CSI and a control byte", {"\x1b[1\t"}, "<esc>[1<tab>"},
       {"too long a parameter run is typed text",
-       {"\x1b[" + std::string(20, '1') + "A"},
-       "<esc>[" + std::string(20, '1') + "A"},
+       {"\x1b[" + std::string(40, '1') + "A"},
+       "<esc>[" + std::string(40, '1') + "A"},
       {"Escape then an open CSI: flushed as typed", {"\x1b[1;"}, "<esc>[1;", Wait::Key},
       {"Escape Escape then a cursor key", {"\x1b\x1b[A"}, "<esc><up>"},
       {"cursor keys, plain and with modifiers",
@@ -91,16 +96,16 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
       {"SS3 keys, also with an old-style modifier",
        {"\x1bOP\x1bOS\x1bOA\x1bOH\x1bO2R\x1bO5D"},
        "<f1><f4><up><home><s-f3><c-left>"},
-      {"SS3 with a letter that ends no key", {"\x1bOZ"}, "<esc>OZ"},
+      {"SS3 with a letter that ends no key", {"\x1bOZ"}, "<unknown>"},
       {"the Linux console's F1 to F5", {"\x1b[[A\x1b[[E"}, "<f1><f5>"},
-      {"the Linux console form with another letter", {"\x1b[[F"}, "<esc>[[F"},
+      {"the Linux console form with another letter", {"\x1b[[F"}, "<unknown>"},
       {"a key string of the terminal's own",
        {"\x1b[11^\x1b"
         "OM\x1b[a"},
        "<f1><ret><s-up>",
        Wait::None,
        RxvtLike()},
-      {"the same bytes without that terminal", {"\x1b[11^\x1b[a"}, "<esc>[11^<esc>[a"},
+      {"the same bytes without that terminal", {"\x1b[11^\x1b[a"}, "<c-f1><unknown>"},
       {"a terminal key string across chunks", {"\x1b[1", "1^x"}, "<f1>x", Wait::None, RxvtLike()},
       {"an xterm key across chunks", {"\x1b", "[1;", "5", "A"}, "<c-up>"},
       {"Backspace as 8 and as 127", {"ab\b\x7f"}, "ab<bs><bs>"},
@@ -131,21 +136,107 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
   ExpectKeys(cases);
 }
 
-// The application keypad (xterm, VTE, rxvt, screen and tmux in keypad
-// transmit mode) types what its keys show, with NumLock on or off; the
-// NumLock-off digits are cursor and editing keys, and the middle one is the
-// "begin" key, which types nothing.
-TEST(KeyDecoder, TheKeypadTypesWhatItsKeysShow) {
+// The application keypad types the operators its keys show; its digits and
+// point come in this form only with NumLock off (urxvt and st), and are the
+// cursor and editing keys on them, which type nothing.
+TEST(KeyDecoder, TheKeypadTypesItsOperatorsAndNoDigitWithNumLockOff) {
   ExpectKeys({
-      {"operators, point and comma", {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo"}, "*+,-./"},
-      {"digits 0 to 9", {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"}, "0123456789"},
+      {"operators and comma", {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOo"}, "*+,-/"},
       {"equals and Enter", {"\x1bOX\x1bOM"}, "=<ret>"},
-      {"an amount typed on it", {"1205", "\x1bOk", "\x1bOn", "\x1bOq\x1bOu"}, "1205+.15"},
       {"with a modifier it types the same", {"\x1bO5k\x1bO2j\x1bO1;5M"}, "+*<ret>"},
       {"a keypad form across chunks", {"\x1b", "O", "m"}, "-"},
+      {"the digits with NumLock off",
+       {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn"},
+       "<ins><end><down><pgdn><left><beg><right><home><up><pgup><del>"},
+      {"an amount typed with NumLock on, then a key with it off", {"1205", "\x1bOk", ".15", "\x1bOx"}, "1205+.15<up>"},
       {"the middle key without NumLock", {"\x1bOE\x1b[E\x1b[1;5E\x1b[G"}, "<beg><beg><c-beg><beg>"},
       {"the digits without NumLock are cursor keys", {"\x1bOH\x1bOA\x1b[5~\x1b[2~"}, "<home><up><pgup><ins>"},
-      {"SS3 with a letter past the keypad's", {"\x1bOz"}, "<esc>Oz"},
+      {"SS3 with a letter past the keypad's", {"\x1bOz"}, "<unknown>"},
+  });
+}
+
+// What the keypad's keys send in urxvt and st, with NumLock off and on, read
+// through each terminal's own description as the program reads it: with it
+// off no digit key types anything, with it on the digits and the point are
+// typed; the keypad numeric (as the program keeps it) and, where another
+// program left it so, in application mode.
+TEST(KeyDecoder, TheKeypadOfUrxvtAndStTypesDigitsOnlyWithNumLockOn) {
+  struct Sent {
+    const char* term;
+    const char* what;
+    std::string bytes;
+    std::string typed;
+  };
+  // NumLock off: KP_Up KP_Home KP_Begin KP_End KP_Insert KP_Delete KP_Prior
+  // KP_Add KP_Enter; on: KP_8 KP_5 KP_0 KP_Decimal KP_Add KP_Enter. The
+  // bytes each terminal sent for these keys under Xvfb (urxvt sends nothing
+  // for KP_Begin in numeric mode).
+  const std::vector<Sent> sent = {
+      {"rxvt-unicode-256color", "NumLock off, numeric", "\x1b[A\x1b[7~\x1b[8~\x1b[2~\x1b[3~\x1b[5~+\r", "+<ret>"},
+      {"rxvt-unicode-256color", "NumLock on, numeric", "850.+\r", "850.+<ret>"},
+      {"rxvt-unicode-256color", "NumLock off, application", "\x1bOx\x1bOw\x1bOu\x1bOq\x1bOp\x1bOn\x1bOy\x1bOk\x1bOM",
+       "+<ret>"},
+      {"rxvt-unicode-256color", "NumLock on, application", "850.\x1bOk\x1bOM", "850.+<ret>"},
+      {"st-256color", "NumLock off, numeric", "\x1b[A\x1b[H\x1b[E\x1b[4~\x1b[4h\x1b[P\x1b[5~+\r", "+<ret>"},
+      {"st-256color", "NumLock on, numeric", "850.+\r", "850.+<ret>"},
+      {"st-256color", "NumLock off, application", "\x1bOx\x1b[H\x1b[E\x1b[4~\x1b[2~\x1b[3~\x1b[5~+\r", "+<ret>"},
+      {"st-256color", "NumLock on, application", "850.+\r", "850.+<ret>"},
+      {"xterm-256color", "NumLock off", "\x1bOA\x1bOH\x1bOE\x1bOF\x1b[2~\x1b[3~\x1b[5~", ""},
+  };
+  for (const Sent& s : sent) {
+    SCOPED_TRACE(std::string(s.term) + ", " + s.what);
+    const TerminalCaps caps = LoadTerminalCaps(s.term, -1);
+    ASSERT_TRUE(caps.stand_in.empty()) << "no terminfo entry for " << s.term << " (apt-get install ncurses-term)";
+    KeyDecoder decoder(DecoderSetup(caps, BracketedPaste(caps)));
+    std::vector<Key> keys = decoder.Feed(s.bytes);
+    for (Key& key : decoder.Flush()) keys.push_back(std::move(key));
+    std::string typed;
+    for (const Key& key : keys) {
+      if (key.kind == KeyKind::Char || key.kind == KeyKind::Enter) typed += key.ToScript();
+      EXPECT_TRUE(key.kind != KeyKind::Escape) << "an Escape in " << Script(keys);
+    }
+    EXPECT_EQ(typed, s.typed) << Script(keys);
+  }
+}
+
+// A whole control sequence the decoder does not know is one key that does
+// nothing, whatever its parameters, intermediates and final byte: mouse
+// reports, other keyboard protocols, the function keys of other terminals.
+TEST(KeyDecoder, AnUnknownSequenceIsOneUnknownKey) {
+  ExpectKeys({
+      {"rxvt's shift-Up, then a y/n answer", {"\x1b[an"}, "<unknown>n"},
+      {"an SGR mouse report", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, "<unknown><unknown>"},
+      {"an SGR mouse report across chunks", {"\x1b[<0;1", "0;5", "M", "q"}, "<unknown>q"},
+      {"an X10 mouse report and its three bytes", {"\x1b[M !!\x1b[M\xff\xc3\xa9y"}, "<unknown><unknown>y"},
+      {"an X10 mouse report across chunks", {"\x1b[M", " ", "!", "!q"}, "<unknown>q"},
+      {"kitty's keys in its own protocol",
+       {"\x1b[97u\x1b[97;5u\x1b[57376u\x1b[1;5:3A"},
+       "<unknown><unknown><unknown><unknown>"},
+      {"a private-mode sequence", {"\x1b[?25h\x1b[>0;1c"}, "<unknown><unknown>"},
+      {"parameters and intermediates", {"\x1b[1 q\x1b[12;3x\x1b[2$y"}, "<unknown><unknown><s-ins>y"},
+      {"a word that starts like CSI", {"\x1b[draft] plan"}, "<unknown>raft] plan"},
+      {"a word that starts like SS3", {"\x1bOffice"}, "<unknown>fice"},
+      {"a focus report", {"\x1b[I\x1b[O"}, "<unknown><unknown>"},
+      {"an unknown SS3 with a modifier", {"\x1bO5z"}, "<unknown>"},
+      {"an open sequence is flushed as typed", {"\x1b[<0;1"}, "<esc>[<0;1", Wait::Key},
+  });
+}
+
+// The function keys as xterm, rxvt, kitty (in xterm's forms) and the Linux
+// console send them: each one key of its name.
+TEST(KeyDecoder, TheFunctionKeysOfXtermRxvtKittyAndTheLinuxConsole) {
+  ExpectKeys({
+      {"xterm's F1-F4, F5-F12",
+       {"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+       "<f1><f2><f3><f4><f5><f6><f7><f8><f9><f10><f11><f12>"},
+      {"xterm's shifted and control F-keys", {"\x1b[1;2P\x1b[15;5~\x1b[1;3S"}, "<s-f1><c-f5><a-f4>"},
+      {"rxvt's F1-F5", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"}, "<f1><f2><f3><f4><f5>"},
+      {"rxvt's shifted, control and control-shift keys",
+       {"\x1b[23$\x1b[11^\x1b[7$\x1b[3^\x1b[2@"},
+       "<s-f11><c-f1><s-home><c-del><s-c-ins>"},
+      {"rxvt's shift and control cursor keys", {"\x1b[a\x1b[b\x1bOa\x1bOd"}, "<unknown><unknown><unknown><unknown>"},
+      {"kitty's F-keys in xterm's forms", {"\x1b[P\x1b[Q\x1b[13~\x1b[S\x1b[1;5P"}, "<f1><f2><f3><f4><c-f1>"},
+      {"the Linux console's F1-F5 and F6", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E\x1b[17~"}, "<f1><f2><f3><f4><f5><f6>"},
   });
 }
 

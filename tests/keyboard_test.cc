@@ -72,11 +72,13 @@ std::string Hex(const std::string& bytes) {
 // What the application keypad sends for a key: ESC O and its letter.
 std::string Keypad(char letter) { return std::string("\x1bO") + letter; }
 
-// The keypad in transmit mode as the terminal types give it (xterm and VTE
-// for the operators and Enter, urxvt, screen and tmux for the digits too,
-// the vt100's keys that its description calls kf0 to kf10): each key types
-// what it shows, in an entry as at a row number.
-TEST(Keyboard, TheKeypadTypesWhatItsKeysShowOnEveryTerminalType) {
+// The keypad's application forms as the terminal types give them (xterm and
+// VTE for the operators and Enter; urxvt and st for the digits with NumLock
+// off, the vt100's keys that its description calls kf0 to kf10): the
+// operators type what they show, the digits nothing, in an entry as at a row
+// number. tmux's own keypad keys type every key, digits too, since the
+// program keeps the keypad numeric.
+TEST(Keyboard, TheKeypadTypesWhatItsKeysShowAndNoDigitWithNumLockOff) {
   KORVEDA_NEEDS_TOOL("tmux", "tmux");
   struct Case {
     const char* term;
@@ -105,26 +107,63 @@ TEST(Keyboard, TheKeypadTypesWhatItsKeysShowOnEveryTerminalType) {
     ASSERT_TRUE(pane.WaitFor([](const Lines& s) {
       return std::find(s.begin(), s.end(), "Enter Row no: [") != s.end();
     })) << Dump(pane.Screen());
+    if (!c.tmux_keys) {
+      // The digits and point with NumLock off: Up, PgDn, Home, Del, typing nothing.
+      pane.Keys(Hex(Keypad('x') + Keypad('s') + Keypad('w') + Keypad('n') + "4"));
+      ASSERT_TRUE(Shows(pane, "Enter Row no: [4")) << "a keypad digit with NumLock off typed something";
+      pane.Keys("BSpace");
+      ASSERT_TRUE(pane.WaitFor([](const Lines& s) {
+        return std::find(s.begin(), s.end(), "Enter Row no: [") != s.end();
+      })) << Dump(pane.Screen());
+    }
     // Row 3 and the keypad's Enter.
-    pane.Keys(c.tmux_keys ? "KP3 KPEnter" : Hex(Keypad('s') + Keypad('M')));
+    pane.Keys(c.tmux_keys ? "KP3 KPEnter" : Hex("3" + Keypad('M')));
     ASSERT_TRUE(Shows(pane, "Enter Reference: ["));
-    pane.Keys(c.tmux_keys ? "KP7 KPEnter" : Hex(Keypad('w') + "\r"));
+    pane.Keys(c.tmux_keys ? "KP7 KPEnter" : Hex("7\r"));
     ASSERT_TRUE(Shows(pane, "Enter Task: ["));
     if (c.tmux_keys) {
       pane.Keys("KP* KP+ KP- KP. KP/ KP0 KP1 KP2 KP3 KP4 KP5 KP6 KP7 KP8 KP9 KPEnter");
     } else {
       std::string all;
       for (const char letter : std::string("jklmnopqrstuvwxyX")) all += Keypad(letter);
+      all += ".0";
       pane.Keys(Hex(all + Keypad('M')));
     }
     ASSERT_TRUE(Shows(pane, "Enter For: ["));
     pane.Keys("Enter");
     pane.Keys("Enter");
-    const std::string task = c.tmux_keys ? "*+-./0123456789" : "*+,-./0123456789=";
+    const std::string task = c.tmux_keys ? "*+-./0123456789" : "*+,-/=.0";
     EXPECT_TRUE(pane.WaitFor([&](const Lines& s) {
       return ProgramPane::At(s, 1, 7, 9 + task.size()) == "  3 7   " + task + " " && HasLine(s, "MAIN MENU");
     })) << Dump(pane.Screen());
   }
+}
+
+// Sequences the program does not know, each sent in one write as the
+// terminal sends it: none runs a menu, types text or answers a question.
+TEST(Keyboard, AnUnknownSequenceDoesNothingAtAMenuAnEntryOrAQuestion) {
+  KORVEDA_NEEDS_TOOL("tmux", "tmux");
+  const std::vector<std::string> unknown = {"\x1b[a",     "\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[M !!", "\x1b[97u",
+                                            "\x1b[97;5u", "\x1b[?1;2c",    "\x1b[2 q",      "\x1bOz"};
+  ProgramPane pane("TERM=rxvt-unicode-256color LC_ALL=C.UTF-8");
+  ASSERT_TRUE(OpenDecision(pane));
+  const Lines menu = pane.Screen();
+  for (const std::string& bytes : unknown) pane.Keys(Hex(bytes));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(pane.Screen(), menu) << "an unknown sequence ran a menu";
+  pane.Keys("q");
+  ASSERT_TRUE(Shows(pane, "Save data"));
+  for (const std::string& bytes : unknown) pane.Keys(Hex(bytes));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(HasLine(pane.Screen(), "Save data")) << "an unknown sequence answered: " << Dump(pane.Screen());
+  pane.Keys("n");
+  ASSERT_TRUE(OpenDecision(pane));
+  pane.Keys("u a");
+  ASSERT_TRUE(Shows(pane, "Enter Row no: ["));
+  for (const std::string& bytes : unknown) pane.Keys(Hex(bytes));
+  pane.Keys("2");
+  EXPECT_TRUE(pane.WaitFor([](const Lines& s) { return HasLine(s, "Enter Row no: [2 "); }))
+      << "an unknown sequence typed text: " << Dump(pane.Screen());
 }
 
 // A paste whose end marker never comes ends after a second of quiet: at a

@@ -160,8 +160,15 @@ TEST(PrintOut, RowsRunInPagesOfFiftyEachUnderItsHeaderAndBudgetsTotalsFollow) {
   const Case cases[] = {
       {kSuiteApps[3], 1, d + Rows(1, 1, decision) + "\f"},
       {kSuiteApps[3], 49, d + Rows(1, 49, decision) + "\f"},
-      // A full page is followed by the header of a page without rows.
-      {kSuiteApps[3], 50, d + Rows(1, 50, decision) + kPageBreak + d + "\f"},
+      // A full last page is followed by no header of a page without rows.
+      {kSuiteApps[3], 50, d + Rows(1, 50, decision) + "\f"},
+      {kSuiteApps[3], 100, d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + "\f"},
+      {kSuiteApps[3], 150,
+       d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + kPageBreak + d +
+           Rows(101, 150, decision) + "\f"},
+      {kSuiteApps[2], 50, kRegisterHeader + Rows(1, 50, reg) + "\f"},
+      {kSuiteApps[2], 100,
+       kRegisterHeader + Rows(1, 50, reg) + kPageBreak + kRegisterHeader + Rows(51, 100, reg) + "\f"},
       {kSuiteApps[3], 51, d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 51, decision) + "\f"},
       {kSuiteApps[3], 180,
        d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + kPageBreak + d +

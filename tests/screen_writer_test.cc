@@ -392,9 +392,10 @@ TEST_F(ScreenWriter, AMostlyNewScreenNeverCostsMoreThanClearingAndDrawingIt) {
   }
 }
 
-// A terminal of 24 lines shows rows 1-24, or rows 2-25 while the cursor is on
-// row 25: every update, the moves of the view among them, draws exactly
-// that, and the view moves by scrolling where the rows are mostly the same.
+// A terminal of 24 lines leaves out one row, a blank one where there is one,
+// else row 25, or row 1 while the cursor is on row 25: every update, the
+// moves of the view among them, draws exactly that, and the view moves by
+// scrolling where the rows are mostly the same.
 TEST_F(ScreenWriter, OnATerminalOf24LinesTheViewFollowsTheCursorToTheLastRow) {
   const std::vector<std::string> texts = {"a", "b", "Z", " ", " ", ".", "\xc3\xa9", "1"};
   // (Not ansi: the model wraps as xterm does, late, and ansi's margin does not.)
@@ -408,8 +409,8 @@ TEST_F(ScreenWriter, OnATerminalOf24LinesTheViewFollowsTheCursorToTheLastRow) {
     PackedScreen kept(shown);
     terminal.Feed(ViewRedraw(kept, strings));
     ASSERT_EQ(terminal.Compare(shown), "");
-    int top = ViewTop(kept);
-    ASSERT_EQ(top, 1);
+    int top = LeftOutRow(kept);
+    ASSERT_EQ(top, 24);
     int moves = 0;
     for (int step = 0; step < 300; ++step) {
       Screen next = shown;
@@ -426,9 +427,9 @@ TEST_F(ScreenWriter, OnATerminalOf24LinesTheViewFollowsTheCursorToTheLastRow) {
       const std::string bytes = ViewUpdate(kept, top, packed, strings);
       terminal.Feed(bytes);
       ASSERT_EQ(terminal.Compare(next), "") << "step " << step << ": " << Visible(bytes);
-      moves += ViewTop(packed) != top;
+      moves += LeftOutRow(packed) != top;
       kept = packed;
-      top = ViewTop(packed);
+      top = LeftOutRow(packed);
       shown = next;
     }
     EXPECT_GT(moves, 50);
@@ -448,7 +449,7 @@ TEST_F(ScreenWriter, OnATerminalOf24LinesTheViewFollowsTheCursorToTheLastRow) {
   const PackedScreen menu(page), asking(prompt);
   terminal.Feed(ViewRedraw(menu, strings));
   ASSERT_EQ(terminal.Compare(page), "");
-  const std::string down = ViewUpdate(menu, 0, asking, strings);
+  const std::string down = ViewUpdate(menu, kScreenRows, asking, strings);
   EXPECT_EQ(Visible(down), Visible("\x1b[24;1H\nEnter Row no: [    ]\x1b[5D"));
   terminal.Feed(down);
   ASSERT_EQ(terminal.Compare(prompt), "");

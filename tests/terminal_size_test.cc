@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,16 +39,27 @@ int EndProgram(const PtyProgram& program, bool terminate = true, PtyScreen* pty 
   return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Where a terminal of 24 lines differs from the view of the same program's
-// 25 lines: rows 1-24, or 2-25 while the cursor is on row 25. Empty when it
-// does not.
+bool BlankLine(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+// The row of the 80x25 screen that a terminal of 24 lines leaves out: the
+// lowest blank one the cursor is not on, else row 25, or row 1 while the
+// cursor is on row 25.
+int LeftOut(const bench::VtScreen& full) {
+  for (int row = kScreenRows; row >= 1; --row)
+    if (row != full.cursor_row() && BlankLine(full.Line(row))) return row;
+  return full.cursor_row() == kScreenRows ? 1 : kScreenRows;
+}
+
+// Where a terminal of 24 lines differs from the same program's 25 lines
+// without the row left out. Empty when it does not.
 std::string ViewDifference(const bench::VtScreen& small, const bench::VtScreen& full) {
-  const int top = full.cursor_row() == kScreenRows ? 1 : 0;
+  const int left_out = LeftOut(full);
+  const auto row_of = [left_out](int line) { return line < left_out ? line : line + 1; };
   for (int line = 1; line <= kScreenRows - 1; ++line)
-    if (small.Line(line) != full.Line(line + top))
-      return "line " + std::to_string(line) + " shows '" + small.Line(line) + "', row " + std::to_string(line + top) +
-             " is '" + full.Line(line + top) + "'";
-  if (small.cursor_row() + top != full.cursor_row() || small.cursor_column() != full.cursor_column())
+    if (small.Line(line) != full.Line(row_of(line)))
+      return "line " + std::to_string(line) + " shows '" + small.Line(line) + "', row " + std::to_string(row_of(line)) +
+             " is '" + full.Line(row_of(line)) + "'";
+  if (row_of(small.cursor_row()) != full.cursor_row() || small.cursor_column() != full.cursor_column())
     return "cursor " + std::to_string(small.cursor_column()) + "," + std::to_string(small.cursor_row()) + " for row " +
            std::to_string(full.cursor_row());
   return {};
@@ -58,73 +70,99 @@ struct ViewCase {
   int columns, rows;
 };
 
+struct Step {
+  std::string keys;
+  // What the 80x25 screen shows once the keys are taken.
+  std::string shown;
+};
+
+// What a walk at 24 lines saw: how often the row left out moved off row 25
+// and back, and every text either terminal showed.
+struct Walk {
+  int views_moved = 0, views_back = 0;
+  std::set<std::string> full_lines, small_lines;
+};
+
 // The program on a terminal of 24 lines against the same program on 80x25,
-// key for key through a row added to REGISTER: every screen must be the
-// 80x25 one's rows 1-24, or 2-25 while the cursor is on row 25, never a message.
+// key for key: every screen must be the 80x25 one less the row left out,
+// never a message. The program is at its end after the steps.
+Walk WalkBoth(const ViewCase& c, const std::vector<Step>& steps) {
+  Walk walk;
+  ScratchDir small_dir, full_dir;
+  const std::vector<std::string> environment = {std::string("TERM=") + c.type, "LC_ALL=C.UTF-8"};
+  const PtyProgram small = StartWithoutControllingTerminal(small_dir.path(), {c.columns, c.rows, environment});
+  const PtyProgram full = StartWithoutControllingTerminal(full_dir.path(), {80, 25, environment});
+  EXPECT_GE(small.master, 0);
+  EXPECT_GE(full.master, 0);
+  if (small.master < 0 || full.master < 0) return walk;
+  PtyScreen small_pty(small.master, bench::VtScreen(kScreenRows - 1));
+  PtyScreen full_pty(full.master);
+  int left_out = kScreenRows;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("after '" + step.keys + "'");
+    EXPECT_TRUE(small_pty.Send(step.keys));
+    EXPECT_TRUE(full_pty.Send(step.keys));
+    if (!full_pty.WaitFor(step.shown)) {
+      ADD_FAILURE() << "no '" << step.shown << "' in\n" << full_pty.Text();
+      break;
+    }
+    // The program's screens are all drawn: each key's screen is checked.
+    std::string difference;
+    const bool same = WaitUntil(
+        [&] {
+          small_pty.Drain();
+          full_pty.Drain();
+          difference = ViewDifference(small_pty.terminal(), full_pty.terminal());
+          return difference.empty();
+        },
+        5s);
+    if (!same) {
+      ADD_FAILURE() << difference << "\n24 lines:\n" << small_pty.Text() << "80x25:\n" << full_pty.Text();
+      break;
+    }
+    for (int row = 1; row <= kScreenRows; ++row) walk.full_lines.insert(full_pty.terminal().Line(row));
+    for (int line = 1; line < kScreenRows; ++line) walk.small_lines.insert(small_pty.terminal().Line(line));
+    const int now = LeftOut(full_pty.terminal());
+    walk.views_moved += now != kScreenRows && left_out == kScreenRows;
+    walk.views_back += now == kScreenRows && left_out != kScreenRows;
+    left_out = now;
+  }
+  // Nothing the model does not know was sent.
+  EXPECT_TRUE(small_pty.terminal().unknown().empty()) << small_pty.terminal().unknown().front();
+  EXPECT_TRUE(small_pty.Send("x"));
+  EXPECT_TRUE(full_pty.Send("x"));
+  EXPECT_EQ(EndProgram(small, false), 0);
+  EXPECT_EQ(EndProgram(full, false), 0);
+  return walk;
+}
+
+// Through a row added to REGISTER, whose long description runs on to row 25
+// and whose Enter brings the next prompt back to row 23.
 void ExpectTheViewOfTheFullScreen(const std::vector<ViewCase>& cases) {
+  const std::string typed = "Section through stair core Section through stair core Section through";
+  const std::vector<Step> steps = {{"", "S)chedule     Q)uit"},
+                                   {"r", "Press any key to continue..."},
+                                   {" ", "F)ile"},
+                                   {"ua", "Enter Row no"},
+                                   {"5\r", "Enter Reference: ["},
+                                   {"A1\r", "Enter Number: ["},
+                                   {"D-100\r", "Enter Revision: ["},
+                                   {"B\r", "Enter Description: ["},
+                                   {typed.substr(0, 62), typed.substr(21, 41)},
+                                   {typed.substr(62), typed.substr(62)},
+                                   {"\b\b", typed.substr(62, 5) + " "},
+                                   {"\r", "Enter Date: ["},
+                                   {"1/2/2026\r", "Enter"},
+                                   {"Client\r", "MAIN MENU"},
+                                   {"q", "Save data"},
+                                   {"n", "S)chedule     Q)uit"},
+                                   {"q", "Program completed..."}};
   for (const ViewCase& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    ScratchDir small_dir, full_dir;
-    const std::vector<std::string> environment = {std::string("TERM=") + c.type, "LC_ALL=C.UTF-8"};
-    const PtyProgram small = StartWithoutControllingTerminal(small_dir.path(), {c.columns, c.rows, environment});
-    const PtyProgram full = StartWithoutControllingTerminal(full_dir.path(), {80, 25, environment});
-    ASSERT_GE(small.master, 0);
-    ASSERT_GE(full.master, 0);
-    PtyScreen small_pty(small.master, bench::VtScreen(kScreenRows - 1));
-    PtyScreen full_pty(full.master);
-    struct Step {
-      std::string keys;
-      std::string shown;
-    };
-    // REGISTER's long description runs on to row 25, and its Enter brings the
-    // next prompt back to row 23.
-    const std::string typed = "Section through stair core Section through stair core Section through";
-    int views_from_row_2 = 0, views_back = 0, top = 0;
-    for (const Step& step : std::vector<Step>{{"", "S)chedule     Q)uit"},
-                                              {"r", "Press any key to continue..."},
-                                              {" ", "F)ile"},
-                                              {"ua", "Enter Row no"},
-                                              {"5\r", "Enter Reference: ["},
-                                              {"A1\r", "Enter Number: ["},
-                                              {"D-100\r", "Enter Revision: ["},
-                                              {"B\r", "Enter Description: ["},
-                                              {typed.substr(0, 62), typed.substr(21, 41)},
-                                              {typed.substr(62), typed.substr(62)},
-                                              {"\b\b", typed.substr(62, 5) + " "},
-                                              {"\r", "Enter Date: ["},
-                                              {"1/2/2026\r", "Enter"},
-                                              {"Client\r", "MAIN MENU"},
-                                              {"q", "Save data"},
-                                              {"n", "S)chedule     Q)uit"},
-                                              {"q", "Program completed..."}}) {
-      SCOPED_TRACE("after '" + step.keys + "'");
-      ASSERT_TRUE(small_pty.Send(step.keys));
-      ASSERT_TRUE(full_pty.Send(step.keys));
-      ASSERT_TRUE(full_pty.WaitFor(step.shown)) << full_pty.Text();
-      // The program's screens are all drawn: each key's screen is checked.
-      std::string difference;
-      const bool same = WaitUntil(
-          [&] {
-            small_pty.Drain();
-            full_pty.Drain();
-            difference = ViewDifference(small_pty.terminal(), full_pty.terminal());
-            return difference.empty();
-          },
-          5s);
-      ASSERT_TRUE(same) << difference << "\n24 lines:\n" << small_pty.Text() << "80x25:\n" << full_pty.Text();
-      const int now = full_pty.terminal().cursor_row() == kScreenRows ? 1 : 0;
-      views_from_row_2 += now == 1;
-      views_back += now == 0 && top == 1;
-      top = now;
-    }
-    // Both ways of the view were seen, and nothing the model does not know was sent.
-    EXPECT_GT(views_from_row_2, 0);
-    EXPECT_GT(views_back, 0);
-    EXPECT_TRUE(small_pty.terminal().unknown().empty()) << small_pty.terminal().unknown().front();
-    ASSERT_TRUE(small_pty.Send("x"));
-    ASSERT_TRUE(full_pty.Send("x"));
-    EXPECT_EQ(EndProgram(small, false), 0);
-    EXPECT_EQ(EndProgram(full, false), 0);
+    const Walk walk = WalkBoth(c, steps);
+    // Both ways of the view were seen.
+    EXPECT_GT(walk.views_moved, 0);
+    EXPECT_GT(walk.views_back, 0);
   }
 }
 
@@ -136,6 +174,44 @@ TEST(TerminalSize, A24LineTerminalShowsTheRowsAroundTheCursorOnEveryScreen) {
                                 {"screen", 80, 24},
                                 {"tmux-256color", 80, 24},
                                 {"xterm-256color", 132, 24}});
+}
+
+// Every application's screens and menus at 80x24: each text the 80x25 screen
+// showed on the way was on the 24 lines too, SCHEDULE's key line on row 25
+// among them, on its page and while its key texts are typed.
+TEST(TerminalSize, At24LinesEveryTextOfEveryApplicationIsSeen) {
+  std::vector<Step> steps = {{"", "S)chedule     Q)uit"}};
+  const auto add = [&steps](std::vector<Step> more) { steps.insert(steps.end(), more.begin(), more.end()); };
+  for (const char* app : {"b", "s", "r", "d"}) {
+    add({{app, "Press any key to continue..."},
+         {" ", "MAIN MENU"},
+         {"f", "FILE MENU"},
+         {"m", "MAIN MENU"},
+         {"u", "UPDATE MENU"},
+         {"m", "MAIN MENU"},
+         {"p", "PRINT MENU"},
+         {"m", "MAIN MENU"},
+         {"d", "DISPLAY MENU"},
+         {"m", "MAIN MENU"}});
+    if (std::string(app) == "s") {
+      std::vector<Step> keys = {{"uo", "UPDATE MENU"}, {"k", "Key no: 1"}};
+      for (int i = 1; i <= 12; ++i)
+        keys.push_back({"Key " + std::to_string(i) + "\r", i < 12 ? "Key no: " + std::to_string(i + 1) : "Key 12"});
+      add(keys);
+      add({{"m", "MAIN MENU"}});
+    }
+    add({{"q", "Save data"}, {"n", "S)chedule     Q)uit"}});
+  }
+  for (const char* page : {"a", "s", "r", "c", "w"})
+    add({{"a", "ABOUT MENU"}, {page, "Press any key to continue..."}, {" ", "S)chedule     Q)uit"}});
+  add({{"q", "Program completed..."}});
+  const Walk walk = WalkBoth({"xterm-256color", 80, 24}, steps);
+  for (const std::string& line : walk.full_lines)
+    EXPECT_TRUE(walk.small_lines.contains(line)) << "never seen: " << line;
+  // SCHEDULE's fourth key line, typed.
+  EXPECT_TRUE(std::any_of(walk.small_lines.begin(), walk.small_lines.end(), [](const std::string& line) {
+    return line.starts_with(std::string(43, ' ') + "Key 4       Key 8       Key 12 ");
+  }));
 }
 
 // A serial line says no size (0x0): the terminal type's 24 lines are taken.

@@ -156,11 +156,16 @@ TEST_F(TerminalTest, ATooSmallTerminalSaysBothSizes80x24ShowsTheTopRowsAndALarge
     pane.Keys("q");
   }
 
-  // 80x24: the screen's first 24 rows, the cursor where it was.
+  // 80x24: the screen less its lowest blank row that does not hold the
+  // cursor (row 21 here), the cursor where it was.
   pane.Tmux("resize-window -t k -x 80 -y 24");
-  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == Lines(normal.begin(), normal.begin() + 24); }))
-      << ::testing::PrintToString(pane.Screen());
-  EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), "14,20");
+  int left_out = kScreenRows;
+  while (left_out == 21 || normal[static_cast<std::size_t>(left_out - 1)].find_first_not_of(' ') != std::string::npos)
+    --left_out;
+  Lines view = normal;
+  view.erase(view.begin() + (left_out - 1));
+  ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == view; })) << ::testing::PrintToString(pane.Screen());
+  EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), left_out < 21 ? "14,19" : "14,20");
 
   pane.Tmux("resize-window -t k -x 80 -y 25");
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == normal; })) << ::testing::PrintToString(pane.Screen());
@@ -636,13 +641,14 @@ TEST_F(TerminalTest, EscapeDelayIsAWholeNumberFrom1To1000Or25Milliseconds) {
 
 // Escape and the text after it arriving in one read, as from a fast typist
 // on a slow link: Escape, then the text, unless the bytes are a key of the
-// terminal or an xterm form of one.
+// terminal, an xterm form of one or another whole control sequence, which
+// is one key that does nothing.
 TEST_F(TerminalTest, EscapeFollowedByTextIsEscapeThenThatText) {
   ProgramPane pane;
   ASSERT_TRUE(OpenDecision(pane));
   ASSERT_TRUE(StartRow(pane, 3));
   Answer(pane, "R");
-  Answer(pane, "junk\x1bOffice move");
+  Answer(pane, "junk\x1bMain move");
   pane.Type("ab\x1b[1;5" + std::string("Acd"));
   pane.Keys("Enter");
   pane.Keys("Enter");
@@ -652,29 +658,27 @@ TEST_F(TerminalTest, EscapeFollowedByTextIsEscapeThenThatText) {
   pane.Keys("Enter");
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor([&](const Lines& s) {
-    return pane.At(s, 1, 8, 21) == "  4     [draft] plan " && pane.At(s, 1, 21, 9) == "MAIN MENU";
+    return pane.At(s, 1, 8, 21) == "  4     xraft] plan  " && pane.At(s, 1, 21, 9) == "MAIN MENU";
   })) << ::testing::PrintToString(pane.Screen());
   const Lines screen = pane.Screen();
-  EXPECT_EQ(pane.At(screen, 1, 7, 57), "  3 R   Office move" + std::string(33, ' ') + "abcd ")
+  EXPECT_EQ(pane.At(screen, 1, 7, 57), "  3 R   Main move" + std::string(35, ' ') + "abcd ")
       << ::testing::PrintToString(screen);
 }
 
-// "ESC [ d" is shift-left on rxvt (its terminal description says so) and
-// nothing in any menu; on a terminal without that key it is Escape, '[' and
-// 'd', and the 'd' starts DECISION.
+// "ESC [ d" is shift-left on rxvt (its terminal description says so) and a
+// whole control sequence elsewhere: one key, nothing in any menu. Escape
+// then 'd' is Escape and the 'd' that starts DECISION.
 TEST_F(TerminalTest, OnlyTheTerminalsOwnKeysAndXtermFormsAreOneKey) {
-  for (const auto& [term, is_key] : {std::pair{"rxvt", true}, {"tmux-256color", false}}) {
+  for (const char* term : {"rxvt", "tmux-256color"}) {
     SCOPED_TRACE(term);
     ProgramPane pane(std::string("TERM=") + term + " LC_ALL=C.UTF-8");
     ASSERT_TRUE(WaitForMainMenu(pane));
     pane.Keys("-H 1b 5b 64");
     const auto help = [](const Lines& s) { return HasLine(s, "    Press any key to continue..."); };
-    if (is_key) {
-      EXPECT_FALSE(pane.WaitFor(help, 500ms)) << ::testing::PrintToString(pane.Screen());
-      EXPECT_TRUE(WaitForMainMenu(pane));
-    } else {
-      EXPECT_TRUE(pane.WaitFor(help)) << ::testing::PrintToString(pane.Screen());
-    }
+    EXPECT_FALSE(pane.WaitFor(help, 500ms)) << ::testing::PrintToString(pane.Screen());
+    EXPECT_TRUE(WaitForMainMenu(pane));
+    pane.Keys("-H 1b 64");
+    EXPECT_TRUE(pane.WaitFor(help)) << ::testing::PrintToString(pane.Screen());
   }
 }
 

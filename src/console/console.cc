@@ -138,7 +138,7 @@ void Console::SyncCursor() {
   screen_.cursor_row = top_ + row_ - 1;
 }
 
-// The next key that is not a paste marker nor in the dropped rest of a paste.
+// The next key that is not a paste marker, nor unknown, nor in the dropped rest of a paste.
 Key Console::NextKey() {
   for (;;) {
     Key key = keys_.WaitKey(screen_);
@@ -147,7 +147,8 @@ Key Console::NextKey() {
     } else if (key.kind == KeyKind::PasteEnd) {
       in_paste_ = false;
       dropping_paste_ = false;
-    } else if (!dropping_paste_) {
+    } else if (!dropping_paste_ && key.kind != KeyKind::Unknown) {
+      // A sequence that names no key answers no question and leaves no page.
       return key;
     }
   }
@@ -206,6 +207,7 @@ std::string Console::ReadEntry(std::size_t n) {
       case KeyKind::Function:
       case KeyKind::PasteStart:
       case KeyKind::PasteEnd:
+      case KeyKind::Unknown:
         break;
     }
   }

@@ -7,9 +7,10 @@ namespace korveda {
 namespace {
 
 constexpr char kEsc = '\x1b';
-// Longest parameter text of an xterm key form ("1;5" and "24;8" are usual);
-// a longer run after ESC [ is typed text, not a key.
-constexpr std::size_t kMaxParameters = 16;
+// Longest parameter and intermediate text of a control sequence taken for a
+// key ("1;5" and "<0;120;40" are usual); a longer run after ESC [ is typed
+// text, not a key.
+constexpr std::size_t kMaxSequence = 32;
 
 // What the bytes at the front of the buffer are.
 struct Match {
@@ -20,8 +21,6 @@ struct Match {
 
 Match Full(std::size_t length, Key key) { return {Match::Full, length, std::move(key)}; }
 Match Incomplete() { return {Match::Incomplete, 0, {}}; }
-
-bool IsParameter(char c) { return (c >= '0' && c <= '9') || c == ';'; }
 
 // The xterm modifier parameter (1 + shift 1, alt 2, ctrl 4, meta 8) as a prefix of the name.
 std::string ModifierPrefix(int modifier) {
@@ -112,40 +111,101 @@ std::string TildeName(int number) {
   return "key" + std::to_string(number);
 }
 
-// ESC at the front: one of the xterm key forms, or not.
-Match XtermForm(std::string_view bytes) {
+// The keypad's digits and point in application mode, which urxvt and st
+// send with NumLock off: the cursor and editing keys on them, as xterm sends
+// those keys; 0 for another letter.
+const char* KeypadNumLockOffName(char final) {
+  switch (final) {
+    case 'p':
+      return "ins";
+    case 'q':
+      return "end";
+    case 'r':
+      return "down";
+    case 's':
+      return "pgdn";
+    case 't':
+      return "left";
+    case 'u':
+      return "beg";
+    case 'v':
+      return "right";
+    case 'w':
+      return "home";
+    case 'x':
+      return "up";
+    case 'y':
+      return "pgup";
+    case 'n':
+      return "del";
+    default:
+      return nullptr;
+  }
+}
+
+// The bytes of a control sequence after its introducer (ECMA-48):
+// parameters, then intermediates, then one final byte.
+bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
+bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+
+// ESC at the front: a CSI or SS3 sequence, whole or begun, or none. A whole
+// one that names no key the decoder knows (a mouse report, another
+// keyboard protocol's key) is one Key::Unknown, so that none of its bytes
+// is taken for a key of its own.
+Match ControlSequence(std::string_view bytes) {
   if (bytes.size() < 2) return Incomplete();
   const char introducer = bytes[1];
   if (introducer != '[' && introducer != 'O') return {};
   if (introducer == '[' && bytes.size() >= 3 && bytes[2] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ and a letter.
     if (bytes.size() < 4) return Incomplete();
     const char c = bytes[3];
     if (c >= 'A' && c <= 'E') return Full(4, Key::Function("f" + std::to_string(c - 'A' + 1)));
+    if (IsFinal(c)) return Full(4, Key::Unknown());
     return {};
   }
   std::size_t end = 2;
-  while (end < bytes.size() && IsParameter(bytes[end]) && end - 2 < kMaxParameters) ++end;
-  if (end - 2 >= kMaxParameters) return {};
+  while (end < bytes.size() && IsParameterByte(bytes[end])) ++end;
+  const std::string_view parameters = bytes.substr(2, end - 2);
+  const bool plain = parameters.find_first_not_of("0123456789;") == std::string_view::npos;
+  // rxvt ends its shifted keys with '$', an intermediate, and sends no final byte.
+  if (introducer == '[' && plain && !parameters.empty() && end < bytes.size() && bytes[end] == '$')
+    return Full(end + 1, Key::Function("s-" + TildeName(Numbers(parameters)[0])));
+  // SS3 takes no intermediates: ESC O and a blank is Escape and text.
+  while (introducer == '[' && end < bytes.size() && IsIntermediate(bytes[end])) ++end;
+  if (end - 2 > kMaxSequence) return {};
   if (end == bytes.size()) return Incomplete();
   const char final = bytes[end];
-  const std::string_view parameters = bytes.substr(2, end - 2);
+  if (!IsFinal(final)) return {};
+  if (!plain || end - 2 > parameters.size()) return Full(end + 1, Key::Unknown());
+  if (introducer == '[' && final == 'M' && parameters.empty()) {
+    // An X10 mouse report: three bytes of button and place follow.
+    if (bytes.size() < end + 4) return Incomplete();
+    return Full(end + 4, Key::Unknown());
+  }
   const std::vector<int> numbers = Numbers(parameters);
   std::string name;
   int modifier = numbers.size() >= 2 ? numbers[1] : 1;
   if (introducer == 'O') {
-    // The application keypad: what the key shows, whatever modifier came with it.
-    if (final == 'M') return Full(end + 1, Key::Enter());
-    if (const char shown = KeypadCharacter(final)) return Full(end + 1, Key::Char(std::string(1, shown)));
-  }
-  if (final == '~' && introducer == '[') {
-    name = TildeName(numbers[0]);
-  } else {
-    if (final == 'Z' && introducer == 'O') return {};
-    name = LetterName(final);
     // Older xterms put the modifier alone: ESC O 2 R for shift-F3.
     if (numbers.size() == 1) modifier = numbers[0];
+    if (final == 'M') return Full(end + 1, Key::Enter());
+    if (const char* off = KeypadNumLockOffName(final))
+      return Full(end + 1, Key::Function(ModifierPrefix(modifier) + off));
+    // The keypad's operators: what the key shows, whatever modifier came with it.
+    if (const char shown = KeypadCharacter(final)) return Full(end + 1, Key::Char(std::string(1, shown)));
+    if (final != 'Z') name = LetterName(final);
+  } else if (final == '~') {
+    name = TildeName(numbers[0]);
+  } else if (final == '^' || final == '@') {
+    // rxvt's control and control-shift forms of the same keys.
+    name = (final == '^' ? "c-" : "s-c-") + TildeName(numbers[0]);
+  } else {
+    name = LetterName(final);
+    if (numbers.size() == 1) modifier = numbers[0];
   }
-  if (name.empty()) return {};
+  if (name.empty()) return Full(end + 1, Key::Unknown());
   return Full(end + 1, Key::Function(ModifierPrefix(modifier) + name));
 }
 
@@ -194,9 +254,12 @@ void Prefer(std::optional<Match>& best, Match candidate) {
 }  // namespace
 
 char KeypadCharacter(char final) {
-  // The DEC layout that xterm, VTE, rxvt, screen and tmux all send: j to y
-  // are the characters from '*' to '9' in order, X the keypad's '='.
-  if (final >= 'j' && final <= 'y') return static_cast<char>('*' + (final - 'j'));
+  // The DEC layout that xterm, VTE, rxvt, screen and tmux all send: j to o
+  // are the characters from '*' to '/' in order, X the keypad's '='. The
+  // digits and point (p to y, n) come in this form only with NumLock off
+  // (urxvt, st): the program keeps the keypad numeric, where NumLock on
+  // types them as they are.
+  if (final >= 'j' && final <= 'o' && final != 'n') return static_cast<char>('*' + (final - 'j'));
   if (final == 'X') return '=';
   return 0;
 }
@@ -274,7 +337,7 @@ std::vector<Key> KeyDecoder::Decode(bool final) {
       consider(setup_.paste_start, Key::PasteStart());
       for (const KeyString& key : setup_.keys) consider(key.bytes, key.key);
       if (rest[0] == kEsc) {
-        Match form = XtermForm(rest);
+        Match form = ControlSequence(rest);
         if (form.kind == Match::Incomplete) incomplete = true;
         if (form.kind == Match::Full) Prefer(best, std::move(form));
       }

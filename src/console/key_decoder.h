@@ -6,15 +6,21 @@
 //   terminal description's cursor, function and editing key strings).
 // - The xterm forms of cursor, function and editing keys, with or without
 //   modifiers: CSI [0-9;]* then one of A-H P-S Z ~, SS3 [0-9;]* then one of
-//   A-H P-S, and the Linux console's ESC [ [ A-E (F1 to F5).
+//   A-H P-S, rxvt's CSI [0-9]* then $ ^ or @, and the Linux console's
+//   ESC [ [ A-E (F1 to F5).
 // - The application keypad's forms, SS3 then one of j-y, X or M: the
-//   character the key shows (* + , - . / 0-9 =) or Enter.
+//   operator the key shows (* + , - / =) or Enter; the digits and point
+//   come so only with NumLock off (urxvt, st), and are the cursor and
+//   editing keys they stand for there.
+// - Any other whole CSI or SS3 sequence (ECMA-48: parameter bytes 0x30-0x3F,
+//   intermediates 0x20-0x2F, a final byte 0x40-0x7E; an X10 mouse report's
+//   three bytes after ESC [ M) is one Key::Unknown.
 // - CR and LF are each an Enter, but CR LF arriving together is one (a
 //   terminal in new-line mode sends both for one key); 8 and 127 are Backspace.
 // - A UTF-8 character, also when its bytes arrive in separate chunks.
 // Anything else is taken byte by byte: ESC that starts none of the above is an
-// Escape and what follows it is decoded afresh ("ESC Office" is Escape, then
-// "Office"); a byte that is not part of valid UTF-8 is a Key::Char of that one
+// Escape and what follows it is decoded afresh ("ESC 1" is Escape, then "1");
+// a byte that is not part of valid UTF-8 is a Key::Char of that one
 // byte, so that it reaches the data unchanged.
 //
 // A bracketed paste arrives as Key::PasteStart, its text, Key::PasteEnd.
@@ -56,7 +62,8 @@ struct KeyDecoderSetup {
 };
 
 /// The character an application keypad key ESC O `final` types, 0 when that
-/// is no keypad key that types one.
+/// is no keypad key that types one (the digits and point in this form are
+/// NumLock off).
 char KeypadCharacter(char final);
 
 class KeyDecoder {

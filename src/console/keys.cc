@@ -27,6 +27,8 @@ std::string Key::ToScript() const {
       return "<paste>";
     case KeyKind::PasteEnd:
       return "</paste>";
+    case KeyKind::Unknown:
+      return "<unknown>";
     case KeyKind::Char:
       break;
   }
@@ -58,6 +60,8 @@ std::vector<Key> ParseKeys(std::string_view script) {
           keys.push_back(Key::PasteStart());
         } else if (name == "/paste") {
           keys.push_back(Key::PasteEnd());
+        } else if (name == "unknown") {
+          keys.push_back(Key::Unknown());
         } else if (name.find_first_of(" <") == std::string_view::npos) {
           keys.push_back(Key::Function(name));
         } else {

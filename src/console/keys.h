@@ -10,7 +10,9 @@
 
 namespace korveda {
 
-enum class KeyKind { Char, Enter, Backspace, Escape, Function, PasteStart, PasteEnd };
+/// Unknown: a whole control sequence that names no key (a mouse report,
+/// another keyboard protocol's key); it does nothing anywhere.
+enum class KeyKind { Char, Enter, Backspace, Escape, Function, PasteStart, PasteEnd, Unknown };
 
 struct Key {
   KeyKind kind = KeyKind::Char;
@@ -24,6 +26,7 @@ struct Key {
   static Key Function(std::string_view name) { return {KeyKind::Function, std::string(name)}; }
   static Key PasteStart() { return {KeyKind::PasteStart, {}}; }
   static Key PasteEnd() { return {KeyKind::PasteEnd, {}}; }
+  static Key Unknown() { return {KeyKind::Unknown, {}}; }
 
   bool operator==(const Key&) const = default;
 
@@ -31,7 +34,7 @@ struct Key {
   bool IsPrintable() const;
 
   /// The key in script notation: "a", "<ret>", "<esc>", "<bs>", "<lt>", "<up>",
-  /// "<paste>" and "</paste>".
+  /// "<paste>", "</paste>" and "<unknown>".
   std::string ToScript() const;
 };
 

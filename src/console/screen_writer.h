@@ -170,18 +170,20 @@ std::string ScreenUpdate(const PackedScreen& shown, const PackedScreen& next, co
 std::string ScreenRedraw(const Screen& next, const TerminalStrings& strings);
 std::string ScreenRedraw(const PackedScreen& next, const TerminalStrings& strings, int lines = kScreenRows);
 
-/// A terminal of 24 lines shows 24 of the 25 rows: rows 1-24, or rows 2-25
-/// while the cursor is on row 25, so that a prompt there is in view. The
-/// view's top: the screen row shown on the terminal's first line, less one.
+/// A terminal of 24 lines shows 24 of the 25 rows: all but the lowest blank
+/// row that does not hold the cursor (row 25 on most screens), so that every
+/// text stays in view; a screen without such a row shows rows 1-24, or rows
+/// 2-25 while the cursor is on row 25, so that a prompt there is in view.
 inline constexpr int kViewLines = kScreenRows - 1;
-int ViewTop(const PackedScreen& screen);
+/// The row a terminal of 24 lines leaves out of the screen.
+int LeftOutRow(const PackedScreen& screen);
 
-/// The bytes that bring a terminal of 24 lines from `shown` seen from
-/// `shown_top` to `next` seen from ViewTop(next): the terminal's scrolling
-/// moves the view where that is shorter than writing the rows again.
-std::string ViewUpdate(const PackedScreen& shown, int shown_top, const PackedScreen& next,
+/// The bytes that bring a terminal of 24 lines from `shown` without row
+/// `shown_left_out` to `next` without LeftOutRow(next): the terminal's
+/// scrolling moves the view where that is shorter than writing the rows again.
+std::string ViewUpdate(const PackedScreen& shown, int shown_left_out, const PackedScreen& next,
                        const TerminalStrings& strings);
-/// The bytes that draw `next`, seen from ViewTop(next), on a terminal of 24
+/// The bytes that draw `next` without LeftOutRow(next) on a terminal of 24
 /// lines whose content is not known.
 std::string ViewRedraw(const PackedScreen& next, const TerminalStrings& strings);
 

@@ -122,7 +122,7 @@ struct Terminal::State {
   // The terminal's size as it is used; lines is 24 where it shows 24 of the 25 rows.
   Tty::Size size;
   int lines = kScreenRows;
-  int shown_top = 0;
+  int shown_left_out = kScreenRows;
   // What the terminal shows now, so that only changed cells are sent, and
   // the screen last given with the versions of its rows.
   PackedScreen shown;
@@ -147,8 +147,8 @@ struct Terminal::State {
     // The terminal shows every other row as `next` has it: it was sent, or it was the same.
     std::string bytes;
     if (lines == kViewLines) {
-      bytes = shown_valid ? ViewUpdate(shown, shown_top, next, strings) : ViewRedraw(next, strings);
-      shown_top = ViewTop(next);
+      bytes = shown_valid ? ViewUpdate(shown, shown_left_out, next, strings) : ViewRedraw(next, strings);
+      shown_left_out = LeftOutRow(next);
     } else {
       bytes = shown_valid ? ScreenUpdate(shown, next, strings, rows) : ScreenRedraw(next, strings);
     }

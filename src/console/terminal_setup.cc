@@ -64,9 +64,9 @@ std::vector<KeyString> TerminalKeys(const TerminalCaps& caps) {
     // Only sequences: a key string of one plain byte would take that byte
     // from typed text (Backspace is one either way).
     if (bytes.empty() || (k.key.kind != KeyKind::Backspace && (bytes.size() < 2 || bytes[0] != '\x1b'))) continue;
-    // An application keypad form is read as the key it comes from shows,
-    // whatever the description calls it (vt100's "kf0" is the keypad's 9).
-    if (bytes.size() == 3 && bytes[1] == 'O' && KeypadCharacter(bytes[2]) != 0) continue;
+    // An application keypad form is read as the key it comes from, whatever
+    // the description calls it (vt100's "kf0" is the keypad's 9).
+    if (bytes.size() == 3 && bytes[1] == 'O' && ((bytes[2] >= 'j' && bytes[2] <= 'y') || bytes[2] == 'X')) continue;
     keys.push_back({bytes, k.key});
   }
   return keys;
@@ -97,7 +97,14 @@ KeyDecoderSetup DecoderSetup(const TerminalCaps& caps, const PasteStrings& paste
 TtyModeStrings ModeStrings(const TerminalStrings& strings, const PasteStrings& paste) {
   const TerminalCaps& caps = strings.caps();
   TtyModeStrings mode;
-  mode.enter = caps.enter_full_screen + caps.keypad_on + caps.cursor_normal + paste.on;
+  // The keypad's keys as the description gives them, but numeric: in
+  // application mode urxvt sends its digits alike with NumLock on and off,
+  // and st types them with NumLock off; numeric, NumLock on types digits and
+  // off gives cursor keys, as xterm does either way.
+  std::string keypad_on = caps.keypad_on;
+  for (std::size_t at = keypad_on.find("\x1b="); at != std::string::npos; at = keypad_on.find("\x1b=", at))
+    keypad_on.replace(at, 2, "\x1b>");
+  mode.enter = caps.enter_full_screen + keypad_on + caps.cursor_normal + paste.on;
   // The cursor goes to the bottom line first, where a terminal without a
   // separate full-screen page lets the shell go on.
   mode.leave = paste.off + strings.Address(kScreenRows - 1, 0) + caps.keypad_off + caps.leave_full_screen;

@@ -76,11 +76,15 @@ void PrintRows(PrintOut& out, Table& table) {
   out.Header(table);
   for (int n = 1;; ++n) {
     out.Line(Table::RowNumber(n) + table.RowText(n));
-    if (n % kPrintPageRows == 0) {
+    const bool last = n + 1 > table.data().row_count;
+    // A full page gets the next one's header only where something follows
+    // (the next row, or the profile's closing lines): a header alone before
+    // the closing form feed would take a sheet of its own.
+    if (n % kPrintPageRows == 0 && (!last || table.profile().print_end)) {
       out.PageBreak();
       out.Header(table);
     }
-    if (n + 1 > table.data().row_count) break;
+    if (last) break;
   }
 }
 

@@ -53,8 +53,9 @@ std::string PrintFileLine(const AppProfile& profile, std::string_view file_ref, 
 PrintOut MakePrintOut(Table& table, PrintChoice choice);
 
 /// The header, then every row from 1 to RowCount (row 1 also when the table
-/// has none), a new page with the header again after every kPrintPageRows:
-/// the pages of a print-out unless the profile prints its own.
+/// has none), a new page with the header again after every kPrintPageRows
+/// but the last row unless the profile has closing lines: the pages of a
+/// print-out unless the profile prints its own.
 void PrintRows(PrintOut& out, Table& table);
 
 /// The spooler's description of the job: "KORVEDA DECISION JOB1".
