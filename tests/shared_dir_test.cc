@@ -174,6 +174,20 @@ void Name(ProgramPane& pane, const std::string& reference, const std::string& de
   return ::testing::AssertionSuccess();
 }
 
+// As the pane shows them, without the blank after the question mark.
+constexpr const char* kFileExists = "File exists; overwrite (y/n)?";
+constexpr const char* kChangedOnDisk = "File changed on disk; overwrite (y/n)?";
+
+// F)ile S)ave over a file this copy did not read or no longer has as it
+// read it: the question on row 22, a yes, and the save's message there.
+::testing::AssertionResult SaveOver(ProgramPane& pane, const std::string& question, const std::string& message) {
+  pane.Keys("f s");
+  if (!pane.WaitForLine(22, question)) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("y");
+  if (!pane.WaitForLine(22, "Saving data... " + message)) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult BackToMenu(ProgramPane& pane) {
   pane.Keys("x");
   if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
@@ -213,14 +227,14 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   ASSERT_TRUE(BackToMenu(*root));
   // A save under the reference whose data file is the neighbour's link.
   Name(*root, "JOB3", "Root's words");
-  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(SaveOver(*root, kFileExists, "File access denied"));
   ASSERT_TRUE(BackToMenu(*root));
   Name(*root, "JOB8", "Root's words");
-  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(SaveOver(*root, kFileExists, "File access denied"));
   ASSERT_TRUE(BackToMenu(*root));
   // Root's own link: saved through, the link kept.
   Name(*root, "JOB5", "Saved through");
-  ASSERT_TRUE(Save(*root, "Succesful"));
+  ASSERT_TRUE(SaveOver(*root, kFileExists, "Succesful"));
   ASSERT_TRUE(BackToMenu(*root));
 
   // An -o output onto the neighbour's link.
@@ -340,9 +354,9 @@ TEST(SharedDirectory, EveryoneWhoMayWriteTakesTheOneExclusiveLock) {
   ASSERT_TRUE(Onward(*writer, true));
   Name(*writer, "JOB4", "Writer's");
   EXPECT_TRUE(Save(*writer, "Succesful"));
-  // The reader cannot save over the writer's file.
+  // The reader cannot save over the writer's file, which replaced the one it read.
   Name(*reader, "JOB4", "Reader's");
-  EXPECT_TRUE(Save(*reader, "File access denied"));
+  EXPECT_TRUE(SaveOver(*reader, kChangedOnDisk, "File access denied"));
   EXPECT_NE(group.Get("JOB4.ACT").find("Writer's"), std::string::npos);
 }
 
@@ -486,7 +500,7 @@ TEST(SharedDirectory, NamesPlantedAtASavesTemporaryNamesDoNotBlockIt) {
     const std::string base = ".JOB1.ACT.tmp" + std::to_string(*pid) + ".";
     ASSERT_EQ(dir.As(planter, "for n in $(seq 0 99); do mkdir " + base + "$n; done"), 0);
     Name(*pane, "JOB1", "New");
-    EXPECT_TRUE(Save(*pane, "Succesful"));
+    EXPECT_TRUE(SaveOver(*pane, kFileExists, "Succesful"));
     EXPECT_NE(dir.Get("JOB1.ACT").find("New"), std::string::npos);
     for (int n = 0; n < 100; ++n) EXPECT_TRUE(S_ISDIR(LstatOf(dir.At(base + std::to_string(n))).st_mode)) << n;
     EXPECT_EQ(dir.AllNames().size(), 102u);  // the data file, its lock and the planted directories
