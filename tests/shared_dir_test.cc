@@ -5,7 +5,9 @@
 // written, the lock lets exactly one writer in, a colleague's file keeps its
 // group, and no planted name blocks a save.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -559,6 +561,131 @@ TEST(SharedDirectory, TwoWritersOfAGroupDirectoryNeverBothSaveAndLoseNoChange) {
   }
   std::printf("[ figure   ] %d turns: %d saves, %d refused loads and saves, 0 changes lost\n", kTurns, saved, refused);
   EXPECT_EQ(group.AllNames(), (Names{"JOB4.ACT"}));
+}
+
+// ---------------------------------------------------------------- backups
+
+// A load, a backup (the data file renamed to the backup) and the save after
+// it: the new data file keeps the old one's owner where the saver may give
+// it, its group and mode, as a save over it would, whatever the umask.
+// Where the group cannot be kept and its rights differ from everyone's, the
+// save is refused and the backup stays as it was. A file a neighbour puts
+// at the backup's name between the backup and the save passes on nothing.
+TEST(SharedDirectory, ASaveAfterABackupKeepsTheOldFilesGroupAndMode) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  struct Case {
+    const char* what;
+    SharedDir::Kind kind;
+    std::optional<User> saver;  // root when none
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::optional<User> planter;  // swaps its own file in at the backup's name before the save
+    const char* message;
+    uid_t owner_after;
+    gid_t group_after;
+    mode_t mode_after;
+  };
+  const User member{kSecond.uid, kGroup, std::to_string(kOtherGroup)};
+  const Case cases[] = {
+      {"a member saves a colleague's 0664 file", SharedDir::kSetgid, kSecond, kFirst.uid, kGroup, 0664, std::nullopt,
+       "Succesful", kSecond.uid, kGroup, 0664},
+      {"shared with another group the member is in", SharedDir::kSetgid, member, kFirst.uid, kOtherGroup, 0660,
+       std::nullopt, "Succesful", kSecond.uid, kOtherGroup, 0660},
+      {"root saves a user's file in the sticky directory", SharedDir::kSticky, std::nullopt, kNobody.uid, kGroup, 0660,
+       std::nullopt, "Succesful", kNobody.uid, kGroup, 0660},
+      {"not in the file's group, the group's rights its own", SharedDir::kSetgid, kThird, kFirst.uid, kOtherGroup, 0646,
+       std::nullopt, "File access denied", 0, 0, 0},
+      {"not in the file's group, the group's rights everyone's", SharedDir::kSetgid, kThird, kFirst.uid, kOtherGroup,
+       0666, std::nullopt, "Succesful", kThird.uid, kGroup, 0666},
+      {"a colleague swaps a file in at the backup's name", SharedDir::kSetgid, kSecond, kFirst.uid, kGroup, 0664,
+       kThird, "Succesful", kSecond.uid, kGroup, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharedDir dir(c.kind);
+    dir.Put("JOB1.ACT", Table("JOB1", "Old"), c.owner, c.group, c.mode);
+    auto pane = Start(dir, c.saver);
+    ASSERT_TRUE(EnterDecision(*pane));
+    ASSERT_TRUE(Read(*pane, 'l', "JOB1", "Succesful"));
+    ASSERT_TRUE(Onward(*pane, true, true));
+    ASSERT_TRUE(pane->WaitForLine(22, "Backing up data... Succesful")) << Dump(*pane);
+    ASSERT_TRUE(BackToMenu(*pane));
+    const std::string backup = dir.Get("JOB1.AXT");
+    if (c.planter) {
+      ASSERT_EQ(dir.As(*c.planter, "umask 0; echo planted > planted && chmod 0666 planted && mv -f planted JOB1.AXT"),
+                0);
+      ASSERT_EQ(LstatOf(dir.At("JOB1.AXT")).st_uid, c.planter->uid);
+    }
+    Name(*pane, "JOB1", "Saved");
+    ASSERT_TRUE(Save(*pane, c.message));
+    ASSERT_TRUE(BackToMenu(*pane));
+    if (c.owner_after == 0 && c.mode_after == 0) {
+      // Refused: no file in the data file's place, the backup as the backup made it.
+      EXPECT_EQ(dir.AllNames(), (Names{".JOB1.ACT.lock", "JOB1.AXT"}));
+      EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Old"));
+      EXPECT_EQ(LstatOf(dir.At("JOB1.AXT")).st_mode & 07777, c.mode);
+      continue;
+    }
+    const struct stat info = LstatOf(dir.At("JOB1.ACT"));
+    EXPECT_NE(dir.Get("JOB1.ACT").find("Saved"), std::string::npos);
+    EXPECT_EQ(info.st_uid, c.owner_after);
+    EXPECT_EQ(info.st_gid, c.group_after);
+    EXPECT_EQ(info.st_mode & 07777, c.mode_after);
+    if (c.planter) {
+      EXPECT_EQ(dir.Get("JOB1.AXT"), "planted\n");
+      EXPECT_EQ(LstatOf(dir.At("JOB1.AXT")).st_mode & 07777, 0666u);
+    } else {
+      EXPECT_EQ(dir.Get("JOB1.AXT"), backup);
+    }
+    // The colleague who owned the old file may still write the new one.
+    if (c.kind == SharedDir::kSetgid && c.group == kGroup && !c.planter) {
+      EXPECT_EQ(dir.As(kFirst, "test -w JOB1.ACT"), 0);
+    }
+  }
+}
+
+// A backup takes the data file's own letters: job1.AXT, the backup of a
+// table job1 that a neighbour or colleague keeps beside JOB1.ACT, is left as
+// it was and named on standard error at the end.
+TEST(SharedDirectory, ABackupNeverReplacesAnotherTablesBackupInOtherLetters) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
+    const User neighbour = kind == SharedDir::kSticky ? kNobody : kFirst;
+    dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
+    ASSERT_EQ(dir.As(neighbour, "umask 002; printf 'their backup' > job1.AXT"), 0);
+    const std::string as = saver ? saver->Prefix() : std::string();
+    ProgramPane pane(
+        ProgramPane::Options().In(dir.path()).With("umask 022; " + as + "env LC_ALL=C.UTF-8").CaptureStderr());
+    ASSERT_TRUE(EnterDecision(pane));
+    ASSERT_TRUE(Read(pane, 'l', "JOB1", "Succesful"));
+    ASSERT_TRUE(Onward(pane, true, true));
+    ASSERT_TRUE(pane.WaitForLine(22, "Backing up data... Succesful")) << Dump(pane);
+    ASSERT_TRUE(BackToMenu(pane));
+    EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Mine"));
+    EXPECT_EQ(dir.Get("job1.AXT"), "their backup");
+    EXPECT_EQ(LstatOf(dir.At("job1.AXT")).st_uid, neighbour.uid);
+    // Q)uit saves after a backup without asking; then the program's own end.
+    Name(pane, "JOB1", "Mine");
+    pane.Keys("q");
+    ASSERT_TRUE(pane.WaitForLine(22, "Saving data... Succesful")) << Dump(pane);
+    pane.Keys("x");
+    ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU")) << Dump(pane);
+    pane.Keys("q");
+    ASSERT_TRUE(pane.WaitForLine(24, "    Press any key")) << Dump(pane);
+    pane.Keys("x");
+    ASSERT_EQ(pane.ExitCode(), 0);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
+    const std::string at = std::string(real) + "/";
+    EXPECT_EQ(pane.Stderr(), "korveda: DECISION backup made as " + at + "JOB1.AXT; " + at +
+                                 "job1.AXT, in other letters, was left as it was\n");
+    EXPECT_EQ(dir.Get("job1.AXT"), "their backup");
+    EXPECT_EQ(dir.AllNames(), (Names{"JOB1.ACT", "JOB1.AXT", "job1.AXT"}));
+  }
 }
 
 }  // namespace
