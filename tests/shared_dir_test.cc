@@ -672,12 +672,7 @@ TEST(SharedDirectory, ABackupNeverReplacesAnotherTablesBackupInOtherLetters) {
     Name(pane, "JOB1", "Mine");
     pane.Keys("q");
     ASSERT_TRUE(pane.WaitForLine(22, "Saving data... Succesful")) << Dump(pane);
-    pane.Keys("x");
-    ASSERT_TRUE(pane.WaitForLine(21, "    MAIN MENU")) << Dump(pane);
-    pane.Keys("q");
-    ASSERT_TRUE(pane.WaitForLine(24, "    Press any key")) << Dump(pane);
-    pane.Keys("x");
-    ASSERT_EQ(pane.ExitCode(), 0);
+    ASSERT_TRUE(LeaveTheSuite(pane));
     char real[PATH_MAX];
     ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
     const std::string at = std::string(real) + "/";
