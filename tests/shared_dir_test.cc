@@ -656,12 +656,13 @@ TEST(SharedDirectory, ABackupNeverReplacesAnotherTablesBackupInOtherLetters) {
     const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
     const User neighbour = kind == SharedDir::kSticky ? kNobody : kFirst;
     dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
-    ASSERT_EQ(dir.As(neighbour, "umask 002; printf 'their backup' > job1.AXT"), 0);
     const std::string as = saver ? saver->Prefix() : std::string();
     ProgramPane pane(
         ProgramPane::Options().In(dir.path()).With("umask 022; " + as + "env LC_ALL=C.UTF-8").CaptureStderr());
     ASSERT_TRUE(EnterDecision(pane));
     ASSERT_TRUE(Read(pane, 'l', "JOB1", "Succesful"));
+    // Put there between the load and the backup.
+    ASSERT_EQ(dir.As(neighbour, "umask 002; printf 'their backup' > job1.AXT"), 0);
     ASSERT_TRUE(Onward(pane, true, true));
     ASSERT_TRUE(pane.WaitForLine(22, "Backing up data... Succesful")) << Dump(pane);
     ASSERT_TRUE(BackToMenu(pane));
@@ -680,6 +681,36 @@ TEST(SharedDirectory, ABackupNeverReplacesAnotherTablesBackupInOtherLetters) {
                                  "job1.AXT, in other letters, was left as it was\n");
     EXPECT_EQ(dir.Get("job1.AXT"), "their backup");
     EXPECT_EQ(dir.AllNames(), (Names{"JOB1.ACT", "JOB1.AXT", "job1.AXT"}));
+  }
+}
+
+// Between the backup and the save, a neighbour (sticky directory) or a
+// colleague (group directory) puts a file of their own where the data file
+// was: the save asks, and a no leaves that file and the backup as they are.
+TEST(SharedDirectory, AFilePutWhereTheBackupMovedTheDataFileAwayIsNotSavedOverUnasked) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
+    const User planter = kind == SharedDir::kSticky ? kNobody : kThird;
+    dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
+    auto pane = Start(dir, saver);
+    ASSERT_TRUE(EnterDecision(*pane));
+    ASSERT_TRUE(Read(*pane, 'l', "JOB1", "Succesful"));
+    ASSERT_TRUE(Onward(*pane, true, true));
+    ASSERT_TRUE(BackToMenu(*pane));
+    ASSERT_EQ(dir.As(planter, "umask 0; printf planted > JOB1.ACT"), 0);
+    Name(*pane, "JOB1", "Saved");
+    pane->Keys("f s");
+    ASSERT_TRUE(pane->WaitForLine(22, kChangedOnDisk)) << Dump(*pane);
+    pane->Keys("n");
+    ASSERT_TRUE(pane->WaitForLine(23, "Not saved")) << Dump(*pane);
+    ASSERT_TRUE(BackToMenu(*pane));
+    EXPECT_EQ(dir.Get("JOB1.ACT"), "planted");
+    EXPECT_EQ(LstatOf(dir.At("JOB1.ACT")).st_uid, planter.uid);
+    EXPECT_EQ(LstatOf(dir.At("JOB1.ACT")).st_mode & 07777, 0666u);
+    EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Mine"));
   }
 }
 

@@ -319,6 +319,8 @@ TEST(TableStore, ABackupMovesTheDataFileAndLeavesTheTableOnlyInMemoryUntilSaved)
       const std::string data = DataFile(s.profile, "AB", 3, "Data");
       s.dir.Put(s.Data("AB"), data);
       s.dir.Put(s.Backup("AB"), DataFile(s.profile, "AB", 1, "Older"));
+      // A mode no umask gives, which the save after the backup keeps.
+      ASSERT_EQ(chmod((s.dir.path() + "/" + s.Data("AB")).c_str(), 0604), 0);
       ASSERT_EQ(s.store.Load(s.table, reference, TableStore::Which::DataFile), kOk);
 
       ASSERT_EQ(s.store.Backup(s.table, reference), kOk);
@@ -335,6 +337,7 @@ TEST(TableStore, ABackupMovesTheDataFileAndLeavesTheTableOnlyInMemoryUntilSaved)
       ASSERT_EQ(s.store.Save(s.table), kOk);
       EXPECT_EQ(s.dir.Get(s.Data("AB")), data);
       EXPECT_EQ(s.dir.Get(s.Backup("AB")), data);
+      EXPECT_EQ(ModeOf(s.dir.path() + "/" + s.Data("AB")), 0604u);
       EXPECT_FALSE(s.table.data().unsaved);
     }
 }
