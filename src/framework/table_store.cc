@@ -172,9 +172,11 @@ int TableStore::Save(Table& table) {
   const std::string bytes = WriteDataFile(profile_, table.data());
   const auto moved = std::find_if(known_files_.begin(), known_files_.end(),
                                   [&](const KnownFile& known) { return known.moved_from == *name; });
-  const int code = moved == known_files_.end()
-                       ? files_.WriteFile(*name, bytes)
-                       : files_.WriteFile(*name, bytes, {moved->name, moved->identity.device, moved->identity.inode});
+  const int code =
+      moved == known_files_.end()
+          ? files_.WriteFile(*name, bytes)
+          : files_.WriteFile(*name, bytes,
+                             FileSystem::Model{moved->name, moved->identity.device, moved->identity.inode});
   if (code != kOk) {
     CancelSave();
     return code;
