@@ -124,10 +124,12 @@ std::string Table(const std::string& ref, const std::string& description) {
 
 // The real program in a pane, run by the user (root when none) with umask 022.
 std::unique_ptr<ProgramPane> Start(const SharedDir& dir, std::optional<User> user = std::nullopt,
-                                   const std::string& umask = "022") {
+                                   const std::string& umask = "022", bool capture_stderr = false) {
   const std::string as = user ? user->Prefix() : std::string();
-  return std::make_unique<ProgramPane>(
-      ProgramPane::Options().In(dir.path()).With("umask " + umask + "; " + as + "env LC_ALL=C.UTF-8"));
+  ProgramPane::Options options =
+      ProgramPane::Options().In(dir.path()).With("umask " + umask + "; " + as + "env LC_ALL=C.UTF-8");
+  if (capture_stderr) options.CaptureStderr();
+  return std::make_unique<ProgramPane>(options);
 }
 
 std::string Dump(ProgramPane& pane) { return pane.Dump(); }
@@ -565,6 +567,14 @@ TEST(SharedDirectory, TwoWritersOfAGroupDirectoryNeverBothSaveAndLoseNoChange) {
 
 // ---------------------------------------------------------------- backups
 
+// Who keeps JOB1.ACT (theirs, 0664, the team's group): root in the sticky
+// directory, a member of the group in the group's.
+std::optional<User> SaverOfJob1(const SharedDir& dir, SharedDir::Kind kind) {
+  const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
+  dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
+  return saver;
+}
+
 // A load, a backup (the data file renamed to the backup) and the save after
 // it: the new data file keeps the old one's owner where the saver may give
 // it, its group and mode, as a save over it would, whatever the umask.
@@ -653,12 +663,10 @@ TEST(SharedDirectory, ABackupNeverReplacesAnotherTablesBackupInOtherLetters) {
   for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
     SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
     SharedDir dir(kind);
-    const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
+    const std::optional<User> saver = SaverOfJob1(dir, kind);
     const User neighbour = kind == SharedDir::kSticky ? kNobody : kFirst;
-    dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
-    const std::string as = saver ? saver->Prefix() : std::string();
-    ProgramPane pane(
-        ProgramPane::Options().In(dir.path()).With("umask 022; " + as + "env LC_ALL=C.UTF-8").CaptureStderr());
+    auto started = Start(dir, saver, "022", true);
+    ProgramPane& pane = *started;
     ASSERT_TRUE(EnterDecision(pane));
     ASSERT_TRUE(Read(pane, 'l', "JOB1", "Succesful"));
     // Put there between the load and the backup.
@@ -692,9 +700,8 @@ TEST(SharedDirectory, AFilePutWhereTheBackupMovedTheDataFileAwayIsNotSavedOverUn
   for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
     SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
     SharedDir dir(kind);
-    const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
+    const std::optional<User> saver = SaverOfJob1(dir, kind);
     const User planter = kind == SharedDir::kSticky ? kNobody : kThird;
-    dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
     auto pane = Start(dir, saver);
     ASSERT_TRUE(EnterDecision(*pane));
     ASSERT_TRUE(Read(*pane, 'l', "JOB1", "Succesful"));
