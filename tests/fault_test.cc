@@ -337,7 +337,8 @@ TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
       Names names{data_name, backup_name};
       if (layout.linked) names.push_back(stored);
       std::sort(names.begin(), names.end());
-      const std::vector<Step> steps = {{"save", std::string(1, app.key) + " FS", 22, "Saving data... "}};
+      // The fresh table never read the old file: the save asks first.
+      const std::vector<Step> steps = {{"save", std::string(1, app.key) + " FSy", 22, "Saving data... "}};
       const std::string tail = " QnQ ";
 
       FaultSys sys;

@@ -1,6 +1,7 @@
 // A reference typed in other letters than its file's name: load, restore and
 // the backup use the one file that matches it ignoring case; a save writes
-// the name the table's reference gives, letter for letter.
+// the name the table's reference gives, letter for letter, and a backup the
+// data file's own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,13 +40,31 @@ TEST(FileReferenceCase, LoadRestoreAndBackupFindTheFileWrittenInOtherLetters) {
   EXPECT_NE(s.dir().Get("JOB1.ACT").find("\r\nfirst"), std::string::npos);
 }
 
-TEST(FileReferenceCase, ABackupInOtherLettersIsTheOneReplaced) {
-  Session s;
-  s.dir().Put("JOB1.ACT", DecisionFile("JOB1", "new"));
-  s.dir().Put("job1.axt", DecisionFile("JOB1", "old"));
-  s.Run("D FLJOB1<ret> y ");
-  EXPECT_EQ(s.dir().Names(), (Names{"job1.axt"}));
-  EXPECT_EQ(s.dir().Get("job1.axt"), DecisionFile("JOB1", "new"));
+// A backup in other letters (job1.axt beside JOB1.ACT) is another table's
+// where the letters tell names apart: the backup takes the data file's own
+// letters, the other one stays as it was, and the end of the program names it once.
+TEST(FileReferenceCase, ABackupInOtherLettersIsLeftAloneAndNamedAtTheEnd) {
+  for (const std::string typed : {"JOB1", "job1"}) {
+    SCOPED_TRACE(typed);
+    Session s;
+    s.dir().Put("JOB1.ACT", DecisionFile("JOB1", "new"));
+    s.dir().Put("job1.axt", DecisionFile("job1", "old"));
+    s.Run("D FL" + typed + "<ret> y");
+    EXPECT_EQ(s.Trimmed(22), "Backing up data... Succesful");
+    s.Run(" ");
+    EXPECT_EQ(s.dir().Names(), (Names{"JOB1.AXT", "job1.axt"}));
+    EXPECT_EQ(s.dir().Get("JOB1.AXT"), DecisionFile("JOB1", "new"));
+    EXPECT_EQ(s.dir().Get("job1.axt"), DecisionFile("job1", "old"));
+    const std::string dir = s.dir().path() + "/";
+    const std::vector<std::string> notes{"DECISION backup made as " + dir + "JOB1.AXT; " + dir +
+                                         "job1.axt, in other letters, was left as it was"};
+    EXPECT_EQ(s.platform().notes, notes);
+    // Saved and backed up again: JOB1's own backup is replaced, the other still stays.
+    s.Run("FS FL" + typed + "<ret> y ");
+    EXPECT_EQ(s.dir().Names(), (Names{"JOB1.AXT", "job1.axt"}));
+    EXPECT_EQ(s.dir().Get("job1.axt"), DecisionFile("job1", "old"));
+    EXPECT_EQ(s.platform().notes, notes);
+  }
 }
 
 TEST(FileReferenceCase, ASaveWritesTheExactNameAndTwoMatchesFindNothing) {

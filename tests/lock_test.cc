@@ -75,15 +75,16 @@ TEST(Lock, AFileAnotherCopyHoldsIsRefusedAndNothingIsTouched) {
     int row;
     std::string busy;   // the text before the message
     std::string after;  // keys that follow the message, back to the main menu
+    std::string yes;    // the answer a save of a new table over the file needs, once it may
   };
   const Case cases[] = {
-      {"load", "", "FLAB<ret>", 23, "Loading data... ", " "},
+      {"load", "", "FLAB<ret>", 23, "Loading data... ", " ", ""},
       // The reference in other letters finds the same file, and so the same lock.
-      {"load in other letters", "", "FLab<ret>", 23, "Loading data... ", " "},
-      {"restore", "", "FRAB<ret>", 23, "Restoring data... ", " "},
-      {"save under the held reference", "UONAB<ret>Mine<ret>", "FS", 22, "Saving data... ", " "},
-      {"quit's save", "UONAB<ret>Mine<ret>", "Qy", 22, "Saving data... ", " "},
-      {"clear's save", "UONAB<ret>Mine<ret>", "FCy", 22, "Saving data... ", " "},
+      {"load in other letters", "", "FLab<ret>", 23, "Loading data... ", " ", ""},
+      {"restore", "", "FRAB<ret>", 23, "Restoring data... ", " ", ""},
+      {"save under the held reference", "UONAB<ret>Mine<ret>", "FS", 22, "Saving data... ", " ", "y"},
+      {"quit's save", "UONAB<ret>Mine<ret>", "Qy", 22, "Saving data... ", " ", "y"},
+      {"clear's save", "UONAB<ret>Mine<ret>", "FCy", 22, "Saving data... ", " ", "y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +108,7 @@ TEST(Lock, AFileAnotherCopyHoldsIsRefusedAndNothingIsTouched) {
 
     // Once the other copy has let go, the same keys do their work.
     other.Release();
-    s.Run(c.keys);
+    s.Run(c.keys + c.yes);
     EXPECT_EQ(MenuLine(s, c.row), c.busy + "Succesful");
   }
 }

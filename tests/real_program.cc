@@ -384,4 +384,14 @@ std::optional<int> ProgramPane::ExitCode(std::chrono::milliseconds timeout) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult LeaveTheSuite(ProgramPane& pane) {
+  pane.Keys("x");
+  if (!pane.WaitForLine(21, "    MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("q");
+  if (!pane.WaitForLine(24, "    Press any key")) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("x");
+  if (pane.ExitCode() != 0) return ::testing::AssertionFailure() << "exit code not 0\n" << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace korveda::testing

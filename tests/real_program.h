@@ -124,6 +124,9 @@ void TypeRescuedRow(Pane& pane) {
 class ProgramPane;
 /// From the suite's title screen to DECISION's main menu, past its help page.
 ::testing::AssertionResult EnterDecision(ProgramPane& pane);
+/// From an application's last screen (a key goes on) through the suite's
+/// Q)uit to the program's end, with exit code 0.
+::testing::AssertionResult LeaveTheSuite(ProgramPane& pane);
 
 /// The real program in an 80x25 pane of a tmux server of its own. A second
 /// directory holds the pane's script and what it records when the program

@@ -5,7 +5,9 @@
 // written, the lock lets exactly one writer in, a colleague's file keeps its
 // group, and no planted name blocks a save.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,10 +124,12 @@ std::string Table(const std::string& ref, const std::string& description) {
 
 // The real program in a pane, run by the user (root when none) with umask 022.
 std::unique_ptr<ProgramPane> Start(const SharedDir& dir, std::optional<User> user = std::nullopt,
-                                   const std::string& umask = "022") {
+                                   const std::string& umask = "022", bool capture_stderr = false) {
   const std::string as = user ? user->Prefix() : std::string();
-  return std::make_unique<ProgramPane>(
-      ProgramPane::Options().In(dir.path()).With("umask " + umask + "; " + as + "env LC_ALL=C.UTF-8"));
+  ProgramPane::Options options =
+      ProgramPane::Options().In(dir.path()).With("umask " + umask + "; " + as + "env LC_ALL=C.UTF-8");
+  if (capture_stderr) options.CaptureStderr();
+  return std::make_unique<ProgramPane>(options);
 }
 
 std::string Dump(ProgramPane& pane) { return pane.Dump(); }
@@ -174,6 +178,20 @@ void Name(ProgramPane& pane, const std::string& reference, const std::string& de
   return ::testing::AssertionSuccess();
 }
 
+// As the pane shows them, without the blank after the question mark.
+constexpr const char* kFileExists = "File exists; overwrite (y/n)?";
+constexpr const char* kChangedOnDisk = "File changed on disk; overwrite (y/n)?";
+
+// F)ile S)ave over a file this copy did not read or no longer has as it
+// read it: the question on row 22, a yes, and the save's message there.
+::testing::AssertionResult SaveOver(ProgramPane& pane, const std::string& question, const std::string& message) {
+  pane.Keys("f s");
+  if (!pane.WaitForLine(22, question)) return ::testing::AssertionFailure() << pane.Dump();
+  pane.Keys("y");
+  if (!pane.WaitForLine(22, "Saving data... " + message)) return ::testing::AssertionFailure() << pane.Dump();
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult BackToMenu(ProgramPane& pane) {
   pane.Keys("x");
   if (!pane.WaitForLine(21, "MAIN MENU")) return ::testing::AssertionFailure() << pane.Dump();
@@ -213,14 +231,14 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   ASSERT_TRUE(BackToMenu(*root));
   // A save under the reference whose data file is the neighbour's link.
   Name(*root, "JOB3", "Root's words");
-  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(SaveOver(*root, kFileExists, "File access denied"));
   ASSERT_TRUE(BackToMenu(*root));
   Name(*root, "JOB8", "Root's words");
-  ASSERT_TRUE(Save(*root, "File access denied"));
+  ASSERT_TRUE(SaveOver(*root, kFileExists, "File access denied"));
   ASSERT_TRUE(BackToMenu(*root));
   // Root's own link: saved through, the link kept.
   Name(*root, "JOB5", "Saved through");
-  ASSERT_TRUE(Save(*root, "Succesful"));
+  ASSERT_TRUE(SaveOver(*root, kFileExists, "Succesful"));
   ASSERT_TRUE(BackToMenu(*root));
 
   // An -o output onto the neighbour's link.
@@ -340,9 +358,9 @@ TEST(SharedDirectory, EveryoneWhoMayWriteTakesTheOneExclusiveLock) {
   ASSERT_TRUE(Onward(*writer, true));
   Name(*writer, "JOB4", "Writer's");
   EXPECT_TRUE(Save(*writer, "Succesful"));
-  // The reader cannot save over the writer's file.
+  // The reader cannot save over the writer's file, which replaced the one it read.
   Name(*reader, "JOB4", "Reader's");
-  EXPECT_TRUE(Save(*reader, "File access denied"));
+  EXPECT_TRUE(SaveOver(*reader, kChangedOnDisk, "File access denied"));
   EXPECT_NE(group.Get("JOB4.ACT").find("Writer's"), std::string::npos);
 }
 
@@ -486,7 +504,7 @@ TEST(SharedDirectory, NamesPlantedAtASavesTemporaryNamesDoNotBlockIt) {
     const std::string base = ".JOB1.ACT.tmp" + std::to_string(*pid) + ".";
     ASSERT_EQ(dir.As(planter, "for n in $(seq 0 99); do mkdir " + base + "$n; done"), 0);
     Name(*pane, "JOB1", "New");
-    EXPECT_TRUE(Save(*pane, "Succesful"));
+    EXPECT_TRUE(SaveOver(*pane, kFileExists, "Succesful"));
     EXPECT_NE(dir.Get("JOB1.ACT").find("New"), std::string::npos);
     for (int n = 0; n < 100; ++n) EXPECT_TRUE(S_ISDIR(LstatOf(dir.At(base + std::to_string(n))).st_mode)) << n;
     EXPECT_EQ(dir.AllNames().size(), 102u);  // the data file, its lock and the planted directories
@@ -545,6 +563,162 @@ TEST(SharedDirectory, TwoWritersOfAGroupDirectoryNeverBothSaveAndLoseNoChange) {
   }
   std::printf("[ figure   ] %d turns: %d saves, %d refused loads and saves, 0 changes lost\n", kTurns, saved, refused);
   EXPECT_EQ(group.AllNames(), (Names{"JOB4.ACT"}));
+}
+
+// ---------------------------------------------------------------- backups
+
+// Who keeps JOB1.ACT (theirs, 0664, the team's group): root in the sticky
+// directory, a member of the group in the group's.
+std::optional<User> SaverOfJob1(const SharedDir& dir, SharedDir::Kind kind) {
+  const std::optional<User> saver = kind == SharedDir::kSticky ? std::nullopt : std::optional<User>(kSecond);
+  dir.Put("JOB1.ACT", Table("JOB1", "Mine"), saver ? saver->uid : 0, kGroup, 0664);
+  return saver;
+}
+
+// A load, a backup (the data file renamed to the backup) and the save after
+// it: the new data file keeps the old one's owner where the saver may give
+// it, its group and mode, as a save over it would, whatever the umask.
+// Where the group cannot be kept and its rights differ from everyone's, the
+// save is refused and the backup stays as it was. A file a neighbour puts
+// at the backup's name between the backup and the save passes on nothing.
+TEST(SharedDirectory, ASaveAfterABackupKeepsTheOldFilesGroupAndMode) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  struct Case {
+    const char* what;
+    SharedDir::Kind kind;
+    std::optional<User> saver;  // root when none
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::optional<User> planter;  // swaps its own file in at the backup's name before the save
+    const char* message;
+    uid_t owner_after;
+    gid_t group_after;
+    mode_t mode_after;
+  };
+  const User member{kSecond.uid, kGroup, std::to_string(kOtherGroup)};
+  const Case cases[] = {
+      {"a member saves a colleague's 0664 file", SharedDir::kSetgid, kSecond, kFirst.uid, kGroup, 0664, std::nullopt,
+       "Succesful", kSecond.uid, kGroup, 0664},
+      {"shared with another group the member is in", SharedDir::kSetgid, member, kFirst.uid, kOtherGroup, 0660,
+       std::nullopt, "Succesful", kSecond.uid, kOtherGroup, 0660},
+      {"root saves a user's file in the sticky directory", SharedDir::kSticky, std::nullopt, kNobody.uid, kGroup, 0660,
+       std::nullopt, "Succesful", kNobody.uid, kGroup, 0660},
+      {"not in the file's group, the group's rights its own", SharedDir::kSetgid, kThird, kFirst.uid, kOtherGroup, 0646,
+       std::nullopt, "File access denied", 0, 0, 0},
+      {"not in the file's group, the group's rights everyone's", SharedDir::kSetgid, kThird, kFirst.uid, kOtherGroup,
+       0666, std::nullopt, "Succesful", kThird.uid, kGroup, 0666},
+      {"a colleague swaps a file in at the backup's name", SharedDir::kSetgid, kSecond, kFirst.uid, kGroup, 0664,
+       kThird, "Succesful", kSecond.uid, kGroup, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharedDir dir(c.kind);
+    dir.Put("JOB1.ACT", Table("JOB1", "Old"), c.owner, c.group, c.mode);
+    auto pane = Start(dir, c.saver);
+    ASSERT_TRUE(EnterDecision(*pane));
+    ASSERT_TRUE(Read(*pane, 'l', "JOB1", "Succesful"));
+    ASSERT_TRUE(Onward(*pane, true, true));
+    ASSERT_TRUE(pane->WaitForLine(22, "Backing up data... Succesful")) << Dump(*pane);
+    ASSERT_TRUE(BackToMenu(*pane));
+    const std::string backup = dir.Get("JOB1.AXT");
+    if (c.planter) {
+      ASSERT_EQ(dir.As(*c.planter, "umask 0; echo planted > planted && chmod 0666 planted && mv -f planted JOB1.AXT"),
+                0);
+      ASSERT_EQ(LstatOf(dir.At("JOB1.AXT")).st_uid, c.planter->uid);
+    }
+    Name(*pane, "JOB1", "Saved");
+    ASSERT_TRUE(Save(*pane, c.message));
+    ASSERT_TRUE(BackToMenu(*pane));
+    if (c.owner_after == 0 && c.mode_after == 0) {
+      // Refused: no file in the data file's place, the backup as the backup made it.
+      EXPECT_EQ(dir.AllNames(), (Names{".JOB1.ACT.lock", "JOB1.AXT"}));
+      EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Old"));
+      EXPECT_EQ(LstatOf(dir.At("JOB1.AXT")).st_mode & 07777, c.mode);
+      continue;
+    }
+    const struct stat info = LstatOf(dir.At("JOB1.ACT"));
+    EXPECT_NE(dir.Get("JOB1.ACT").find("Saved"), std::string::npos);
+    EXPECT_EQ(info.st_uid, c.owner_after);
+    EXPECT_EQ(info.st_gid, c.group_after);
+    EXPECT_EQ(info.st_mode & 07777, c.mode_after);
+    if (c.planter) {
+      EXPECT_EQ(dir.Get("JOB1.AXT"), "planted\n");
+      EXPECT_EQ(LstatOf(dir.At("JOB1.AXT")).st_mode & 07777, 0666u);
+    } else {
+      EXPECT_EQ(dir.Get("JOB1.AXT"), backup);
+    }
+    // The colleague who owned the old file may still write the new one.
+    if (c.kind == SharedDir::kSetgid && c.group == kGroup && !c.planter) {
+      EXPECT_EQ(dir.As(kFirst, "test -w JOB1.ACT"), 0);
+    }
+  }
+}
+
+// A backup takes the data file's own letters: job1.AXT, the backup of a
+// table job1 that a neighbour or colleague keeps beside JOB1.ACT, is left as
+// it was and named on standard error at the end.
+TEST(SharedDirectory, ABackupNeverReplacesAnotherTablesBackupInOtherLetters) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    const std::optional<User> saver = SaverOfJob1(dir, kind);
+    const User neighbour = kind == SharedDir::kSticky ? kNobody : kFirst;
+    auto started = Start(dir, saver, "022", true);
+    ProgramPane& pane = *started;
+    ASSERT_TRUE(EnterDecision(pane));
+    ASSERT_TRUE(Read(pane, 'l', "JOB1", "Succesful"));
+    // Put there between the load and the backup.
+    ASSERT_EQ(dir.As(neighbour, "umask 002; printf 'their backup' > job1.AXT"), 0);
+    ASSERT_TRUE(Onward(pane, true, true));
+    ASSERT_TRUE(pane.WaitForLine(22, "Backing up data... Succesful")) << Dump(pane);
+    ASSERT_TRUE(BackToMenu(pane));
+    EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Mine"));
+    EXPECT_EQ(dir.Get("job1.AXT"), "their backup");
+    EXPECT_EQ(LstatOf(dir.At("job1.AXT")).st_uid, neighbour.uid);
+    // Q)uit saves after a backup without asking; then the program's own end.
+    Name(pane, "JOB1", "Mine");
+    pane.Keys("q");
+    ASSERT_TRUE(pane.WaitForLine(22, "Saving data... Succesful")) << Dump(pane);
+    ASSERT_TRUE(LeaveTheSuite(pane));
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
+    const std::string at = std::string(real) + "/";
+    EXPECT_EQ(pane.Stderr(), "korveda: DECISION backup made as " + at + "JOB1.AXT; " + at +
+                                 "job1.AXT, in other letters, was left as it was\n");
+    EXPECT_EQ(dir.Get("job1.AXT"), "their backup");
+    EXPECT_EQ(dir.AllNames(), (Names{"JOB1.ACT", "JOB1.AXT", "job1.AXT"}));
+  }
+}
+
+// Between the backup and the save, a neighbour (sticky directory) or a
+// colleague (group directory) puts a file of their own where the data file
+// was: the save asks, and a no leaves that file and the backup as they are.
+TEST(SharedDirectory, AFilePutWhereTheBackupMovedTheDataFileAwayIsNotSavedOverUnasked) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const SharedDir::Kind kind : {SharedDir::kSticky, SharedDir::kSetgid}) {
+    SCOPED_TRACE(kind == SharedDir::kSticky ? "sticky directory" : "group directory");
+    SharedDir dir(kind);
+    const std::optional<User> saver = SaverOfJob1(dir, kind);
+    const User planter = kind == SharedDir::kSticky ? kNobody : kThird;
+    auto pane = Start(dir, saver);
+    ASSERT_TRUE(EnterDecision(*pane));
+    ASSERT_TRUE(Read(*pane, 'l', "JOB1", "Succesful"));
+    ASSERT_TRUE(Onward(*pane, true, true));
+    ASSERT_TRUE(BackToMenu(*pane));
+    ASSERT_EQ(dir.As(planter, "umask 0; printf planted > JOB1.ACT"), 0);
+    Name(*pane, "JOB1", "Saved");
+    pane->Keys("f s");
+    ASSERT_TRUE(pane->WaitForLine(22, kChangedOnDisk)) << Dump(*pane);
+    pane->Keys("n");
+    ASSERT_TRUE(pane->WaitForLine(23, "Not saved")) << Dump(*pane);
+    ASSERT_TRUE(BackToMenu(*pane));
+    EXPECT_EQ(dir.Get("JOB1.ACT"), "planted");
+    EXPECT_EQ(LstatOf(dir.At("JOB1.ACT")).st_uid, planter.uid);
+    EXPECT_EQ(LstatOf(dir.At("JOB1.ACT")).st_mode & 07777, 0666u);
+    EXPECT_EQ(dir.Get("JOB1.AXT"), Table("JOB1", "Mine"));
+  }
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ class RandomKeys : public KeySource {
     CheckScreen(screen);
     ++keys_in[where];
     if (given_ >= budget_) throw InputEnded{};
+    // A save over a file the table did not come from wants a Y, which the
+    // letters give too rarely for a run to leave its applications: a user
+    // answers it as often as not.
+    if (Asks(screen, "overwrite (y/n)?") && Between(0, 1)) pending_.push_front(Key::Char("y"));
     if (pending_.empty()) Generate();
     Key key = std::move(pending_.front());
     pending_.pop_front();
@@ -136,6 +140,13 @@ class RandomKeys : public KeySource {
 
  private:
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  // Whether the menu's question line holds the text.
+  static bool Asks(const Screen& screen, std::string_view text) {
+    std::string line;
+    for (int column = 1; column <= kScreenColumns; ++column) line += screen.At(column, 22).ch;
+    return line.find(text) != std::string::npos;
+  }
 
   std::string Printable() {
     static const char* const kOthers[] = {

@@ -319,6 +319,8 @@ TEST(TableStore, ABackupMovesTheDataFileAndLeavesTheTableOnlyInMemoryUntilSaved)
       const std::string data = DataFile(s.profile, "AB", 3, "Data");
       s.dir.Put(s.Data("AB"), data);
       s.dir.Put(s.Backup("AB"), DataFile(s.profile, "AB", 1, "Older"));
+      // A mode no umask gives, which the save after the backup keeps.
+      ASSERT_EQ(chmod((s.dir.path() + "/" + s.Data("AB")).c_str(), 0604), 0);
       ASSERT_EQ(s.store.Load(s.table, reference, TableStore::Which::DataFile), kOk);
 
       ASSERT_EQ(s.store.Backup(s.table, reference), kOk);
@@ -329,12 +331,13 @@ TEST(TableStore, ABackupMovesTheDataFileAndLeavesTheTableOnlyInMemoryUntilSaved)
       EXPECT_EQ(Locked(s.dir), Names{s.Data("AB")});
 
       // The data file this copy moved away is no change by someone else.
-      bool changed = true;
+      TableStore::Overwrite changed{};
       ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
-      EXPECT_FALSE(changed);
+      EXPECT_EQ(changed, TableStore::Overwrite::Free);
       ASSERT_EQ(s.store.Save(s.table), kOk);
       EXPECT_EQ(s.dir.Get(s.Data("AB")), data);
       EXPECT_EQ(s.dir.Get(s.Backup("AB")), data);
+      EXPECT_EQ(ModeOf(s.dir.path() + "/" + s.Data("AB")), 0604u);
       EXPECT_FALSE(s.table.data().unsaved);
     }
 }
@@ -375,7 +378,7 @@ TEST(TableStore, SaveWritesExactlyTheTablesDataFileBytesUnderItsReference) {
     // A reference that must not reach the disk writes nothing.
     s.table.data().file_ref = "a/b";
     Edit(s.table, "Z9");
-    bool changed = false;
+    TableStore::Overwrite changed{};
     EXPECT_EQ(s.store.PrepareSave(s.table, changed), kPathNotFound);
     EXPECT_EQ(s.store.Save(s.table), kPathNotFound);
     EXPECT_EQ(s.dir.Names(), Names{s.Data("XY")});
@@ -384,24 +387,29 @@ TEST(TableStore, SaveWritesExactlyTheTablesDataFileBytesUnderItsReference) {
 }
 
 TEST(TableStore, PrepareSaveTellsAChangeByAnotherWriterFromThisCopysOwnSaves) {
+  using O = TableStore::Overwrite;
   Stored s(DecisionProfile());
   s.dir.Put("AB.ACT", DataFile(s.profile, "AB", 3, "Data"));
+  s.dir.Put("CD.ACT", DataFile(s.profile, "CD", 3, "Other table"));
+  // A copy of AB whose first line names CD, as `cp CD.ACT COPY.ACT` makes one.
+  s.dir.Put("CP.ACT", DataFile(s.profile, "CD", 2, "Copy"));
   struct Step {
     const char* what;
     void (*act)(Stored&);
-    bool changed;
+    O overwrite;
   };
   const Step steps[] = {
-      {"a load", [](Stored& s) { ASSERT_EQ(s.store.Load(s.table, "AB", TableStore::Which::DataFile), kOk); }, false},
-      {"this copy's save", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, false},
+      {"a fresh table named like a file", [](Stored& s) { s.table.data().file_ref = "AB"; }, O::NotRead},
+      {"a load", [](Stored& s) { ASSERT_EQ(s.store.Load(s.table, "AB", TableStore::Which::DataFile), kOk); }, O::Free},
+      {"this copy's save", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, O::Free},
       {"another writer replaces the file",
        [](Stored& s) {
          s.dir.Put("new", "someone else's");
          ASSERT_EQ(rename((s.dir.path() + "/new").c_str(), (s.dir.path() + "/AB.ACT").c_str()), 0);
        },
-       true},
-      {"asking again", [](Stored&) {}, true},
-      {"saved over it", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, false},
+       O::ChangedOnDisk},
+      {"asking again", [](Stored&) {}, O::ChangedOnDisk},
+      {"saved over it", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, O::Free},
       {"another writer adds to the file in place",
        [](Stored& s) {
          const int fd = open((s.dir.path() + "/AB.ACT").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -409,21 +417,29 @@ TEST(TableStore, PrepareSaveTellsAChangeByAnotherWriterFromThisCopysOwnSaves) {
          ASSERT_EQ(write(fd, "x", 1), 1);
          close(fd);
        },
-       true},
-      {"saved over it again", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, false},
+       O::ChangedOnDisk},
+      {"saved over it again", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, O::Free},
       // A file that went away takes the save as it is.
-      {"another writer removes it", [](Stored& s) { ASSERT_EQ(s.files.Remove("AB.ACT"), kOk); }, false},
-      {"saved where it was", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, false},
-      {"this copy's backup", [](Stored& s) { ASSERT_EQ(s.store.Backup(s.table, "AB"), kOk); }, false},
+      {"another writer removes it", [](Stored& s) { ASSERT_EQ(s.files.Remove("AB.ACT"), kOk); }, O::Free},
+      {"saved where it was", [](Stored& s) { ASSERT_EQ(s.store.Save(s.table), kOk); }, O::Free},
+      {"this copy's backup", [](Stored& s) { ASSERT_EQ(s.store.Backup(s.table, "AB"), kOk); }, O::Free},
       {"another writer puts a new file there",
-       [](Stored& s) { s.dir.Put("AB.ACT", DataFile(s.profile, "AB", 1, "Theirs")); }, true},
+       [](Stored& s) { s.dir.Put("AB.ACT", DataFile(s.profile, "AB", 1, "Theirs")); }, O::ChangedOnDisk},
+      {"renamed onto another table", [](Stored& s) { s.table.data().file_ref = "CD"; }, O::NotRead},
+      {"a copy that names another table",
+       [](Stored& s) { ASSERT_EQ(s.store.Load(s.table, "CP", TableStore::Which::DataFile), kOk); }, O::NotRead},
+      {"its own name again", [](Stored& s) { s.table.data().file_ref = "CP"; }, O::Free},
+      {"the restore of AB's backup",
+       [](Stored& s) { ASSERT_EQ(s.store.Load(s.table, "AB", TableStore::Which::Backup), kOk); }, O::Free},
+      {"cleared", [](Stored& s) { s.store.Forget(); }, O::NotRead},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act(s);
-    bool changed = !step.changed;
-    ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
-    EXPECT_EQ(changed, step.changed);
+    O overwrite{};
+    ASSERT_EQ(s.store.PrepareSave(s.table, overwrite), kOk);
+    EXPECT_EQ(overwrite, step.overwrite);
+    s.store.CancelSave();
   }
 }
 
@@ -466,7 +482,7 @@ TEST(TableStore, TheLockLastsFromALoadOrSaveUntilAnotherFileOrForget) {
       {"a save under another reference prepared and not made",
        [](Stored& s) {
          s.table.data().file_ref = "PP";
-         bool changed = true;
+         TableStore::Overwrite changed{};
          ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
          s.store.CancelSave();
        },
@@ -495,9 +511,9 @@ TEST(TableStore, TwoStoresInOneProcessShareTheLockAsOneCopy) {
 
   ASSERT_EQ(first.store.Load(first.table, "AB", TableStore::Which::DataFile), kOk);
   EXPECT_EQ(second.Load(table, "AB", TableStore::Which::DataFile), kOk);
-  bool changed = true;
+  TableStore::Overwrite changed{};
   EXPECT_EQ(second.PrepareSave(table, changed), kOk);
-  EXPECT_FALSE(changed);
+  EXPECT_EQ(changed, TableStore::Overwrite::Free);
   EXPECT_EQ(second.Save(table), kOk);
   EXPECT_EQ(second.Lock("AB.ACT"), kOk);
   EXPECT_EQ(second.TakeLockHolder(), "");
@@ -588,7 +604,7 @@ TEST(TableStore, WhileAnotherCopyHoldsTheFileEveryOperationOnItIsRefusedAndNames
       {"a save's first half",
        [](Stored& s) {
          s.table.data().file_ref = "AB";
-         bool changed = false;
+         TableStore::Overwrite changed{};
          return s.store.PrepareSave(s.table, changed);
        }},
       {"a save without its first half",
@@ -632,7 +648,7 @@ TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
     s.dir.Put("JOB1.ACT", theirs);
     ASSERT_EQ(s.store.Load(s.table, "JOB1", TableStore::Which::DataFile), kOk);
     EXPECT_EQ(Locked(s.dir), Names{"JOB1.ACT"});
-    bool changed = true;
+    TableStore::Overwrite changed{};
     ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
     ASSERT_EQ(s.store.Save(s.table), kOk);
     EXPECT_EQ(s.dir.Names(), (Names{"JOB1.ACT", "job1.ACT"}));
@@ -648,9 +664,9 @@ TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
     ASSERT_TRUE(other.locked());
     s.table.data().file_ref = "xy";
     Edit(s.table, "Mine");
-    bool changed = true;
+    TableStore::Overwrite changed{};
     EXPECT_EQ(s.store.PrepareSave(s.table, changed), kOk);
-    EXPECT_FALSE(changed);
+    EXPECT_EQ(changed, TableStore::Overwrite::Free);
     EXPECT_EQ(s.store.Save(s.table), kOk);
     EXPECT_EQ(s.dir.Get("xy.ACT"), Bytes(s.table));
     EXPECT_EQ(s.dir.Get("XY.ACT"), theirs);

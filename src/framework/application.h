@@ -110,7 +110,7 @@ class Application {
   enum class SaveOutcome { Declined, Saved, Failed };
   SaveOutcome SaveStep(std::string_view question);
   /// The question before a save replaces an outside change; true on Y.
-  bool OverwriteConfirmed();
+  bool OverwriteConfirmed(std::string_view question);
   /// The result's text; under it, for a lock another copy holds, who holds
   /// it. True when that second line was written.
   bool IoResultMessage(int code);

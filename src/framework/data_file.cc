@@ -287,7 +287,8 @@ std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view nam
   return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
-int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data) {
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data,
+                 BackupNames* names) {
   const auto data_name = DataFileName(reference, profile.data_extension);
   const auto backup_name = DataFileName(reference, profile.backup_extension);
   if (!data_name || !backup_name) return kPathNotFound;
@@ -295,10 +296,19 @@ int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view 
   std::string to = *backup_name;
   if (const auto other = files.FindIgnoringCase(from)) {
     from = *other;
-    // The new backup takes the data file's own letters, unless a backup in other letters is there to replace.
     to = from.substr(0, from.size() - profile.data_extension.size()) + std::string(profile.backup_extension);
   }
-  if (const auto other = files.FindIgnoringCase(to)) to = *other;
+  if (names) {
+    // A backup in other letters is another table's where the letters tell
+    // names apart (job1.AXT beside JOB1.ACT): it stays, and the new one is made beside it.
+    *names = BackupNames{from, to, {}};
+    std::vector<std::string> entries;
+    const std::string directory = files.directory().empty() ? "." : files.directory();
+    if (files.sys().ListDirectory(directory.c_str(), entries) == 0)
+      for (const std::string& entry : entries)
+        if (entry != to && SameIgnoringCase(entry, to)) names->left_alone.push_back(entry);
+    std::sort(names->left_alone.begin(), names->left_alone.end());
+  }
   // One rename replaces the old backup, so a missing data file leaves it in place.
   return files.Backup(from, to, DataFileLimit(profile), keep_data);
 }

@@ -119,11 +119,23 @@ struct FileIdentity {
 /// (a missing file has exists false); nothing when it cannot be told.
 std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view name);
 
+/// The names a backup step used.
+struct BackupNames {
+  std::string data;    // the data file moved (or copied through its link)
+  std::string backup;  // the backup it became
+  /// Backups of the same name in other letters, which were left as they
+  /// were: each belongs to another table where the letters tell names apart.
+  std::vector<std::string> left_alone;
+};
+
 /// The backup step: moves reference + DataExtension to reference +
-/// BackupExtension, replacing the old backup; the rename's result code.
-/// A data file or backup whose name differs from the reference only in case
-/// is the one moved or replaced. With `keep_data` the data file stays too
-/// (FileSystem::Backup), for a write that replaces it next.
-int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data = false);
+/// BackupExtension, replacing the old backup; the rename's result code. A
+/// data file whose name differs from the reference only in case is the one
+/// moved, and the backup takes the data file's own letters: it never
+/// replaces a file of another name. With `keep_data` the data file stays too
+/// (FileSystem::Backup), for a write that replaces it next. `names`, when
+/// given, says which were used.
+int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data = false,
+                 BackupNames* names = nullptr);
 
 }  // namespace korveda

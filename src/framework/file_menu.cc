@@ -68,10 +68,12 @@ bool Application::SaveData() {
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine("Save data");
-  bool changed_on_disk = false;
-  int code = store_.PrepareSave(table_, changed_on_disk);
+  TableStore::Overwrite overwrite = TableStore::Overwrite::Free;
+  int code = store_.PrepareSave(table_, overwrite);
   // Declined, the save fails: nothing is written, and C)lear or Q)uit keep the table.
-  if (code == kOk && changed_on_disk && !OverwriteConfirmed()) {
+  if (code == kOk && overwrite != TableStore::Overwrite::Free &&
+      !OverwriteConfirmed(overwrite == TableStore::Overwrite::ChangedOnDisk ? "File changed on disk; overwrite (y/n)? "
+                                                                            : "File exists; overwrite (y/n)? ")) {
     store_.CancelSave();
     table_.data().backup_made = false;
     return false;
@@ -86,9 +88,9 @@ bool Application::SaveData() {
   return code == kOk;
 }
 
-bool Application::OverwriteConfirmed() {
-  console().WriteText("File changed on disk; overwrite (y/n)? ");
-  // Only a deliberate yes: this answer throws away someone else's change.
+bool Application::OverwriteConfirmed(std::string_view question) {
+  console().WriteText(question);
+  // Only a deliberate yes: this answer throws away someone else's change or another table.
   if (UpperCase(console().ReadKeyStroke()) == 'Y') {
     console().ClearWindow();
     console().WriteLine("Save data");

@@ -138,6 +138,19 @@ class FileSystem {
   /// just before the rename that puts it in place; a code of its other than
   /// kOk is the result, and the file stays as it was.
   int WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename = {});
+  /// A regular file of the directory, known by its device and inode, whose
+  /// owner, group and mode a new file takes: the old data file that a backup
+  /// moved away, so that the save after it keeps what a save over it keeps.
+  struct Model {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  /// WriteFile; where the name is not there, the new file takes the owner,
+  /// group and mode of `model` by the same rules as of an old file, while the
+  /// model is still that file (otherwise it is written as any new file).
+  int WriteFile(std::string_view name, std::string_view bytes, const Model& model,
+                const std::function<int()>& before_rename = {});
   /// Creates a new file with mode 0600 that must not exist yet.
   int CreateNewFile(std::string_view name, std::string_view bytes);
   /// Renames within the directory, replacing the target in one step.
@@ -169,7 +182,12 @@ class FileSystem {
     std::string path;
     bool exists = false;
     struct stat info {};
+    /// info is a model's, for a file that does not exist yet.
+    bool modelled = false;
+    /// Whether the new file takes the owner, group and mode of info.
+    bool Keeps() const { return exists || modelled; }
   };
+  int Write(const Target& target, std::string_view bytes, const std::function<int()>& before_rename);
   int Resolve(std::string path, Target& target);
   /// kOk when a save may follow the link at `path` (with `info` its lstat).
   int CheckFollowable(const std::string& path, const struct stat& info);

@@ -52,7 +52,7 @@ int FileSystem::CheckReplaceable(const Target& target) {
 }
 
 int FileSystem::Fill(int fd, const Target& target, std::string_view bytes) {
-  if (target.exists) {
+  if (target.Keeps()) {
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
     if (sys_.Fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
       if (errno != EPERM) return CodeFromErrno(errno, kDiskWriteError);
@@ -106,7 +106,7 @@ int FileSystem::Finish(int code, const std::string& temp, const std::string& pat
 
 int FileSystem::Replace(const Target& target, std::string_view bytes, const std::function<int()>& before_rename) {
   const std::string directory = DirectoryOf(target.path);
-  const mode_t mode = target.exists ? target.info.st_mode & 07777 : 0666;
+  const mode_t mode = target.Keeps() ? target.info.st_mode & 07777 : 0666;
   // A file without a name, which the kernel removes if the process dies
   // before it is linked in just ahead of the rename.
   int fd = sys_.Open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -135,6 +135,28 @@ int FileSystem::Replace(const Target& target, std::string_view bytes, const std:
 int FileSystem::WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename) {
   Target target;
   if (const int code = Resolve(PathOf(name), target); code != kOk) return code;
+  return Write(target, bytes, before_rename);
+}
+
+int FileSystem::WriteFile(std::string_view name, std::string_view bytes, const Model& model,
+                          const std::function<int()>& before_rename) {
+  Target target;
+  if (const int code = Resolve(PathOf(name), target); code != kOk) return code;
+  if (!target.exists) {
+    // The model's attributes as they are now, and only while it is the file
+    // the caller means: another file put at its name passes on nothing.
+    struct stat info {};
+    if (sys_.Lstat(PathOf(model.name).c_str(), &info) != 0) {
+      if (errno != ENOENT) return CodeOfFailedCall(errno, kDiskWriteError);
+    } else if (S_ISREG(info.st_mode) && info.st_dev == model.device && info.st_ino == model.inode) {
+      target.info = info;
+      target.modelled = true;
+    }
+  }
+  return Write(target, bytes, before_rename);
+}
+
+int FileSystem::Write(const Target& target, std::string_view bytes, const std::function<int()>& before_rename) {
   if (target.exists)
     if (const int code = CheckReplaceable(target); code != kOk) return code;
   RemoveLeftovers(target.path);

@@ -92,7 +92,8 @@ int TableStore::Load(Table& table, std::string_view reference, Which which) {
   int code = LockFor(*lock_name, fresh);
   if (code != kOk) return code;
   // Taken before the read: a change made while it reads shows at the save.
-  const std::optional<FileIdentity> read = IdentifyFile(files_, files_.FindIgnoringCase(*name).value_or(*name));
+  const std::string read_name = files_.FindIgnoringCase(*name).value_or(*name);
+  const std::optional<FileIdentity> read = IdentifyFile(files_, read_name);
   FileContents contents;
   code = LoadDataFile(files_, profile_, *name, contents);
   if (code != kOk) return code;
@@ -102,9 +103,12 @@ int TableStore::Load(Table& table, std::string_view reference, Which which) {
   if (table.data().unsaved && table.edited() && Rescue(table).empty()) return kDiskWriteError;
   table.Take(std::move(contents));
   KeepLock(*lock_name, fresh);
-  RememberDataFile(DataFileName(table.data().file_ref, profile_.data_extension).value_or(std::string()));
-  // The file a save writes is often the one just read: then it is known as it was read.
-  if (known_file_ && read && known_file_->identity.SameFile(*read)) known_file_->identity = *read;
+  // Only the file read is known, not the one its reference names: a copy
+  // whose first line names another table has not read that table.
+  known_files_.clear();
+  if (read) known_files_.push_back({read_name, *read, {}});
+  // A restore brings the backup back in place of its data file, which this copy may then replace.
+  if (which == Which::Backup) Remember(files_.FindIgnoringCase(*lock_name).value_or(*lock_name));
   return kOk;
 }
 
@@ -113,28 +117,51 @@ int TableStore::Backup(Table& table, std::string_view reference) {
   if (!from) return kPathNotFound;
   FileLock fresh;
   int code = LockFor(*from, fresh);
-  if (code == kOk) code = korveda::MoveToBackup(files_, profile_, reference);
+  BackupNames names;
+  if (code == kOk) code = korveda::MoveToBackup(files_, profile_, reference, false, &names);
   if (code != kOk) return code;
   KeepLock(*from, fresh);
-  // The data file this copy moved away is no outside change.
-  if (known_file_) RememberDataFile(known_file_->name);
+  NoteBackup(names);
+  // The data file this copy moved away is no outside change, and where a
+  // rename moved it, the backup is that file: a save in its place keeps its group and mode.
+  std::optional<FileIdentity> moved;
+  for (const KnownFile& known : known_files_)
+    if (known.name == names.data) moved = known.identity;
+  Remember(names.data);
+  Remember(names.backup);
+  for (KnownFile& known : known_files_)
+    if (known.name == names.backup && moved && moved->SameFile(known.identity)) known.moved_from = names.data;
   // From here the table lives only in memory until it is saved.
   table.MarkOnlyInMemory();
   return kOk;
 }
 
-int TableStore::PrepareSave(const Table& table, bool& changed_on_disk) {
-  changed_on_disk = false;
+int TableStore::PrepareSave(const Table& table, Overwrite& overwrite) {
+  overwrite = Overwrite::Free;
   const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
   if (!name) return kPathNotFound;
   const int code = LockExactly(*name, pending_);
   if (code != kOk) return code;
-  if (known_file_ && known_file_->name == *name) {
-    const auto now = IdentifyFile(files_, *name);
-    // A file that went away takes the save as it is; one that cannot be told
-    // leaves the save to report what is wrong.
-    changed_on_disk = now && now->exists && !(*now == known_file_->identity);
+  const bool ours = std::any_of(known_files_.begin(), known_files_.end(),
+                                [&](const KnownFile& known) { return known.name == *name; });
+  const auto now = IdentifyFile(files_, *name);
+  // A file that went away takes the save as it is. One that cannot be told
+  // leaves the save to report what is wrong, where this copy has the name
+  // as its own; under any other name it may be another table, and the save asks.
+  if (!now) {
+    if (!ours) overwrite = Overwrite::NotRead;
+    return kOk;
   }
+  if (!now->exists) return kOk;
+  // Known by the file itself, not by its name: "job1" may have found
+  // JOB1.ACT, and a file this copy read may have moved.
+  for (const KnownFile& known : known_files_)
+    if (known.identity.SameFile(*now)) {
+      if (!(known.identity == *now)) overwrite = Overwrite::ChangedOnDisk;
+      return kOk;
+    }
+  // Another file where this copy's own was, or one it never read.
+  overwrite = ours ? Overwrite::ChangedOnDisk : Overwrite::NotRead;
   return kOk;
 }
 
@@ -147,13 +174,21 @@ int TableStore::Save(Table& table) {
   if (!lock_.Holds(files_, *name) && !pending_.Holds(files_, *name)) {
     if (const int code = LockExactly(*name, pending_); code != kOk) return code;
   }
-  const int code = files_.WriteFile(*name, WriteDataFile(profile_, table.data()));
+  const std::string bytes = WriteDataFile(profile_, table.data());
+  const auto moved = std::find_if(known_files_.begin(), known_files_.end(),
+                                  [&](const KnownFile& known) { return known.moved_from == *name; });
+  const int code =
+      moved == known_files_.end()
+          ? files_.WriteFile(*name, bytes)
+          : files_.WriteFile(*name, bytes,
+                             FileSystem::Model{moved->name, moved->identity.device, moved->identity.inode});
   if (code != kOk) {
     CancelSave();
     return code;
   }
   KeepLock(*name, pending_);
-  RememberDataFile(*name);
+  known_files_.clear();
+  Remember(*name);
   table.MarkInFile();
   return kOk;
 }
@@ -163,7 +198,7 @@ void TableStore::CancelSave() { pending_.Release(); }
 void TableStore::Forget() {
   lock_.Release();
   pending_.Release();
-  known_file_.reset();
+  known_files_.clear();
 }
 
 TableStore::RescuePlaces TableStore::PlacesOfRescue(const Table& table) const {
@@ -266,10 +301,21 @@ void TableStore::KeepLock(std::string_view data_name, FileLock& fresh) {
   if (!lock_.Holds(files_, NameOnDisk(files_, profile_, data_name))) lock_ = std::move(fresh);
 }
 
-void TableStore::RememberDataFile(const std::string& data_name) {
-  known_file_.reset();
-  if (data_name.empty()) return;
-  if (const auto identity = IdentifyFile(files_, data_name)) known_file_ = KnownFile{data_name, *identity};
+void TableStore::Remember(const std::string& name) {
+  std::erase_if(known_files_, [&](const KnownFile& known) { return known.name == name; });
+  if (const auto identity = IdentifyFile(files_, name)) known_files_.push_back({name, *identity, {}});
+}
+
+void TableStore::NoteBackup(const BackupNames& names) {
+  const std::string where = AbsoluteDirectory(files_.directory());
+  const std::string prefix = where == "/" ? where : where + "/";
+  for (const std::string& other : names.left_alone) {
+    if (std::find(noted_.begin(), noted_.end(), other) != noted_.end()) continue;
+    noted_.push_back(other);
+    if (notes_)
+      notes_->push_back(std::string(profile_.title) + " backup made as " + prefix + names.backup + "; " + prefix +
+                        other + ", in other letters, was left as it was");
+  }
 }
 
 }  // namespace korveda

@@ -42,10 +42,17 @@ class TableStore {
   /// The backup step after a load: `reference`'s data file becomes its
   /// backup, under the lock; the table then lives only in memory.
   int Backup(Table& table, std::string_view reference);
+  /// What a save must ask before it writes over the file at its name.
+  enum class Overwrite {
+    Free,           // nothing there, or the file this copy last read or wrote as it was
+    ChangedOnDisk,  // that file, changed by someone else since, or another in its place
+    NotRead,        // a file this copy never read: another table
+  };
   /// The first half of a save: kOk once the lock of the table's data file is
-  /// had, with `changed_on_disk` telling whether someone else changed or
-  /// replaced that file since this copy last read or wrote it.
-  int PrepareSave(const Table& table, bool& changed_on_disk);
+  /// had, with `overwrite` telling whether the file there is one this copy
+  /// may simply replace. A file this copy last loaded, restored (and the data
+  /// file of that backup), saved or moved to its backup counts as read.
+  int PrepareSave(const Table& table, Overwrite& overwrite);
   /// The second half: writes the table into its data file.
   int Save(Table& table);
   /// No Save follows the PrepareSave (the overwrite was declined): a lock it
@@ -87,8 +94,6 @@ class TableStore {
   int LockExactly(const std::string& name, FileLock& fresh);
   /// The table now belongs to that data file: its lock is the one kept.
   void KeepLock(std::string_view data_name, FileLock& fresh);
-  /// Notes the data file as it now is on disk, for the next save to compare.
-  void RememberDataFile(const std::string& data_name);
   /// The rescue file's name without ".save", and the directories it may go
   /// to in turn: as given, and as absolute paths, each place once.
   struct RescuePlaces {
@@ -97,6 +102,11 @@ class TableStore {
     std::vector<std::string> absolute;
   };
   RescuePlaces PlacesOfRescue(const Table& table) const;
+  /// The file of that name as it now is on disk, for the next save to
+  /// compare; nothing when it cannot be told.
+  void Remember(const std::string& name);
+  /// Notes where a backup went and which file it left alone.
+  void NoteBackup(const BackupNames& names);
 
   FileSystem& files_;
   const AppProfile& profile_;
@@ -108,13 +118,18 @@ class TableStore {
   /// Taken by PrepareSave for the Save that follows.
   FileLock pending_;
   std::string lock_holder_;
-  /// The data file as this copy last read or wrote it, or found it at a
-  /// load, under the name a save writes.
+  /// A file as this copy last read, wrote or moved it, under the name it had
+  /// (a missing file where this copy's own data file was).
   struct KnownFile {
     std::string name;
     FileIdentity identity;
+    /// For a backup this copy made by a rename: the data file it was.
+    std::string moved_from;
   };
-  std::optional<KnownFile> known_file_;
+  /// The files of the last load, restore or save, and what a backup did to them.
+  std::vector<KnownFile> known_files_;
+  /// Backups in other letters already named in a note.
+  std::vector<std::string> noted_;
   /// The bytes of the crash rescue made ready, while one is.
   std::optional<std::string> crash_bytes_;
 };
