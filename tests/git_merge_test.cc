@@ -142,7 +142,7 @@ TEST(MergeDriver, MergesTheCasesOfEveryApplicationIntoTablesThatLoad) {
     const Result merged = Korveda(dir, "merge -- .merge_file_base .merge_file_ours .merge_file_theirs " + table);
     EXPECT_EQ(merged.code, c.code) << c.name << ": " << merged.err;
     const std::string result = dir.Get(".merge_file_ours");
-    EXPECT_EQ(result, FileOf(c.profile, c.expected)) << c.name;
+    EXPECT_EQ(result, FileOf(c.profile, Padded(c.profile, c.expected))) << c.name;
     EXPECT_TRUE(CrLfOnly(result)) << c.name;
     if (c.message.empty()) {
       EXPECT_EQ(merged.err, "") << c.name;
@@ -206,8 +206,8 @@ class GitRepo {
   const ScratchDir& dir() const { return dir_; }
   std::string Git(const std::string& arguments, int* status = nullptr) const {
     return Shell("cd " + Quote(dir_.path()) +
-                     " && export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_AUTHOR_NAME='A User' "
-                     "GIT_AUTHOR_EMAIL=user@example.com GIT_COMMITTER_NAME='A User' "
+                     " && export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_AUTHOR_NAME='a new user' "
+                     "GIT_AUTHOR_EMAIL=user@example.com GIT_COMMITTER_NAME='a new user' "
                      "GIT_COMMITTER_EMAIL=user@example.com GIT_AUTHOR_DATE='2027-01-04T10:00:00' && { " +
                      Quote(git_) + " " + arguments + "; } 2>&1",
                  status);
@@ -227,6 +227,11 @@ class GitRepo {
 const AppProfile& Decision() { return DecisionProfile(); }
 Row A(const std::string& ref) { return RowOf(Decision(), ref); }
 std::string DecisionFile(std::vector<Row> rows) { return FileOf(Decision(), TableWith(Decision(), std::move(rows))); }
+// The same table as a copy saves it once its page has shown every row: each
+// text padded to its width. A merge writes its result so.
+std::string ShownDecisionFile(std::vector<Row> rows) {
+  return FileOf(Decision(), Padded(Decision(), TableWith(Decision(), std::move(rows))));
+}
 Row Done(Row row) { return WithText(WithText(std::move(row), 4, "Y"), 5, "31/01/27"); }
 
 TEST(GitMerge, TwoBranchesMergeThroughTheConfiguredDriverAndLogShowsRows) {
@@ -238,13 +243,15 @@ TEST(GitMerge, TwoBranchesMergeThroughTheConfiguredDriverAndLogShowsRows) {
   EXPECT_NE(repo.Git("config --local merge.korveda.driver").find(" merge -- %O %A %B %P"), std::string::npos);
   repo.Commit("JOB1.ACT", DecisionFile({A("A1"), A("A2")}), "Actions");
   repo.Git("checkout -q -b site");
-  repo.Commit("JOB1.ACT", DecisionFile({A("A1"), A("A2"), A("A3")}), "Add A3");
+  // One side saved after its page showed the rows, the other not: rows that
+  // differ only in the blanks a page pads fields with are the same rows.
+  repo.Commit("JOB1.ACT", ShownDecisionFile({A("A1"), A("A2"), A("A3")}), "Add A3");
   repo.Git("checkout -q main");
   repo.Commit("JOB1.ACT", DecisionFile({Done(A("A1")), A("A2"), A("A4")}), "A1 done, A4");
   int status = -1;
   const std::string merge = repo.Git("merge -q --no-edit site", &status);
   ASSERT_EQ(status, 0) << merge;
-  EXPECT_EQ(repo.dir().Get("JOB1.ACT"), DecisionFile({Done(A("A1")), A("A2"), A("A4"), A("A3")}));
+  EXPECT_EQ(repo.dir().Get("JOB1.ACT"), ShownDecisionFile({Done(A("A1")), A("A2"), A("A4"), A("A3")}));
   // The textconv: the changed row is one line with its number.
   const std::string patch = repo.Git("log -p -1 --format= HEAD^");
   EXPECT_NE(patch.find("\n-   1 | A1 | Item A1 |  |  |  |\n+   1 | A1 | Item A1 |  |  | Y | 31/01/27\n"),
@@ -254,7 +261,7 @@ TEST(GitMerge, TwoBranchesMergeThroughTheConfiguredDriverAndLogShowsRows) {
   EXPECT_EQ(log.code, 0) << log.err;
   const std::vector<std::string> lines = LinesOf(log.out);
   ASSERT_EQ(lines.size(), 4u) << log.out;
-  EXPECT_NE(lines[1].find("  2027-01-04  A User  A1 done, A4  +1 -0 ~1"), std::string::npos) << log.out;
+  EXPECT_NE(lines[1].find("  2027-01-04  a new user  A1 done, A4  +1 -0 ~1"), std::string::npos) << log.out;
   EXPECT_NE(lines[3].find("  Actions  +2 -0 ~0"), std::string::npos) << log.out;
   const Result show = Korveda(repo.dir(), "show JOB1.ACT@site~1");
   EXPECT_EQ(show.code, 0) << show.err;
@@ -275,7 +282,7 @@ TEST(GitMerge, AConflictIsMarkedByGitAndTheFileStillLoads) {
   EXPECT_NE(merge.find("JOB1.ACT: conflict: rows 1-2 (changed on both sides: ours, then theirs)"), std::string::npos)
       << merge;
   EXPECT_NE(repo.Git("status --porcelain").find("UU JOB1.ACT"), std::string::npos);
-  EXPECT_EQ(repo.dir().Get("JOB1.ACT"), DecisionFile({WithText(A("A1"), 2, "PM"), WithText(A("A1"), 2, "QS")}));
+  EXPECT_EQ(repo.dir().Get("JOB1.ACT"), ShownDecisionFile({WithText(A("A1"), 2, "PM"), WithText(A("A1"), 2, "QS")}));
   ExpectLoadsAndExports(repo.dir(), Decision(), "JOB1.ACT", "conflict");
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "console/utf8.h"
 #include "framework/data_file.h"
 
 namespace korveda::testing {
@@ -46,6 +47,14 @@ inline FileContents TableWith(const AppProfile& profile, std::vector<Row> rows,
   if (profile.key_texts.count > 0)
     contents.key_texts.assign(static_cast<std::size_t>(profile.key_texts.count),
                               std::string(profile.key_texts.placeholder));
+  return contents;
+}
+
+/// The table with every text padded to its width, as a page pads what it shows.
+inline FileContents Padded(const AppProfile& profile, FileContents contents) {
+  for (Row& row : contents.rows)
+    for (std::size_t f = 0; f < row.text.size(); ++f)
+      row.text[f] = utf8::PadTo(row.text[f], static_cast<std::size_t>(profile.text_widths[f]));
   return contents;
 }
 

@@ -200,6 +200,14 @@ std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_vi
   return std::nullopt;
 }
 
+void PadRows(const AppProfile& profile, FileContents& contents) {
+  for (Row& row : contents.rows)
+    for (std::size_t f = 0; f < row.text.size() && f < profile.text_widths.size(); ++f) {
+      const auto width = static_cast<std::size_t>(profile.text_widths[f]);
+      if (!utf8::HasLength(row.text[f], width)) row.text[f] = utf8::PadTo(row.text[f], width);
+    }
+}
+
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified) {
   TableRead read = ReadTableQuietly(path, classified);
   if (!read.contents) Complain(read.problem);

@@ -57,6 +57,10 @@ std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes);
 /// The bytes read strictly (SkeletonProblem) as a data file of the
 /// application, or nothing with "not a DECISION data file: line N: ..." in `problem`.
 std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_view bytes, std::string& problem);
+/// Every text field of every row padded to its width, as the page pads the
+/// fields it shows: versions of a row that differ only in those blanks (one
+/// saved before it was shown, one after, one imported) are then the same row.
+void PadRows(const AppProfile& profile, FileContents& contents);
 
 /// A file read for a command: its contents, or why not.
 struct TableRead {

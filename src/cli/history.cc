@@ -47,6 +47,7 @@ std::optional<std::vector<Row>> RowsAt(const TrackedFile& file, const std::strin
   std::string problem;
   auto contents = ParseTable(*file.profile, run.out, problem);
   if (!contents) return std::nullopt;
+  PadRows(*file.profile, *contents);
   return std::move(contents->rows);
 }
 

@@ -40,6 +40,7 @@ int RunMerge(const Options& options) {
                " left as it was");
       return 1;
     }
+    PadRows(*profile, *contents);
     versions[i] = std::move(*contents);
   }
   const TableMerged merged = MergeTables(versions[0], versions[1], versions[2], profile->capacity);
