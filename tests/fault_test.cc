@@ -408,12 +408,20 @@ TEST(Faults, EveryStepOfARescueFailsInTurnAndTouchesNothingElse) {
     FileContents contents;
     ASSERT_TRUE(ReadDataFile(profile, clean_rescue, contents));
     ASSERT_EQ(contents.file_ref, "  RS");
-    // The rescue reaches its own new file and the directory, nothing else.
+    // The rescue reaches its own new file and the directory, nothing else
+    // (the directories on its way only to look at them, for links).
     const std::string rescue_path = "/" + rescue_name;
+    auto is_rescue = [&](const std::string& path) {
+      return path.size() > rescue_path.size() &&
+             path.compare(path.size() - rescue_path.size(), rescue_path.size(), rescue_path) == 0;
+    };
+    std::string rescue_at;
     for (const Call& call : clean_calls)
-      EXPECT_TRUE(call.directory ||
-                  (call.path.size() > rescue_path.size() &&
-                   call.path.compare(call.path.size() - rescue_path.size(), rescue_path.size(), rescue_path) == 0))
+      if (call.op == Op::Open && is_rescue(call.path)) rescue_at = call.path;
+    ASSERT_FALSE(rescue_at.empty());
+    for (const Call& call : clean_calls)
+      EXPECT_TRUE(call.directory || is_rescue(call.path) ||
+                  (call.op == Op::Lstat && rescue_at.rfind(call.path + "/", 0) == 0))
           << "the rescue reached " << call.path;
 
     for (const std::vector<Fault>& faults : AllFaults(clean_calls)) {

@@ -130,17 +130,34 @@ int FileSystem::Replace(const Target& target, std::string_view bytes) {
   return Finish(code, temp, target.path);
 }
 
-int FileSystem::WriteFile(std::string_view name, std::string_view bytes) {
+bool FileSystem::PlantedByAnother(const Target& target) {
+  if (!target.exists || !(S_ISREG(target.info.st_mode) || S_ISFIFO(target.info.st_mode))) return false;
+  if (target.info.st_uid == geteuid()) return false;
+  bool shared = true;  // a directory that cannot be looked at counts as one others may write
+  OthersMayWrite(DirectoryOf(target.path), shared);
+  return shared;
+}
+
+int FileSystem::WriteFile(std::string_view name, std::string_view bytes, Replacing replacing) {
   Target target;
   if (const int code = Resolve(PathOf(name), target); code != kOk) return code;
-  if (target.exists)
+  if (replacing == Replacing::kByAnOutput && PlantedByAnother(target)) {
+    // Whoever planted it may hold it open, or read the FIFO: the bytes go to
+    // a new file of this user's, and the rename takes the name from theirs
+    // (in a sticky directory, only where this user may remove theirs).
+    if ((target.info.st_mode & 0222) == 0 || sys_.Access(target.path.c_str(), W_OK) != 0) return kAccessDenied;
+    target = {target.path, false, {}};
+  } else if (target.exists) {
     if (const int code = CheckReplaceable(target); code != kOk) return code;
+  }
   RemoveLeftovers(target.path);
   return Replace(target, bytes);
 }
 
 int FileSystem::CreateNewFile(std::string_view name, std::string_view bytes) {
-  const std::string path = PathOf(name);
+  std::string path = PathOf(name);
+  int links = 0;
+  if (const int code = FollowDirectories(path, links); code != kOk) return code;
   const int fd = sys_.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno == EEXIST ? -EEXIST : CodeOfFailedCall(errno, kDiskWriteError);
   int code = WriteAll(fd, bytes);
