@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -586,6 +587,59 @@ TEST(SharedDirectory, AnOutputNeverWritesIntoAnotherUsersFileFifoOrLock) {
       EXPECT_TRUE(refused->WaitForLine(24, held_by)) << Dump(*refused);
       EXPECT_EQ(refused->Screen().at(23), held_by);
     }
+}
+
+// The planter races the worker's exports, putting at the output's name in
+// turn a link to the worker's own table, a FIFO and a file of its own (with
+// a second name that shows any write into it). The worker's table is never
+// written, no file of the planter's ever holds the export, and no export
+// waits on the planter's FIFO.
+TEST(SharedDirectory, APlanterRacingAnOutputNeverGetsTheTable) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  constexpr int kExports = 150;
+  for (const Setting& setting : Settings()) {
+    // Root where a member could not take the planter's names at all.
+    const User& worker = setting.kind == SharedDir::kSticky ? setting.workers.front() : setting.workers.back();
+    SCOPED_TRACE(std::string(setting.what) + ", worker uid " + std::to_string(worker.uid));
+    SharedDir dir(setting.kind);
+    SharedDir own(SharedDir::kPrivate, worker.uid);
+    own.Put("mine.csv", "worker's own\n", worker.uid, worker.gid, 0600);
+    dir.Put("JOB1.ACT", Table("JOB1", "Worker's table"), worker.uid, kGroup, 0664);
+    const std::string loop =
+        "i=0; while [ $i -lt 3000 ] && [ ! -e stop ]; do i=$((i+1)); "
+        "ln -s " + Quote(own.At("mine.csv")) + " t$i && mv -f t$i out.csv; "
+        "mkfifo -m 666 f$i && mv -f f$i out.csv; "
+        "echo planted > p$i && chmod 666 p$i && ln p$i got$i && mv -f p$i out.csv; done; touch done";
+    Shell("cd " + Quote(dir.path()) + " && " + setting.planter.Prefix() + "sh -c " + Quote(loop) +
+          " >/dev/null 2>&1 </dev/null &");
+    const std::string codes = Command(dir, worker,
+                                      "sh -c 'for i in $(seq " + std::to_string(kExports) + "); do timeout 10 " +
+                                          Korveda() + " export JOB1.ACT -o out.csv >/dev/null 2>&1; echo $?; done'");
+    Shell("touch " + Quote(dir.At("stop")));
+    ASSERT_TRUE(WaitUntil([&] { return access(dir.At("done").c_str(), F_OK) == 0; }, std::chrono::seconds(60)));
+    int written = 0, refused = 0, other = 0;
+    std::istringstream lines(codes);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line.rfind("exit", 0) == 0) continue;  // the shell's own end
+      ++(line == "0" ? written : line == "1" ? refused : other);
+    }
+    EXPECT_EQ(written + refused, kExports) << codes;
+    EXPECT_EQ(other, 0) << codes;
+    EXPECT_EQ(own.Get("mine.csv"), "worker's own\n") << "mine.csv must be untouched";
+    int planted = 0;
+    for (const std::string& name : dir.AllNames()) {
+      if (name.rfind("got", 0) != 0) continue;
+      ++planted;
+      EXPECT_EQ(dir.Get(name), "planted\n") << name << " (the planter's file) must be untouched";
+    }
+    const struct stat out = LstatOf(dir.At("out.csv"));
+    if (S_ISREG(out.st_mode) && dir.Get("out.csv") != "planted\n") {
+      EXPECT_EQ(out.st_uid, worker.uid);
+      EXPECT_EQ(out.st_mode & 07777, 0644u);
+    }
+    std::printf("[ figure   ] %s: %d exports raced by %d plantings: %d written, %d refused\n", setting.what, kExports,
+                planted, written, refused);
+  }
 }
 
 // ---------------------------------------------------------------- groups and names
