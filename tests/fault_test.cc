@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "cli/data_files.h"
 #include "console/utf8.h"
 #include "data_file_text.h"
 #include "endable_session.h"
@@ -369,6 +370,50 @@ TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
         EXPECT_EQ(got.File(backup_name), old_backup);
       }
     }
+}
+
+// An -o output with each of the file layer's calls failing in turn: the
+// output is the new bytes or as it was, and nothing else is left beside it.
+TEST(Faults, EveryStepOfAnOutputFailsInTurnAndTheOldFileStaysWhole) {
+  FaultCount count;
+  const std::string bytes = "ref,task\nA1,Dig\n";
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an old output" : "a new output");
+    const std::string old = existing ? "old output\n" : "<none>";
+    struct Result {
+      bool written = false;
+      Names names;
+      std::string got;
+      std::vector<Call> calls;
+    };
+    auto run = [&](FaultSys& sys, const std::vector<Fault>& faults) {
+      Result r;
+      ScratchDir dir;
+      if (existing) dir.Put("out.csv", old);
+      sys.Arm(faults);
+      ::testing::internal::CaptureStderr();
+      r.written = cli::WriteOutput(dir.path() + "/out.csv", bytes, sys);
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      r.calls = sys.calls();
+      sys.Disarm();
+      EXPECT_EQ(r.written, err.empty()) << err;
+      r.names = dir.Names();
+      r.got = dir.Has("out.csv") ? dir.Get("out.csv") : "<none>";
+      return r;
+    };
+    FaultSys sys;
+    const Result clean = run(sys, {});
+    ASSERT_TRUE(clean.written);
+    ASSERT_EQ(clean.got, bytes);
+    ASSERT_FALSE(clean.calls.empty()) << "the output went past the file layer's calls";
+    for (const std::vector<Fault>& faults : AllFaults(clean.calls)) {
+      SCOPED_TRACE(Describe(faults));
+      ++g_faults_tried;
+      const Result got = run(sys, faults);
+      EXPECT_EQ(got.got, got.written ? bytes : old);
+      EXPECT_EQ(got.names, got.got == "<none>" ? Names{} : Names{"out.csv"});
+    }
+  }
 }
 
 // The rescue at the end of the input, with each of its calls failing: the
