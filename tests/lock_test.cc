@@ -462,7 +462,8 @@ TEST(Lock, ARefusedCopyIsToldWhoHoldsTheLock) {
        "root on h\x1b]0;x\x07st\r\xc2\x9b"
        "1 (pid 1) since x\nmore\n",
        "held by root on h ]0;x st  1 (pid 1)"},
-      {"a long host", "root on " + std::string(60, 'h') + " (pid 2) since x\n", "held by root on " + std::string(25, 'h')},
+      {"a long host", "root on " + std::string(60, 'h') + " (pid 2) since x\n",
+       "held by root on " + std::string(25, 'h')},
       // A line that names another user than the file's owner says nothing.
       {"another user's name", "nobody on vm (pid 1) since x\n", "held by root"},
       {"a name that only begins as the owner's", "rooted on vm (pid 1)\n", "held by root"},

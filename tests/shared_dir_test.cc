@@ -530,8 +530,9 @@ TEST(SharedDirectory, AnOutputNeverWritesIntoAnotherUsersFileFifoOrLock) {
       SharedDir dir(setting.kind);
       dir.Put("JOB1.ACT", Table("JOB1", "Worker's table"), worker.uid, kGroup, 0664);
       // A second name of the planter's file shows any write into it.
-      ASSERT_EQ(dir.As(setting.planter, "echo planted > out.csv && chmod 666 out.csv && ln out.csv kept && "
-                                        "mkfifo -m 666 fifo.csv"),
+      ASSERT_EQ(dir.As(setting.planter,
+                       "echo planted > out.csv && chmod 666 out.csv && ln out.csv kept && "
+                       "mkfifo -m 666 fifo.csv"),
                 0);
       // Only root, or where the directory is not sticky, may take the name from the planter.
       const bool replaced = worker.uid == 0 || setting.kind != SharedDir::kSticky;
@@ -578,8 +579,8 @@ TEST(SharedDirectory, AnOutputNeverWritesIntoAnotherUsersFileFifoOrLock) {
       ASSERT_TRUE(EnterDecision(*planter));
       ASSERT_TRUE(Read(*planter, 'l', "JOB3", "Succesful"));
       ASSERT_TRUE(Onward(*planter, true));
-      ASSERT_EQ(dir.As(setting.planter, "printf 'root on vm (pid 1) since 2026-01-01 00:00:00 UTC\\n' > .JOB3.ACT.lock"),
-                0);
+      ASSERT_EQ(
+          dir.As(setting.planter, "printf 'root on vm (pid 1) since 2026-01-01 00:00:00 UTC\\n' > .JOB3.ACT.lock"), 0);
       auto refused = Start(dir, AsUser(worker));
       ASSERT_TRUE(EnterDecision(*refused));
       EXPECT_TRUE(Read(*refused, 'l', "JOB3", "File access denied"));
@@ -607,7 +608,9 @@ TEST(SharedDirectory, APlanterRacingAnOutputNeverGetsTheTable) {
     dir.Put("JOB1.ACT", Table("JOB1", "Worker's table"), worker.uid, kGroup, 0664);
     const std::string loop =
         "i=0; while [ $i -lt 3000 ] && [ ! -e stop ]; do i=$((i+1)); "
-        "ln -s " + Quote(own.At("mine.csv")) + " t$i && mv -f t$i out.csv; "
+        "ln -s " +
+        Quote(own.At("mine.csv")) +
+        " t$i && mv -f t$i out.csv; "
         "mkfifo -m 666 f$i && mv -f f$i out.csv; "
         "echo planted > p$i && chmod 666 p$i && ln p$i got$i && mv -f p$i out.csv; done; touch done";
     Shell("cd " + Quote(dir.path()) + " && " + setting.planter.Prefix() + "sh -c " + Quote(loop) +

@@ -74,7 +74,8 @@ bool WriteToDevice(const std::string& out, SysCalls& sys, const FileSystem::Targ
   struct stat opened {};
   if (sys.Fstat(fd, &opened) != 0 || opened.st_dev != target.info.st_dev || opened.st_ino != target.info.st_ino) {
     sys.Close(fd);
-    Complain(out + ": " + std::string(IoResultText(kAccessDenied)) + " (it changed while it was opened); nothing written");
+    Complain(out + ": " + std::string(IoResultText(kAccessDenied)) +
+             " (it changed while it was opened); nothing written");
     return false;
   }
   std::string shown;
