@@ -183,6 +183,23 @@ void Name(ProgramPane& pane, const std::string& reference, const std::string& de
   return ::testing::AssertionSuccess();
 }
 
+// U)pdate O)ther N)ame, F)ile S)ave up to its message, and back to the menu.
+::testing::AssertionResult SaveAs(ProgramPane& pane, const std::string& reference, const std::string& description,
+                                  const std::string& message) {
+  Name(pane, reference, description);
+  if (::testing::AssertionResult saved = Save(pane, message); !saved) return saved;
+  return BackToMenu(pane);
+}
+
+// A load of the reference whose backup is refused, back to the menu.
+::testing::AssertionResult LoadWithBackupRefused(ProgramPane& pane, const std::string& reference) {
+  if (::testing::AssertionResult read = Read(pane, 'l', reference, "Succesful"); !read) return read;
+  if (::testing::AssertionResult onward = Onward(pane, true, true); !onward) return onward;
+  if (!pane.WaitForLine(22, "Backing up data... File access denied"))
+    return ::testing::AssertionFailure() << Dump(pane);
+  return BackToMenu(pane);
+}
+
 // ---------------------------------------------------------------- links
 
 // In a sticky directory that anyone may write, root follows no link another
@@ -210,21 +227,12 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   auto root = Start(sticky);
   ASSERT_TRUE(EnterDecision(*root));
   // The backup after a load would copy root's 0600 table through the neighbour's link.
-  ASSERT_TRUE(Read(*root, 'l', "JOB1", "Succesful"));
-  ASSERT_TRUE(Onward(*root, true, true));
-  EXPECT_TRUE(root->WaitForLine(22, "Backing up data... File access denied")) << Dump(*root);
-  ASSERT_TRUE(BackToMenu(*root));
+  EXPECT_TRUE(LoadWithBackupRefused(*root, "JOB1"));
   // A save under the reference whose data file is the neighbour's link.
-  Name(*root, "JOB3", "Root's words");
-  ASSERT_TRUE(Save(*root, "File access denied"));
-  ASSERT_TRUE(BackToMenu(*root));
-  Name(*root, "JOB8", "Root's words");
-  ASSERT_TRUE(Save(*root, "File access denied"));
-  ASSERT_TRUE(BackToMenu(*root));
+  ASSERT_TRUE(SaveAs(*root, "JOB3", "Root's words", "File access denied"));
+  ASSERT_TRUE(SaveAs(*root, "JOB8", "Root's words", "File access denied"));
   // Root's own link: saved through, the link kept.
-  Name(*root, "JOB5", "Saved through");
-  ASSERT_TRUE(Save(*root, "Succesful"));
-  ASSERT_TRUE(BackToMenu(*root));
+  ASSERT_TRUE(SaveAs(*root, "JOB5", "Saved through", "Succesful"));
 
   // An -o output onto the neighbour's link.
   int status = 0;
@@ -301,19 +309,10 @@ TEST(SharedDirectory, AnotherUsersLinkIsFollowedOnlyWhereNobodyElseMayWriteItsDi
 
       auto pane = Start(dir, AsUser(worker));
       ASSERT_TRUE(EnterDecision(*pane));
-      ASSERT_TRUE(Read(*pane, 'l', "JOB1", "Succesful"));
-      ASSERT_TRUE(Onward(*pane, true, true));
-      EXPECT_TRUE(pane->WaitForLine(22, "Backing up data... File access denied")) << Dump(*pane);
-      ASSERT_TRUE(BackToMenu(*pane));
-      Name(*pane, "JOB5", "Planted");
-      EXPECT_TRUE(Save(*pane, "File access denied"));
-      ASSERT_TRUE(BackToMenu(*pane));
-      Name(*pane, "JOB9", "Through root's link");
-      EXPECT_TRUE(Save(*pane, "Succesful"));
-      ASSERT_TRUE(BackToMenu(*pane));
-      Name(*pane, "JOB8", "Through my link");
-      EXPECT_TRUE(Save(*pane, "Succesful"));
-      ASSERT_TRUE(BackToMenu(*pane));
+      EXPECT_TRUE(LoadWithBackupRefused(*pane, "JOB1"));
+      EXPECT_TRUE(SaveAs(*pane, "JOB5", "Planted", "File access denied"));
+      EXPECT_TRUE(SaveAs(*pane, "JOB9", "Through root's link", "Succesful"));
+      EXPECT_TRUE(SaveAs(*pane, "JOB8", "Through my link", "Succesful"));
 
       std::string out = Command(dir, worker, Korveda() + " export JOB1.ACT -o out.csv");
       EXPECT_NE(out.find("out.csv: File access denied"), std::string::npos) << out;
