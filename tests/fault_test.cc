@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "cli/data_files.h"
 #include "console/utf8.h"
 #include "data_file_text.h"
 #include "endable_session.h"
@@ -372,6 +373,50 @@ TEST(Faults, EveryStepOfASaveFailsInTurnAndTheOldFileStaysWhole) {
     }
 }
 
+// An -o output with each of the file layer's calls failing in turn: the
+// output is the new bytes or as it was, and nothing else is left beside it.
+TEST(Faults, EveryStepOfAnOutputFailsInTurnAndTheOldFileStaysWhole) {
+  FaultCount count;
+  const std::string bytes = "ref,task\nA1,Dig\n";
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an old output" : "a new output");
+    const std::string old = existing ? "old output\n" : "<none>";
+    struct Result {
+      bool written = false;
+      Names names;
+      std::string got;
+      std::vector<Call> calls;
+    };
+    auto run = [&](FaultSys& sys, const std::vector<Fault>& faults) {
+      Result r;
+      ScratchDir dir;
+      if (existing) dir.Put("out.csv", old);
+      sys.Arm(faults);
+      ::testing::internal::CaptureStderr();
+      r.written = cli::WriteOutput(dir.path() + "/out.csv", bytes, sys);
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      r.calls = sys.calls();
+      sys.Disarm();
+      EXPECT_EQ(r.written, err.empty()) << err;
+      r.names = dir.Names();
+      r.got = dir.Has("out.csv") ? dir.Get("out.csv") : "<none>";
+      return r;
+    };
+    FaultSys sys;
+    const Result clean = run(sys, {});
+    ASSERT_TRUE(clean.written);
+    ASSERT_EQ(clean.got, bytes);
+    ASSERT_FALSE(clean.calls.empty()) << "the output went past the file layer's calls";
+    for (const std::vector<Fault>& faults : AllFaults(clean.calls)) {
+      SCOPED_TRACE(Describe(faults));
+      ++g_faults_tried;
+      const Result got = run(sys, faults);
+      EXPECT_EQ(got.got, got.written ? bytes : old);
+      EXPECT_EQ(got.names, got.got == "<none>" ? Names{} : Names{"out.csv"});
+    }
+  }
+}
+
 // The rescue at the end of the input, with each of its calls failing: the
 // rescue file is whole or absent, and the data file and backup are never touched.
 TEST(Faults, EveryStepOfARescueFailsInTurnAndTouchesNothingElse) {
@@ -409,12 +454,20 @@ TEST(Faults, EveryStepOfARescueFailsInTurnAndTouchesNothingElse) {
     FileContents contents;
     ASSERT_TRUE(ReadDataFile(profile, clean_rescue, contents));
     ASSERT_EQ(contents.file_ref, "  RS");
-    // The rescue reaches its own new file and the directory, nothing else.
+    // The rescue reaches its own new file and the directory, nothing else
+    // (the directories on its way only to look at them, for links).
     const std::string rescue_path = "/" + rescue_name;
+    auto is_rescue = [&](const std::string& path) {
+      return path.size() > rescue_path.size() &&
+             path.compare(path.size() - rescue_path.size(), rescue_path.size(), rescue_path) == 0;
+    };
+    std::string rescue_at;
     for (const Call& call : clean_calls)
-      EXPECT_TRUE(call.directory ||
-                  (call.path.size() > rescue_path.size() &&
-                   call.path.compare(call.path.size() - rescue_path.size(), rescue_path.size(), rescue_path) == 0))
+      if (call.op == Op::Open && is_rescue(call.path)) rescue_at = call.path;
+    ASSERT_FALSE(rescue_at.empty());
+    for (const Call& call : clean_calls)
+      EXPECT_TRUE(call.directory || is_rescue(call.path) ||
+                  (call.op == Op::Lstat && rescue_at.rfind(call.path + "/", 0) == 0))
           << "the rescue reached " << call.path;
 
     for (const std::vector<Fault>& faults : AllFaults(clean_calls)) {

@@ -448,8 +448,9 @@ TEST(Lock, SomethingPlantedAtTheLockFilesNameRefusesTheLoad) {
 }
 
 // The copy that is refused is told, on the line under the message, who holds
-// the lock, as the lock file says; its control characters are blanks, and the
-// line is cut to the window.
+// the lock: the lock file's owner (root, who runs this), with the host and
+// process of its line only where the line names that owner; its control
+// characters are blanks, and the line is cut to the window.
 TEST(Lock, ARefusedCopyIsToldWhoHoldsTheLock) {
   struct Case {
     const char* what;
@@ -459,12 +460,15 @@ TEST(Lock, ARefusedCopyIsToldWhoHoldsTheLock) {
   const Case cases[] = {
       {"a holder line", "root on host1 (pid 4711) since 2026-12-25 10:00:00 UTC\n", "held by root on host1 (pid 4711)"},
       {"control characters",
-       "ro\x1b]0;x\x07ot on h\r\xc2\x9b"
+       "root on h\x1b]0;x\x07st\r\xc2\x9b"
        "1 (pid 1) since x\nmore\n",
-       "held by ro ]0;x ot on h  1 (pid 1)"},
-      {"a long name", std::string(60, 'u') + " on h (pid 2) since x\n", "held by " + std::string(33, 'u')},
-      // Without a holder line, the message stands alone as before.
-      {"an empty file", "", "Press any key"},
+       "held by root on h ]0;x st  1 (pid 1)"},
+      {"a long host", "root on " + std::string(60, 'h') + " (pid 2) since x\n",
+       "held by root on " + std::string(25, 'h')},
+      // A line that names another user than the file's owner says nothing.
+      {"another user's name", "nobody on vm (pid 1) since x\n", "held by root"},
+      {"a name that only begins as the owner's", "rooted on vm (pid 1)\n", "held by root"},
+      {"an empty file", "", "held by root"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 // group, and no planted name blocks a save.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,15 +64,16 @@ const User kThird{60003, kGroup, ""};
 // shared forms.
 class SharedDir {
  public:
-  enum Kind { kSticky, kSetgid };
-  explicit SharedDir(Kind kind) {
+  // Sticky and world-writable (as /tmp), the group's setgid one, one that
+  // anyone may write without the sticky bit, and one of its owner's alone.
+  enum Kind { kSticky, kSetgid, kOpen, kPrivate };
+  explicit SharedDir(Kind kind, uid_t owner = 0) {
     char name[] = "/tmp/korveda-shared-XXXXXX";
     if (mkdtemp(name)) path_ = name;
     EXPECT_FALSE(path_.empty());
-    if (kind == kSetgid) {
-      EXPECT_EQ(chown(path_.c_str(), 0, kGroup), 0);
-    }
-    EXPECT_EQ(chmod(path_.c_str(), kind == kSticky ? 01777 : 02775), 0);
+    EXPECT_EQ(chown(path_.c_str(), owner, kind == kSetgid ? kGroup : 0), 0);
+    const mode_t modes[] = {01777, 02775, 0777, 0700};
+    EXPECT_EQ(chmod(path_.c_str(), modes[kind]), 0);
   }
   ~SharedDir() { Shell("rm -rf " + Quote(path_)); }
   SharedDir(const SharedDir&) = delete;
@@ -198,6 +201,24 @@ constexpr const char* kChangedOnDisk = "File changed on disk; overwrite (y/n)?";
   return ::testing::AssertionSuccess();
 }
 
+// U)pdate O)ther N)ame onto a file that is there already, F)ile S)ave with
+// a yes to the "File exists" question up to its message, and back to the menu.
+::testing::AssertionResult SaveAsOver(ProgramPane& pane, const std::string& reference, const std::string& description,
+                                      const std::string& message) {
+  Name(pane, reference, description);
+  if (::testing::AssertionResult saved = SaveOver(pane, kFileExists, message); !saved) return saved;
+  return BackToMenu(pane);
+}
+
+// A load of the reference whose backup is refused, back to the menu.
+::testing::AssertionResult LoadWithBackupRefused(ProgramPane& pane, const std::string& reference) {
+  if (::testing::AssertionResult read = Read(pane, 'l', reference, "Succesful"); !read) return read;
+  if (::testing::AssertionResult onward = Onward(pane, true, true); !onward) return onward;
+  if (!pane.WaitForLine(22, "Backing up data... File access denied"))
+    return ::testing::AssertionFailure() << Dump(pane);
+  return BackToMenu(pane);
+}
+
 // ---------------------------------------------------------------- links
 
 // In a sticky directory that anyone may write, root follows no link another
@@ -225,10 +246,7 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   auto root = Start(sticky);
   ASSERT_TRUE(EnterDecision(*root));
   // The backup after a load would copy root's 0600 table through the neighbour's link.
-  ASSERT_TRUE(Read(*root, 'l', "JOB1", "Succesful"));
-  ASSERT_TRUE(Onward(*root, true, true));
-  EXPECT_TRUE(root->WaitForLine(22, "Backing up data... File access denied")) << Dump(*root);
-  ASSERT_TRUE(BackToMenu(*root));
+  EXPECT_TRUE(LoadWithBackupRefused(*root, "JOB1"));
   // A save under the reference whose data file is the neighbour's link.
   Name(*root, "JOB3", "Root's words");
   ASSERT_TRUE(SaveOver(*root, kFileExists, "File access denied"));
@@ -261,19 +279,98 @@ TEST(SharedDirectory, RootFollowsNoLinkANeighbourPlantedInAStickyDirectory) {
   EXPECT_NE(sticky.Get("stored.ACT").find("Saved through"), std::string::npos);
 }
 
-TEST(SharedDirectory, AColleaguesLinkInTheGroupsDirectoryIsFollowedAsBefore) {
+// A directory others may write, the user who plants there, and who works there.
+struct Setting {
+  const char* what;
+  SharedDir::Kind kind;
+  User planter;
+  std::vector<User> workers;  // uid 0: root
+};
+
+const User kRoot{0, 0, ""};
+
+std::vector<Setting> Settings() {
+  return {{"group directory 2775", SharedDir::kSetgid, kFirst, {kRoot, kSecond}},
+          {"sticky directory 1777", SharedDir::kSticky, kNobody, {kRoot, kFirst}},
+          {"open directory 0777", SharedDir::kOpen, kNobody, {kRoot, kFirst}}};
+}
+
+std::optional<User> AsUser(const User& user) { return user.uid == 0 ? std::nullopt : std::optional<User>(user); }
+
+// The command line of the program as the user, in the directory, with umask
+// 022; the output of the shell and "exit N" at its end.
+std::string Command(const SharedDir& dir, const User& user, const std::string& arguments) {
+  return Shell("cd " + Quote(dir.path()) + " && umask 022 && " + (user.uid == 0 ? std::string() : user.Prefix()) +
+               "env " + arguments + " 2>&1; echo \"exit $?\"");
+}
+
+std::string Korveda() { return Quote(KORVEDA_BINARY); }
+
+// Links another user planted in a directory others may write, sticky or not,
+// a group's or everyone's, lead no save, backup, edit, import or -o output
+// of root or of a member into the worker's own private table: each is
+// refused, and that table is untouched. Links of the worker's own and of
+// root are followed, and so is another user's link where nobody else may
+// write its directory.
+TEST(SharedDirectory, AnotherUsersLinkIsFollowedOnlyWhereNobodyElseMayWriteItsDirectory) {
   REQUIRE_ROOT_AND_SETPRIV();
-  SharedDir group(SharedDir::kSetgid);
-  group.Put("target.ACT", Table("JOB7", "Old"), kFirst.uid, kGroup, 0664);
-  ASSERT_EQ(group.As(kFirst, "ln -s target.ACT JOB7.ACT"), 0);
-  auto second = Start(group, kSecond);
-  ASSERT_TRUE(EnterDecision(*second));
-  ASSERT_TRUE(Read(*second, 'l', "JOB7", "Succesful"));
-  ASSERT_TRUE(Onward(*second, true));
-  Name(*second, "JOB7", "Through the link");
-  ASSERT_TRUE(Save(*second, "Succesful"));
-  EXPECT_EQ(LinkOf(group.At("JOB7.ACT")), "target.ACT");
-  EXPECT_NE(group.Get("target.ACT").find("Through the link"), std::string::npos);
+  for (const Setting& setting : Settings())
+    for (const User& worker : setting.workers) {
+      SCOPED_TRACE(std::string(setting.what) + ", worker uid " + std::to_string(worker.uid));
+      SharedDir dir(setting.kind);
+      SharedDir own(SharedDir::kPrivate, worker.uid);  // the worker's own files
+      own.Put("mine.ACT", Table("MINE", "Worker's own"), worker.uid, worker.gid, 0600);
+      const std::string mine = own.At("mine.ACT");
+      dir.Put("JOB1.ACT", Table("JOB1", "Worker's table"), worker.uid, kGroup, 0664);
+      dir.Put("kept.ACT", Table("JOB9", "Kept"), worker.uid, kGroup, 0664);
+      // The planter's links: a backup's name, data files' names, an output's name,
+      // and a data file's name that leads to a new file among the worker's own.
+      for (const char* name : {"JOB1.AXT", "JOB5.ACT", "JOB7.ACT", "out.csv"})
+        ASSERT_EQ(dir.As(setting.planter, "ln -s " + Quote(mine) + " " + name), 0) << name;
+      ASSERT_EQ(dir.As(setting.planter, "ln -s " + Quote(own.At("new.ACT")) + " JOB6.ACT"), 0);
+      // Root's link, and the worker's own, are followed.
+      ASSERT_EQ(symlink("kept.ACT", dir.At("JOB9.ACT").c_str()), 0);
+      ASSERT_EQ(dir.As(worker, "ln -s kept.ACT JOB8.ACT"), 0);
+
+      auto pane = Start(dir, AsUser(worker));
+      ASSERT_TRUE(EnterDecision(*pane));
+      EXPECT_TRUE(LoadWithBackupRefused(*pane, "JOB1"));
+      EXPECT_TRUE(SaveAsOver(*pane, "JOB5", "Planted", "File access denied"));
+      EXPECT_TRUE(SaveAsOver(*pane, "JOB9", "Through root's link", "Succesful"));
+      // JOB8 leads to the file the save through JOB9 just wrote: this copy's
+      // own, so no question.
+      Name(*pane, "JOB8", "Through my link");
+      EXPECT_TRUE(Save(*pane, "Succesful"));
+      EXPECT_TRUE(BackToMenu(*pane));
+
+      std::string out = Command(dir, worker, Korveda() + " export JOB1.ACT -o out.csv");
+      EXPECT_NE(out.find("out.csv: File access denied"), std::string::npos) << out;
+      EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+      ASSERT_NE(Command(dir, worker, Korveda() + " export JOB1.ACT -o " + Quote(own.At("x.csv"))).find("exit 0"),
+                std::string::npos);
+      out = Command(dir, worker, Korveda() + " import " + Quote(own.At("x.csv")) + " --to JOB6.ACT");
+      EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+      out = Command(dir, worker, "EDITOR='sed -i s/Held/Edited/' " + Korveda() + " edit JOB7.ACT");
+      EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+
+      EXPECT_EQ(own.Get("mine.ACT"), Table("MINE", "Worker's own")) << "mine.ACT must be untouched";
+      EXPECT_EQ(LstatOf(mine).st_mode & 07777, 0600u);
+      EXPECT_EQ(own.AllNames(), (Names{"mine.ACT", "x.csv"}));
+      for (const char* name : {"JOB1.AXT", "JOB5.ACT", "JOB7.ACT", "out.csv"}) EXPECT_EQ(LinkOf(dir.At(name)), mine);
+      EXPECT_EQ(dir.Get("JOB1.ACT"), Table("JOB1", "Worker's table"));
+      EXPECT_NE(dir.Get("kept.ACT").find("Through my link"), std::string::npos);
+      EXPECT_EQ(LinkOf(dir.At("JOB9.ACT")), "kept.ACT");
+
+      // Where nobody else may write the directory, another user's link there
+      // (root made it and gave it away) is followed as before.
+      own.Put("report.csv", "old report\n", worker.uid, worker.gid, 0644);
+      ASSERT_EQ(symlink("report.csv", own.At("link.csv").c_str()), 0);
+      ASSERT_EQ(lchown(own.At("link.csv").c_str(), setting.planter.uid, setting.planter.gid), 0);
+      out = Command(dir, worker, Korveda() + " export JOB1.ACT -o " + Quote(own.At("link.csv")));
+      EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+      EXPECT_NE(own.Get("report.csv").find("Held task"), std::string::npos);
+      EXPECT_EQ(LinkOf(own.At("link.csv")), "report.csv");
+    }
 }
 
 // ---------------------------------------------------------------- the lock
@@ -437,6 +534,142 @@ TEST(SharedDirectory, ARunThatLoadedTenTablesLeavesNoLockFileBehind) {
     pane->Keys("x");
     ASSERT_EQ(pane->ExitCode(), 0);
     EXPECT_EQ(dir.AllNames(), data);
+  }
+}
+
+// ---------------------------------------------------------------- outputs and locks others planted
+
+// The user name the holder line gives a uid: the account's, else "uid N".
+std::string UserNameOf(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry && entry->pw_name ? entry->pw_name : "uid " + std::to_string(uid);
+}
+
+// An -o output never writes into another user's file or FIFO in a directory
+// others may write: a file of the worker's own, of the umask's mode, takes
+// its name where the worker may rename over it, else it is refused. It
+// never writes a lock file's name, and a lock that another user created and
+// holds names that user whatever its line claims.
+TEST(SharedDirectory, AnOutputNeverWritesIntoAnotherUsersFileFifoOrLock) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  for (const Setting& setting : Settings())
+    for (const User& worker : setting.workers) {
+      SCOPED_TRACE(std::string(setting.what) + ", worker uid " + std::to_string(worker.uid));
+      SharedDir dir(setting.kind);
+      dir.Put("JOB1.ACT", Table("JOB1", "Worker's table"), worker.uid, kGroup, 0664);
+      // A second name of the planter's file shows any write into it.
+      ASSERT_EQ(dir.As(setting.planter,
+                       "echo planted > out.csv && chmod 666 out.csv && ln out.csv kept && "
+                       "mkfifo -m 666 fifo.csv"),
+                0);
+      // Only root, or where the directory is not sticky, may take the name from the planter.
+      const bool replaced = worker.uid == 0 || setting.kind != SharedDir::kSticky;
+      for (const char* name : {"out.csv", "fifo.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string out = Command(dir, worker, "timeout 10 " + Korveda() + " export JOB1.ACT -o " + name);
+        const struct stat info = LstatOf(dir.At(name));
+        if (replaced) {
+          EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+          EXPECT_TRUE(S_ISREG(info.st_mode));
+          EXPECT_EQ(info.st_uid, worker.uid);
+          EXPECT_EQ(info.st_mode & 07777, 0644u);
+          EXPECT_NE(dir.Get(name).find("Held task"), std::string::npos);
+        } else {
+          EXPECT_NE(out.find(std::string(name) + ": File access denied\nexit 1"), std::string::npos) << out;
+          EXPECT_EQ(info.st_uid, setting.planter.uid);
+        }
+      }
+      EXPECT_EQ(dir.Get("kept"), "planted\n") << "kept (the planter's out.csv) must be untouched";
+      if (!replaced) {
+        EXPECT_EQ(dir.Get("out.csv"), "planted\n");
+        EXPECT_TRUE(S_ISFIFO(LstatOf(dir.At("fifo.csv")).st_mode));
+      }
+
+      // The worker holds JOB1: an output onto its lock file's name is refused
+      // and the lock stays held.
+      auto holder = Start(dir, AsUser(worker));
+      ASSERT_TRUE(EnterDecision(*holder));
+      ASSERT_TRUE(Read(*holder, 'l', "JOB1", "Succesful"));
+      ASSERT_TRUE(Onward(*holder, true));
+      const ino_t lock = LstatOf(dir.At(".JOB1.ACT.lock")).st_ino;
+      std::string out = Command(dir, worker, Korveda() + " export JOB1.ACT -o .JOB1.ACT.lock");
+      EXPECT_NE(out.find(".JOB1.ACT.lock: a lock file of the suite, which -o never replaces; nothing written\nexit 1"),
+                std::string::npos)
+          << out;
+      EXPECT_EQ(LstatOf(dir.At(".JOB1.ACT.lock")).st_ino, lock);
+      dir.Put("in.csv", Shell("cd " + Quote(dir.path()) + " && " + Korveda() + " export JOB1.ACT"), 0, 0, 0644);
+      out = Command(dir, worker, Korveda() + " import in.csv --to JOB1.ACT --force");
+      EXPECT_NE(out.find("another copy of the program holds it"), std::string::npos) << out;
+
+      // The planter holds JOB3 and has its lock file claim root on vm.
+      dir.Put("JOB3.ACT", Table("JOB3", "Planter's table"), setting.planter.uid, kGroup, 0666);
+      auto planter = Start(dir, setting.planter);
+      ASSERT_TRUE(EnterDecision(*planter));
+      ASSERT_TRUE(Read(*planter, 'l', "JOB3", "Succesful"));
+      ASSERT_TRUE(Onward(*planter, true));
+      ASSERT_EQ(
+          dir.As(setting.planter, "printf 'root on vm (pid 1) since 2026-01-01 00:00:00 UTC\\n' > .JOB3.ACT.lock"), 0);
+      auto refused = Start(dir, AsUser(worker));
+      ASSERT_TRUE(EnterDecision(*refused));
+      EXPECT_TRUE(Read(*refused, 'l', "JOB3", "File access denied"));
+      const std::string held_by = "held by " + UserNameOf(setting.planter.uid);
+      EXPECT_TRUE(refused->WaitForLine(24, held_by)) << Dump(*refused);
+      EXPECT_EQ(refused->Screen().at(23), held_by);
+    }
+}
+
+// The planter races the worker's exports, putting at the output's name in
+// turn a link to the worker's own table, a FIFO and a file of its own (with
+// a second name that shows any write into it). The worker's table is never
+// written, no file of the planter's ever holds the export, and no export
+// waits on the planter's FIFO.
+TEST(SharedDirectory, APlanterRacingAnOutputNeverGetsTheTable) {
+  REQUIRE_ROOT_AND_SETPRIV();
+  constexpr int kExports = 150;
+  for (const Setting& setting : Settings()) {
+    // Root where a member could not take the planter's names at all.
+    const User& worker = setting.kind == SharedDir::kSticky ? setting.workers.front() : setting.workers.back();
+    SCOPED_TRACE(std::string(setting.what) + ", worker uid " + std::to_string(worker.uid));
+    SharedDir dir(setting.kind);
+    SharedDir own(SharedDir::kPrivate, worker.uid);
+    own.Put("mine.csv", "worker's own\n", worker.uid, worker.gid, 0600);
+    dir.Put("JOB1.ACT", Table("JOB1", "Worker's table"), worker.uid, kGroup, 0664);
+    const std::string loop =
+        "i=0; while [ $i -lt 3000 ] && [ ! -e stop ]; do i=$((i+1)); "
+        "ln -s " +
+        Quote(own.At("mine.csv")) +
+        " t$i && mv -f t$i out.csv; "
+        "mkfifo -m 666 f$i && mv -f f$i out.csv; "
+        "echo planted > p$i && chmod 666 p$i && ln p$i got$i && mv -f p$i out.csv; done; touch done";
+    Shell("cd " + Quote(dir.path()) + " && " + setting.planter.Prefix() + "sh -c " + Quote(loop) +
+          " >/dev/null 2>&1 </dev/null &");
+    const std::string codes = Command(dir, worker,
+                                      "sh -c 'for i in $(seq " + std::to_string(kExports) + "); do timeout 10 " +
+                                          Korveda() + " export JOB1.ACT -o out.csv >/dev/null 2>&1; echo $?; done'");
+    Shell("touch " + Quote(dir.At("stop")));
+    ASSERT_TRUE(WaitUntil([&] { return access(dir.At("done").c_str(), F_OK) == 0; }, std::chrono::seconds(60)));
+    int written = 0, refused = 0, other = 0;
+    std::istringstream lines(codes);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line.rfind("exit", 0) == 0) continue;  // the shell's own end
+      ++(line == "0" ? written : line == "1" ? refused : other);
+    }
+    EXPECT_EQ(written + refused, kExports) << codes;
+    EXPECT_EQ(other, 0) << codes;
+    EXPECT_EQ(own.Get("mine.csv"), "worker's own\n") << "mine.csv must be untouched";
+    int planted = 0;
+    for (const std::string& name : dir.AllNames()) {
+      if (name.rfind("got", 0) != 0) continue;
+      ++planted;
+      EXPECT_EQ(dir.Get(name), "planted\n") << name << " (the planter's file) must be untouched";
+    }
+    const struct stat out = LstatOf(dir.At("out.csv"));
+    if (S_ISREG(out.st_mode) && dir.Get("out.csv") != "planted\n") {
+      EXPECT_EQ(out.st_uid, worker.uid);
+      EXPECT_EQ(out.st_mode & 07777, 0644u);
+    }
+    std::printf("[ figure   ] %s: %d exports raced by %d plantings: %d written, %d refused\n", setting.what, kExports,
+                planted, written, refused);
   }
 }
 

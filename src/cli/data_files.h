@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/data_file.h"
+#include "framework/file_system.h"
 #include "framework/profile.h"
 
 namespace korveda::cli {
@@ -96,12 +97,15 @@ std::optional<std::vector<DirectoryFile>> ReadDirectoryFiles(const std::string& 
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified);
 
 /// The bytes to standard output (OUT empty or "-"; ForTerminal when it is a
-/// terminal), or into OUT through the file layer, which replaces it in one
-/// step. OUT is refused when it is a data, backup or rescue file of the suite
-/// by its name (or by the name a symbolic link at OUT leads to), or when
-/// another copy of the program holds its lock. False after a message on
-/// standard error.
-bool WriteOutput(const std::string& out, std::string_view bytes);
+/// terminal), or into OUT through the file layer (its system calls `sys`),
+/// which replaces it in one step. OUT is refused when it is a data, backup,
+/// rescue or lock file of the suite by its name (or by the name a symbolic
+/// link at OUT leads to), when a link on its way is one a save would not
+/// follow, or when another copy of the program holds its lock. Another
+/// user's file or FIFO in a directory others may write is never written
+/// into: a file of this user's takes its name where it may, or OUT is
+/// refused. False after a message on standard error.
+bool WriteOutput(const std::string& out, std::string_view bytes, SysCalls& sys = SysCalls::Real());
 
 /// "korveda: " and the message on standard error, Escaped: a message quotes
 /// file names and fields, and those come from other people's files.

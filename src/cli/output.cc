@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -35,38 +34,25 @@ bool IsSuiteFileName(std::string_view name) {
   return false;
 }
 
-// Where a symbolic link at the path leads, link after link, as far as there
-// are links: a name that is not there yet is the name the write would make.
-std::string Followed(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) break;
-    target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target : Locate(path).directory + "/" + target;
-  }
-  return path;
-}
-
-// Nothing is written over a table: by its name, by the name a link leads to,
-// or while another copy holds the lock of what it leads to (held in `lock`
-// for the write).
-bool OutputAllowed(const std::string& out, FileLock& lock) {
-  const std::string followed = Followed(out);
-  for (const std::string& path : {out, followed}) {
-    if (!IsSuiteFileName(Locate(path).name)) continue;
+// Nothing is written over a table or a lock file: by its name, by the name a
+// link leads to, or while another copy holds the lock of what it leads to
+// (held in `lock` for the write). `target` is where the name leads.
+bool OutputAllowed(const std::string& out, FileSystem& files, const FileSystem::Target& target, FileLock& lock) {
+  for (const std::string& path : {out, target.path}) {
+    const std::string name = Locate(path).name;
+    const bool lock_file = IsLockFileName(name);
+    if (!lock_file && !IsSuiteFileName(name)) continue;
     Complain(out + (path == out ? std::string() : ": leads to " + path) +
-             ": a data, backup or rescue file of the suite, which -o never replaces; nothing written");
+             (lock_file ? ": a lock file of the suite" : ": a data, backup or rescue file of the suite") +
+             ", which -o never replaces; nothing written");
     return false;
   }
-  const Location where = Locate(followed);
-  FileSystem files(where.directory);
+  const Location where = Locate(target.path);
+  FileSystem there(where.directory, files.sys());
   // Only a name some copy has locked has a lock file; taking a lock would leave one beside any output.
   struct stat info {};
-  if (lstat(files.PathOf(LockFileName(where.name)).c_str(), &info) != 0) return true;
-  if (lock.Take(files, where.name) == kAccessDenied) {
+  if (files.sys().LstatLockFile(there.PathOf(LockFileName(where.name)).c_str(), &info) != 0) return true;
+  if (lock.Take(there, where.name) == kAccessDenied) {
     Complain(out + ": " + std::string(IoResultText(kAccessDenied)) +
              " (another copy of the program holds it); nothing written");
     return false;
@@ -74,13 +60,22 @@ bool OutputAllowed(const std::string& out, FileLock& lock) {
   return true;
 }
 
-// A device or a pipe (/dev/null, /dev/full, a FIFO) is written as a shell's
-// redirection writes it: opened as it is, nothing renamed over it.
-bool WriteToDevice(const std::string& out, std::string_view bytes) {
-  const int fd = open(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// A device or a pipe of this user's or in a directory nobody else may write
+// (/dev/null, /dev/full, a FIFO) is written as a shell's redirection writes
+// it: opened as it is, nothing renamed over it. The file opened must be the
+// one looked at, or a neighbour could swap in a FIFO of their own.
+bool WriteToDevice(const std::string& out, SysCalls& sys, const FileSystem::Target& target, std::string_view bytes) {
+  const int fd = sys.Open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) {
     const int err = errno;
     Complain(out + ": " + std::strerror(err));
+    return false;
+  }
+  struct stat opened {};
+  if (sys.Fstat(fd, &opened) != 0 || opened.st_dev != target.info.st_dev || opened.st_ino != target.info.st_ino) {
+    sys.Close(fd);
+    Complain(out + ": " + std::string(IoResultText(kAccessDenied)) +
+             " (it changed while it was opened); nothing written");
     return false;
   }
   std::string shown;
@@ -89,17 +84,17 @@ bool WriteToDevice(const std::string& out, std::string_view bytes) {
     bytes = shown;
   }
   while (!bytes.empty()) {
-    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    const ssize_t wrote = sys.Write(fd, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       const int err = wrote < 0 ? errno : ENOSPC;
-      close(fd);
+      sys.Close(fd);
       Complain(out + ": disk write error (" + std::strerror(err) + ")");
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
-  if (close(fd) != 0 && errno != EINTR) {
+  if (sys.Close(fd) != 0 && errno != EINTR) {
     Complain(out + ": disk write error");
     return false;
   }
@@ -108,7 +103,7 @@ bool WriteToDevice(const std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-bool WriteOutput(const std::string& out, std::string_view bytes) {
+bool WriteOutput(const std::string& out, std::string_view bytes, SysCalls& sys) {
   if (out.empty() || out == "-") {
     std::string shown;
     if (isatty(STDOUT_FILENO)) {
@@ -123,19 +118,25 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
     }
     return true;
   }
-  FileLock lock;
-  if (!OutputAllowed(out, lock)) return false;
   const Location where = Locate(out);
+  FileSystem files(where.directory, sys);
   // The causes a user can act on, in their own words rather than the file layer's.
   struct stat info {};
-  if (stat(where.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (sys.Stat(where.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     Complain(out + ": no such directory: " + where.directory + "; nothing written");
     return false;
   }
-  if (stat(out.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
-    return WriteToDevice(out, bytes);
-  FileSystem files(where.directory);
-  const int code = files.WriteFile(where.name, bytes);
+  FileSystem::Target target;
+  if (const int code = files.Find(where.name, target); code != kOk) {
+    Complain(out + ": " + std::string(IoResultText(code)) + "; nothing written");
+    return false;
+  }
+  FileLock lock;
+  if (!OutputAllowed(out, files, target, lock)) return false;
+  const mode_t type = target.info.st_mode & S_IFMT;
+  if (target.exists && (type == S_IFCHR || type == S_IFIFO) && !files.PlantedByAnother(target))
+    return WriteToDevice(out, sys, target, bytes);
+  const int code = files.WriteFile(where.name, bytes, FileSystem::Replacing::kByAnOutput);
   if (code != kOk) {
     Complain(out + ": " + std::string(IoResultText(code)));
     return false;

@@ -29,32 +29,41 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // somewhere else.
 bool IsLockFile(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_nlink == 1; }
 
+// A user as the holder line names one: the account's name, else "uid N".
+std::string UserName(uid_t uid) {
+  if (const passwd* entry = getpwuid(uid); entry && entry->pw_name && entry->pw_name[0]) return entry->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
 // The holder line: user, host, process and since when, in UTC.
 std::string HolderLine() {
-  std::string user;
-  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) user = entry->pw_name;
-  if (user.empty()) user = "uid " + std::to_string(geteuid());
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "%s", "this host");
   char since[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (gmtime_r(&now, &utc)) std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return user + " on " + host + " (pid " + std::to_string(getpid()) + ") since " + since + "\n";
+  return UserName(geteuid()) + " on " + host + " (pid " + std::to_string(getpid()) + ") since " + since + "\n";
 }
 
-// The lock file's first line as a reason to show: who, without the time,
-// every control character a blank, so a neighbour's file cannot drive the terminal.
+// Who holds the lock, to show the copy that is refused: the lock file's
+// owner as the file system has it, and the host and process its first line
+// names only where that line is the owner's own (anyone who may write the
+// file could write any name into it). No time, and every control character
+// a blank, so a neighbour's file cannot drive the terminal.
 std::string HolderReason(SysCalls& sys, int fd) {
+  struct stat info {};
+  if (sys.FstatLockFile(fd, &info) != 0) return {};
+  const std::string owner = UserName(info.st_uid);
   char buffer[512];
   const ssize_t got = sys.ReadLockFile(fd, buffer, sizeof buffer);
-  if (got <= 0) return {};
-  std::string_view line(buffer, static_cast<std::size_t>(got));
+  std::string_view line(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
   line = line.substr(0, line.find('\n'));
   if (const std::size_t since = line.rfind(" since "); since != std::string_view::npos) line = line.substr(0, since);
+  const std::string claimed = owner + " on ";
+  if (line.substr(0, claimed.size()) != claimed) return utf8::BlankControls("held by " + owner);
   std::string shown = utf8::BlankControls(line);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  if (shown.find_first_not_of(' ') == std::string::npos) return {};
   return "held by " + shown;
 }
 
@@ -206,6 +215,13 @@ int FileLock::Take(FileSystem& files, std::string_view data_name) {
       // was had, and another copy made a new file there: lock that one.
       struct stat now {};
       if (sys.LstatLockFile(path.c_str(), &now) != 0 || !SameFile(now, info)) {
+        sys.CloseLockFile(fd);
+        continue;
+      }
+      // Another user's file that nobody holds (its copy was killed): a new
+      // one of this user's where the directory lets this user remove it, as
+      // a refused copy is told the lock file's owner.
+      if (!created && info.st_uid != geteuid() && sys.UnlinkLockFile(path.c_str()) == 0) {
         sys.CloseLockFile(fd);
         continue;
       }

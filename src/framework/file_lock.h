@@ -49,8 +49,9 @@ class FileLock {
   bool Holds(const FileSystem& files, std::string_view data_name) const;
   void Release();
   /// After a Take refused because another copy holds the lock: "held by
-  /// root on host1 (pid 4711)", control characters made blanks; empty when
-  /// the lock file did not say.
+  /// root on host1 (pid 4711)", the lock file's owner by its uid with the
+  /// host and process of its line only where the line names that owner,
+  /// control characters made blanks.
   const std::string& Holder() const { return holder_; }
 
   /// An open lock file with its lock, shared by the holders in this process.

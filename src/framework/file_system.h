@@ -120,24 +120,37 @@ class FileSystem {
   int ReadStream(std::string_view name, std::size_t max_bytes, const std::function<int(ByteSource&)>& parse);
   /// Reads the whole file, by ReadStream.
   int ReadFile(std::string_view name, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
+  /// How WriteFile treats a file that is already at the name.
+  enum class Replacing {
+    /// The new file keeps the old one's owner, group and mode: a save.
+    kAsTheOldFile,
+    /// Likewise, but a regular file or FIFO of another user in a directory
+    /// that others may write gives way to a file of this user's with the
+    /// umask's mode, where this user may write it and the directory lets
+    /// the rename replace it: an output whose bytes must not go to whoever
+    /// planted the name.
+    kByAnOutput,
+  };
   /// Replaces the file with the bytes, or leaves it as it was: the bytes go to
   /// a new file in the same directory, flushed to disk, then renamed over it.
   /// A symbolic link is followed and stays: its target is replaced; but in a
-  /// sticky directory that anyone may write, only a link of this process's
-  /// user or of the directory's owner is followed (as the kernel's
-  /// protected_symlinks rule has it), any other is refused with
-  /// kAccessDenied. A file the user cannot write, or that is not a regular
-  /// file, is refused with kAccessDenied. The new file keeps the old one's
-  /// owner where the process may set it, its group where the process may set
-  /// that (a member of the group may), and its mode; where the group cannot
-  /// be kept and the mode gives the group other rights than everyone else,
-  /// the save is refused with kAccessDenied rather than hand those rights to
-  /// another group. The new file's temporary name is random. Temporary files
-  /// of earlier saves of the file whose process is gone are removed. Where
-  /// given, `before_rename` runs once the new file is complete and on disk,
-  /// just before the rename that puts it in place; a code of its other than
-  /// kOk is the result, and the file stays as it was.
+  /// directory that another user may write (sticky or not, a group's or
+  /// everyone's), only a link of this user's or root's is followed, any
+  /// other is refused with kAccessDenied. A file the user cannot write, or
+  /// that is not a regular file, is refused with kAccessDenied. The new file
+  /// keeps the old one's owner where the process may set it, its group where
+  /// the process may set that (a member of the group may), and its mode;
+  /// where the group cannot be kept and the mode gives the group other rights
+  /// than everyone else, the save is refused with kAccessDenied rather than
+  /// hand those rights to another group. The new file's temporary name is
+  /// random. Temporary files of earlier saves of the file whose process is
+  /// gone are removed.
+  /// Where given, `before_rename` runs once the new file is complete and on
+  /// disk, just before the rename that puts it in place; a code of its other
+  /// than kOk is the result, and the file stays as it was.
   int WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename = {});
+  /// WriteFile, replacing the old file as `replacing` says.
+  int WriteFile(std::string_view name, std::string_view bytes, Replacing replacing);
   /// A regular file of the directory, known by its device and inode, whose
   /// owner, group and mode a new file takes: the old data file that a backup
   /// moved away, so that the save after it keeps what a save over it keeps.
@@ -151,7 +164,8 @@ class FileSystem {
   /// model is still that file (otherwise it is written as any new file).
   int WriteFile(std::string_view name, std::string_view bytes, const Model& model,
                 const std::function<int()>& before_rename = {});
-  /// Creates a new file with mode 0600 that must not exist yet.
+  /// Creates a new file with mode 0600 that must not exist yet; a link among
+  /// its directories is followed only where WriteFile would follow it.
   int CreateNewFile(std::string_view name, std::string_view bytes);
   /// Renames within the directory, replacing the target in one step.
   int Rename(std::string_view from, std::string_view to);
@@ -176,7 +190,6 @@ class FileSystem {
   /// The path of a name in the directory.
   std::string PathOf(std::string_view name) const;
 
- private:
   /// The file a name stands for, after its symbolic links.
   struct Target {
     std::string path;
@@ -187,8 +200,19 @@ class FileSystem {
     /// Whether the new file takes the owner, group and mode of info.
     bool Keeps() const { return exists || modelled; }
   };
-  int Write(const Target& target, std::string_view bytes, const std::function<int()>& before_rename);
+  /// Where the name leads, its links followed only where WriteFile would
+  /// follow them (kAccessDenied for any other).
+  int Find(std::string_view name, Target& target) { return Resolve(PathOf(name), target); }
+  /// Whether the file is another user's regular file or FIFO in a directory
+  /// that others may write: one whose bytes WriteFile's kByAnOutput does not
+  /// keep, and that an output never writes into.
+  bool PlantedByAnother(const Target& target);
+
+ private:
+  int Write(Target target, std::string_view bytes, Replacing replacing, const std::function<int()>& before_rename);
   int Resolve(std::string path, Target& target);
+  /// Whether a user other than this one (root aside) may write the directory.
+  int OthersMayWrite(const std::string& directory, bool& shared);
   /// kOk when a save may follow the link at `path` (with `info` its lstat).
   int CheckFollowable(const std::string& path, const struct stat& info);
   /// The path with the links among its directories followed, each only where

@@ -132,10 +132,24 @@ int FileSystem::Replace(const Target& target, std::string_view bytes, const std:
   return Finish(code, temp, target.path, before_rename);
 }
 
+bool FileSystem::PlantedByAnother(const Target& target) {
+  if (!target.exists || !(S_ISREG(target.info.st_mode) || S_ISFIFO(target.info.st_mode))) return false;
+  if (target.info.st_uid == geteuid()) return false;
+  bool shared = true;  // a directory that cannot be looked at counts as one others may write
+  OthersMayWrite(DirectoryOf(target.path), shared);
+  return shared;
+}
+
 int FileSystem::WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename) {
   Target target;
   if (const int code = Resolve(PathOf(name), target); code != kOk) return code;
-  return Write(target, bytes, before_rename);
+  return Write(target, bytes, Replacing::kAsTheOldFile, before_rename);
+}
+
+int FileSystem::WriteFile(std::string_view name, std::string_view bytes, Replacing replacing) {
+  Target target;
+  if (const int code = Resolve(PathOf(name), target); code != kOk) return code;
+  return Write(target, bytes, replacing, {});
 }
 
 int FileSystem::WriteFile(std::string_view name, std::string_view bytes, const Model& model,
@@ -153,18 +167,28 @@ int FileSystem::WriteFile(std::string_view name, std::string_view bytes, const M
       target.modelled = true;
     }
   }
-  return Write(target, bytes, before_rename);
+  return Write(target, bytes, Replacing::kAsTheOldFile, before_rename);
 }
 
-int FileSystem::Write(const Target& target, std::string_view bytes, const std::function<int()>& before_rename) {
-  if (target.exists)
+int FileSystem::Write(Target target, std::string_view bytes, Replacing replacing,
+                      const std::function<int()>& before_rename) {
+  if (replacing == Replacing::kByAnOutput && PlantedByAnother(target)) {
+    // Whoever planted it may hold it open, or read the FIFO: the bytes go to
+    // a new file of this user's, and the rename takes the name from theirs
+    // (in a sticky directory, only where this user may remove theirs).
+    if ((target.info.st_mode & 0222) == 0 || sys_.Access(target.path.c_str(), W_OK) != 0) return kAccessDenied;
+    target = {target.path, false, {}};
+  } else if (target.exists) {
     if (const int code = CheckReplaceable(target); code != kOk) return code;
+  }
   RemoveLeftovers(target.path);
   return Replace(target, bytes, before_rename);
 }
 
 int FileSystem::CreateNewFile(std::string_view name, std::string_view bytes) {
-  const std::string path = PathOf(name);
+  std::string path = PathOf(name);
+  int links = 0;
+  if (const int code = FollowDirectories(path, links); code != kOk) return code;
   const int fd = sys_.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno == EEXIST ? -EEXIST : CodeOfFailedCall(errno, kDiskWriteError);
   int code = WriteAll(fd, bytes);

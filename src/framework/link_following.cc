@@ -1,5 +1,5 @@
 // The symbolic links a save follows, link after link, and the rule for links
-// in a sticky directory that anyone may write.
+// in a directory that other users may write.
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,17 +88,26 @@ int FileSystem::Resolve(std::string path, Target& target) {
   }
 }
 
-int FileSystem::CheckFollowable(const std::string& path, const struct stat& info) {
-  // The kernel's rule for links in sticky directories, applied whether or not
-  // the system has it on, and to root too: in a directory where anyone may
-  // put a file, a link from another user would make this process write where
-  // that user chose. "dir/." is the directory itself even when its own name
-  // is a link.
-  struct stat directory {};
-  if (sys_.Lstat((DirectoryOf(path) + "/.").c_str(), &directory) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
-  const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
-  if (shared && info.st_uid != geteuid() && info.st_uid != directory.st_uid) return kAccessDenied;
+int FileSystem::OthersMayWrite(const std::string& directory, bool& shared) {
+  // "dir/." is the directory itself even when its own name is a link.
+  struct stat info {};
+  if (sys_.Lstat((directory + "/.").c_str(), &info) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
+  // Root may write anywhere and is trusted anyway; any other owner than
+  // this user, the group (whoever is in it) and everyone else are others.
+  const bool by_owner = (info.st_mode & S_IWUSR) && info.st_uid != geteuid() && info.st_uid != 0;
+  shared = by_owner || (info.st_mode & (S_IWGRP | S_IWOTH));
   return kOk;
+}
+
+int FileSystem::CheckFollowable(const std::string& path, const struct stat& info) {
+  // Where another user may put a file, a link from that user would make this
+  // process write where that user chose: sticky or not, for a group or for
+  // all, and for root too. Only this user's and root's links are followed
+  // there.
+  if (info.st_uid == geteuid() || info.st_uid == 0) return kOk;
+  bool shared = false;
+  if (const int code = OthersMayWrite(DirectoryOf(path), shared); code != kOk) return code;
+  return shared ? kAccessDenied : kOk;
 }
 
 }  // namespace korveda
