@@ -120,6 +120,7 @@ TEST(CommandLine, HelpVersionAndMistakesEachHaveTheirExitCode) {
       {"export A.ACT -o", 2, "", "korveda: option '-o' needs an argument"},
       {"import A.csv", 2, "", "korveda: import: --to FILE is missing"},
       {"frobnicate", 2, "", "korveda: unknown command 'frobnicate'"},
+      {"help help", 0, "Usage: korveda help [COMMAND]\n", ""},
       {"-C /nonexistent/korveda list", 2, "",
        "korveda: cannot run in '/nonexistent/korveda': No such file or directory"},
   };
@@ -135,7 +136,7 @@ TEST(CommandLine, HelpVersionAndMistakesEachHaveTheirExitCode) {
       EXPECT_EQ(r.err, "") << c.arguments;
     } else {
       // A command line that cannot be run gets one line and where to find the usage, as the peers do.
-      if (c.code == 2 && c.arguments.rfind("-C /", 0) != 0) {
+      if (c.code == 2) {
         EXPECT_EQ(r.err, c.err + "\nTry 'korveda --help'.\n") << c.arguments;
       } else {
         EXPECT_EQ(r.err, c.err + "\n") << c.arguments;

@@ -18,7 +18,8 @@
 namespace korveda::testing {
 namespace {
 
-const char* const kCommands[] = {"list", "export", "import", "print", "chart", "edit"};
+const char* const kCommands[] = {"list",  "export", "import",    "print", "chart", "edit",
+                                 "merge", "diff",   "git-setup", "log",   "show",  "report"};
 
 TEST(CommandLineWords, MistakesAreToldInFewWordsWithTheNearestCommand) {
   const std::string accents(70, 'a');

@@ -42,8 +42,8 @@ int Main(int argc, char** argv, const std::function<int()>& full_screen) {
   }
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
     const int err = errno;
-    std::fprintf(stderr, "korveda: cannot run in %s: %s\n", Escaped(QuotedArgument(options.directory)).c_str(),
-                 std::strerror(err));
+    std::fprintf(stderr, "korveda: cannot run in %s: %s\nTry 'korveda --help'.\n",
+                 Escaped(QuotedArgument(options.directory)).c_str(), std::strerror(err));
     return 2;
   }
   if (options.command.empty()) return full_screen();

@@ -347,7 +347,8 @@ std::string Usage() {
          "  merge BASE OURS THEIRS [PATH]      git's merge driver: a merge row by row\n"
          "  diff FILE                          git's textconv: the table one row a line\n"
          "  log FILE                           the commits that changed the table\n"
-         "  show FILE@REV [--format csv|json]  the table as it was at REV, as export gives it\n"
+         "  show FILE@REV [--format csv|json | --csv | --json]\n"
+         "                                     the table as it was at REV, as export gives it\n"
          "\n"
          "Options:\n"
          "  -C, --directory DIR  run in DIR: its data files are the current directory's\n"
@@ -358,6 +359,11 @@ std::string Usage() {
 }
 
 std::string CommandUsage(std::string_view command) {
+  if (command == "help")
+    return "Usage: korveda help [COMMAND]\n"
+           "\n"
+           "The usage of COMMAND (also: korveda COMMAND --help), or with none the usage\n"
+           "of every command (korveda --help).\n";
   if (command == "list")
     return "Usage: korveda list [--json]\n"
            "\n"
@@ -458,12 +464,14 @@ std::string CommandUsage(std::string_view command) {
            "The commits that changed the table, newest first: commit, date, author,\n"
            "subject and the rows added, deleted and changed (+3 -1 ~2).\n";
   if (command == "show")
-    return "Usage: korveda show FILE@REV [--format csv|json] [--headings] [--crlf] [-o OUT]\n"
+    return "Usage: korveda show FILE@REV [--format csv|json | --csv | --json] [--headings]\n"
+           "                    [--crlf] [-o OUT]\n"
            "\n"
            "The table as it was at REV (a commit, a branch, HEAD~2 ...), as export gives\n"
            "it: CSV by default, JSON for SCHEDULE.\n"
            "\n"
            "      --format csv|json  the format\n"
+           "      --csv, --json      the same as --format csv, --format json\n"
            "      --headings         name the columns by the screen headings\n"
            "      --crlf             end CSV lines with CR LF instead of LF\n"
            "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
