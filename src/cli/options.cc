@@ -358,6 +358,14 @@ std::string Usage() {
          "OUT and IN may be '-' for standard output and input.\n";
 }
 
+// The options export and show share, as their usages list them.
+constexpr std::string_view kExportOptions =
+    "      --format csv|json  the format\n"
+    "      --csv, --json      the same as --format csv, --format json\n"
+    "      --headings         name the columns by the screen headings\n"
+    "      --crlf             end CSV lines with CR LF instead of LF\n"
+    "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
+
 std::string CommandUsage(std::string_view command) {
   if (command == "help")
     return "Usage: korveda help [COMMAND]\n"
@@ -379,12 +387,8 @@ std::string CommandUsage(std::string_view command) {
            "The table as CSV (the default; not for SCHEDULE) or JSON, each value plain:\n"
            "no padding, the never-entered mark as an empty field or null, amounts and %\n"
            "as numbers. Columns are named by short keys (see korveda(1)).\n"
-           "\n"
-           "      --format csv|json  the format\n"
-           "      --csv, --json      the same as --format csv, --format json\n"
-           "      --headings         name the columns by the screen headings\n"
-           "      --crlf             end CSV lines with CR LF instead of LF\n"
-           "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
+           "\n" +
+           std::string(kExportOptions);
   if (command == "import")
     return "Usage: korveda import IN --to FILE [--force] [--cut] [--ref REF]\n"
            "                      [--description TEXT] [--separator ,|;|tab]\n"
@@ -469,12 +473,8 @@ std::string CommandUsage(std::string_view command) {
            "\n"
            "The table as it was at REV (a commit, a branch, HEAD~2 ...), as export gives\n"
            "it: CSV by default, JSON for SCHEDULE.\n"
-           "\n"
-           "      --format csv|json  the format\n"
-           "      --csv, --json      the same as --format csv, --format json\n"
-           "      --headings         name the columns by the screen headings\n"
-           "      --crlf             end CSV lines with CR LF instead of LF\n"
-           "  -o, --output OUT       write to OUT ('-': standard output, the default)\n";
+           "\n" +
+           std::string(kExportOptions);
   if (command == "report")
     return "Usage: korveda report [DIR] [-o OUT.html]\n"
            "\n"
