@@ -135,7 +135,7 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
   if (stat(out.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
     return WriteToDevice(out, bytes);
   FileSystem files(where.directory);
-  const int code = files.WriteFile(where.name, bytes);
+  const ResultCode code = files.WriteFile(where.name, bytes);
   if (code != kOk) {
     Complain(out + ": " + std::string(IoResultText(code)));
     return false;
