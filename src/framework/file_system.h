@@ -38,7 +38,7 @@ enum ResultCode : int {
 /// What a call that can fail gives back: its result code and, on kOk, the
 /// value it was called for (a default one after a failure).
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(ResultCode code) : code_(code) {}
   Result(T value) : value_(std::move(value)) {}
