@@ -35,7 +35,7 @@ TEST(FileSystem, ErrnoValuesMapOntoTheResultCodes) {
       {ENOMEM, kNotEnoughMemory}, {ENOSPC, kDiskWriteError}, {ELOOP, kUnexpectedError},   {EIO, kUnexpectedError},
       {ENXIO, kAccessDenied},
   };
-  for (auto [err, code] : read_cases) EXPECT_EQ(CodeFromErrno(err, 0), code) << err;
+  for (auto [err, code] : read_cases) EXPECT_EQ(CodeFromErrno(err), code) << err;
   EXPECT_EQ(CodeFromErrno(EIO, kDiskReadError), kDiskReadError);
   EXPECT_EQ(CodeFromErrno(EIO, kDiskWriteError), kDiskWriteError);
 }
@@ -56,12 +56,11 @@ TEST(FileSystem, WritingReplacesTheFileKeepsItsModeAndLeavesNoTemporaryFile) {
 TEST(FileSystem, ReadingReportsMissingFilesAndDirectories) {
   testing::ScratchDir dir;
   FileSystem files(dir.path());
-  std::string bytes = "left over";
-  EXPECT_EQ(files.ReadFile("NONE.ACT", bytes), kFileNotFound);
+  EXPECT_EQ(files.ReadFile("NONE.ACT").code(), kFileNotFound);
   ASSERT_EQ(mkdir((dir.path() + "/D.ACT").c_str(), 0755), 0);
-  EXPECT_EQ(files.ReadFile("D.ACT", bytes), kAccessDenied);
+  EXPECT_EQ(files.ReadFile("D.ACT").code(), kAccessDenied);
   EXPECT_EQ(files.WriteFile("D.ACT", "x"), kAccessDenied);
-  EXPECT_EQ(files.ReadFile("X/Y.ACT", bytes), kFileNotFound);
+  EXPECT_EQ(files.ReadFile("X/Y.ACT").code(), kFileNotFound);
   rmdir((dir.path() + "/D.ACT").c_str());
 }
 
@@ -197,9 +196,9 @@ TEST(FileSystem, OddFilesAreRefusedAtOnceWithoutReadingThem) {
   }
   // A regular file at the bound is read.
   dir.Put("EDGE.ACT", std::string(4096, 'x'));
-  std::string bytes;
-  EXPECT_EQ(files.ReadFile("EDGE.ACT", bytes, 4096), kOk);
-  EXPECT_EQ(bytes.size(), 4096u);
+  const Result<std::string> bytes = files.ReadFile("EDGE.ACT", 4096);
+  EXPECT_EQ(bytes.code(), kOk);
+  EXPECT_EQ(bytes->size(), 4096u);
   close(sock);
   close(terminal);
 }
@@ -217,11 +216,12 @@ TEST(FileSystem, AFileLongerThanItsSizeSaidIsStoppedAtTheBound) {
   testing::ScratchDir dir;
   dir.Put("A.ACT", std::string(100000, 'x'));
   FileSystem files(dir.path(), sys);
-  std::string bytes;
-  EXPECT_EQ(files.ReadFile("A.ACT", bytes, 99999), kInvalidFormat);
-  EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(files.ReadFile("A.ACT", bytes, 100000), kOk);
-  EXPECT_EQ(bytes.size(), 100000u);
+  const Result<std::string> cut = files.ReadFile("A.ACT", 99999);
+  EXPECT_EQ(cut.code(), kInvalidFormat);
+  EXPECT_TRUE(cut->empty());
+  const Result<std::string> whole = files.ReadFile("A.ACT", 100000);
+  EXPECT_EQ(whole.code(), kOk);
+  EXPECT_EQ(whole->size(), 100000u);
 }
 
 // What the user set on a data file holds for a save: what may not be
@@ -560,11 +560,11 @@ TEST(FileSystem, ANameFindsTheOneFileThatDiffersFromItOnlyInCase) {
     for (const std::string& name : c.files) dir.Put(name, name);
     FileSystem files(dir.path());
     EXPECT_EQ(files.FindIgnoringCase(c.name), c.found) << c.name;
-    std::string bytes;
-    const int code = files.ReadFile(c.name, bytes);
+    const Result<std::string> bytes = files.ReadFile(c.name);
+    const ResultCode code = bytes.code();
     if (c.found) {
       EXPECT_EQ(code, kOk) << c.name;
-      EXPECT_EQ(bytes, *c.found) << c.name;
+      EXPECT_EQ(*bytes, *c.found) << c.name;
     } else if (!dir.Has(c.name)) {
       EXPECT_EQ(code, kFileNotFound) << c.name;
     }

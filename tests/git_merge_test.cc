@@ -30,8 +30,7 @@ std::string LfOnly(std::string bytes) {
 void ExpectLoadsAndExports(const ScratchDir& dir, const AppProfile& profile, const std::string& name,
                            const std::string& label) {
   FileSystem files(dir.path());
-  FileContents contents;
-  EXPECT_EQ(LoadDataFile(files, profile, name, contents), kOk) << label;
+  EXPECT_EQ(LoadDataFile(files, profile, name).code(), kOk) << label;
   const Result exported = Korveda(dir, "export " + name + " --format json");
   EXPECT_EQ(exported.code, 0) << label << ": " << exported.err;
 }

@@ -73,9 +73,9 @@ TEST(NotATable, TheFullScreenLoadStillTakesWhatItCanOfAFileCutShort) {
   ScratchDir dir;
   dir.Put("SHORT.ACT", "JB1\r\n  1\r\nR1\r\n");
   FileSystem files(dir.path());
-  FileContents contents;
-  EXPECT_EQ(LoadDataFile(files, DecisionProfile(), "SHORT.ACT", contents), kOk);
-  EXPECT_EQ(contents.rows.at(0).text[0], "R1");
+  const korveda::Result<FileContents> contents = LoadDataFile(files, DecisionProfile(), "SHORT.ACT");
+  EXPECT_EQ(contents.code(), kOk);
+  EXPECT_EQ(contents->rows.at(0).text[0], "R1");
   const Result r = Korveda(dir, "export SHORT.ACT");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "korveda: SHORT.ACT: not a DECISION data file: line 4: the file ends where row 1 goes\n");

@@ -116,8 +116,9 @@ SaveKillResult RunSaveKill(const std::string& dir, int kills, unsigned long seed
     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
       result.failures.push_back("kill " + std::to_string(k) + ": the saving process ended by itself");
 
-    std::string bytes;
-    if (files.ReadFile(kName, bytes) == kOk && (bytes == versions[0] || bytes == versions[1])) {
+    const Result<std::string> read = files.ReadFile(kName);
+    const std::string& bytes = *read;
+    if (read.ok() && (bytes == versions[0] || bytes == versions[1])) {
       ++result.whole;
     } else {
       result.failures.push_back("kill " + std::to_string(k) + ": the file is not whole (" +

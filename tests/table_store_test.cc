@@ -331,9 +331,9 @@ TEST(TableStore, ABackupMovesTheDataFileAndLeavesTheTableOnlyInMemoryUntilSaved)
       EXPECT_EQ(Locked(s.dir), Names{s.Data("AB")});
 
       // The data file this copy moved away is no change by someone else.
-      TableStore::Overwrite changed{};
-      ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
-      EXPECT_EQ(changed, TableStore::Overwrite::Free);
+      const Result<TableStore::Overwrite> changed = s.store.PrepareSave(s.table);
+      ASSERT_EQ(changed.code(), kOk);
+      EXPECT_EQ(*changed, TableStore::Overwrite::Free);
       ASSERT_EQ(s.store.Save(s.table), kOk);
       EXPECT_EQ(s.dir.Get(s.Data("AB")), data);
       EXPECT_EQ(s.dir.Get(s.Backup("AB")), data);
@@ -378,8 +378,7 @@ TEST(TableStore, SaveWritesExactlyTheTablesDataFileBytesUnderItsReference) {
     // A reference that must not reach the disk writes nothing.
     s.table.data().file_ref = "a/b";
     Edit(s.table, "Z9");
-    TableStore::Overwrite changed{};
-    EXPECT_EQ(s.store.PrepareSave(s.table, changed), kPathNotFound);
+    EXPECT_EQ(s.store.PrepareSave(s.table).code(), kPathNotFound);
     EXPECT_EQ(s.store.Save(s.table), kPathNotFound);
     EXPECT_EQ(s.dir.Names(), Names{s.Data("XY")});
     EXPECT_TRUE(s.table.edited());
@@ -436,9 +435,9 @@ TEST(TableStore, PrepareSaveTellsAChangeByAnotherWriterFromThisCopysOwnSaves) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act(s);
-    O overwrite{};
-    ASSERT_EQ(s.store.PrepareSave(s.table, overwrite), kOk);
-    EXPECT_EQ(overwrite, step.overwrite);
+    const Result<O> overwrite = s.store.PrepareSave(s.table);
+    ASSERT_EQ(overwrite.code(), kOk);
+    EXPECT_EQ(*overwrite, step.overwrite);
     s.store.CancelSave();
   }
 }
@@ -482,8 +481,7 @@ TEST(TableStore, TheLockLastsFromALoadOrSaveUntilAnotherFileOrForget) {
       {"a save under another reference prepared and not made",
        [](Stored& s) {
          s.table.data().file_ref = "PP";
-         TableStore::Overwrite changed{};
-         ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
+         ASSERT_EQ(s.store.PrepareSave(s.table).code(), kOk);
          s.store.CancelSave();
        },
        {"XY.ACT"}},
@@ -511,9 +509,9 @@ TEST(TableStore, TwoStoresInOneProcessShareTheLockAsOneCopy) {
 
   ASSERT_EQ(first.store.Load(first.table, "AB", TableStore::Which::DataFile), kOk);
   EXPECT_EQ(second.Load(table, "AB", TableStore::Which::DataFile), kOk);
-  TableStore::Overwrite changed{};
-  EXPECT_EQ(second.PrepareSave(table, changed), kOk);
-  EXPECT_EQ(changed, TableStore::Overwrite::Free);
+  const Result<TableStore::Overwrite> changed = second.PrepareSave(table);
+  EXPECT_EQ(changed.code(), kOk);
+  EXPECT_EQ(*changed, TableStore::Overwrite::Free);
   EXPECT_EQ(second.Save(table), kOk);
   EXPECT_EQ(second.Lock("AB.ACT"), kOk);
   EXPECT_EQ(second.TakeLockHolder(), "");
@@ -594,7 +592,7 @@ TEST(TableStore, WhileAnotherCopyHoldsTheFileEveryOperationOnItIsRefusedAndNames
 
   struct Case {
     const char* what;
-    int (*act)(Stored&);
+    ResultCode (*act)(Stored&);
   };
   const Case cases[] = {
       {"a load", [](Stored& s) { return s.store.Load(s.table, "AB", TableStore::Which::DataFile); }},
@@ -604,8 +602,7 @@ TEST(TableStore, WhileAnotherCopyHoldsTheFileEveryOperationOnItIsRefusedAndNames
       {"a save's first half",
        [](Stored& s) {
          s.table.data().file_ref = "AB";
-         TableStore::Overwrite changed{};
-         return s.store.PrepareSave(s.table, changed);
+         return s.store.PrepareSave(s.table).code();
        }},
       {"a save without its first half",
        [](Stored& s) {
@@ -648,8 +645,7 @@ TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
     s.dir.Put("JOB1.ACT", theirs);
     ASSERT_EQ(s.store.Load(s.table, "JOB1", TableStore::Which::DataFile), kOk);
     EXPECT_EQ(Locked(s.dir), Names{"JOB1.ACT"});
-    TableStore::Overwrite changed{};
-    ASSERT_EQ(s.store.PrepareSave(s.table, changed), kOk);
+    ASSERT_EQ(s.store.PrepareSave(s.table).code(), kOk);
     ASSERT_EQ(s.store.Save(s.table), kOk);
     EXPECT_EQ(s.dir.Names(), (Names{"JOB1.ACT", "job1.ACT"}));
     // The table is in job1.ACT now: another copy may not load it, but may load JOB1.ACT.
@@ -664,9 +660,9 @@ TEST(TableStore, ASaveLocksTheFileItWritesNotOneThatDiffersInCase) {
     ASSERT_TRUE(other.locked());
     s.table.data().file_ref = "xy";
     Edit(s.table, "Mine");
-    TableStore::Overwrite changed{};
-    EXPECT_EQ(s.store.PrepareSave(s.table, changed), kOk);
-    EXPECT_EQ(changed, TableStore::Overwrite::Free);
+    const Result<TableStore::Overwrite> changed = s.store.PrepareSave(s.table);
+    EXPECT_EQ(changed.code(), kOk);
+    EXPECT_EQ(*changed, TableStore::Overwrite::Free);
     EXPECT_EQ(s.store.Save(s.table), kOk);
     EXPECT_EQ(s.dir.Get("xy.ACT"), Bytes(s.table));
     EXPECT_EQ(s.dir.Get("XY.ACT"), theirs);

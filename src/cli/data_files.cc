@@ -172,9 +172,9 @@ TableRead ReadTableQuietly(std::string_view path, Classified& classified) {
   classified = *found;
   const AppProfile& profile = *classified.profile;
   FileSystem files(where.directory);
-  std::string bytes;
   // Read as a load reads: no more than a table can hold, and only a regular file.
-  const int code = files.ReadFile(where.name, bytes, DataFileLimit(profile));
+  const Result<std::string> bytes = files.ReadFile(where.name, DataFileLimit(profile));
+  const ResultCode code = bytes.code();
   if (code != kOk) {
     read.problem = std::string(path) + ": " + std::string(IoResultText(code));
     read.not_a_table = code == kInvalidFormat;
@@ -182,7 +182,7 @@ TableRead ReadTableQuietly(std::string_view path, Classified& classified) {
     return read;
   }
   std::string problem;
-  read.contents = ParseTable(profile, bytes, problem);
+  read.contents = ParseTable(profile, *bytes, problem);
   if (!read.contents) {
     read.problem = std::string(path) + ": " + problem;
     read.not_a_table = true;

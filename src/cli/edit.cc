@@ -87,9 +87,9 @@ class EditFile {
     return files.WriteFile(Locate(path_).name, bytes) == kOk;
   }
   /// The file as the editor left it (an editor may have put another file of the same name in its place).
-  int Read(std::string& bytes) {
+  Result<std::string> Read() {
     FileSystem files(directory_);
-    return files.ReadFile(Locate(path_).name, bytes, kImportLimit);
+    return files.ReadFile(Locate(path_).name, kImportLimit);
   }
   /// The file stays where it is, for the user; its path.
   const std::string& Keep() {
@@ -147,7 +147,7 @@ int RunEdit(const Options& options) {
   // Taken before the table is read and held until it is written: no other
   // copy changes it in between, and two edits at once cannot lose one.
   TableStore store(files, profile);
-  if (const int code = store.Lock(where.name); code != kOk) {
+  if (const ResultCode code = store.Lock(where.name); code != kOk) {
     Complain(path + ": " + LockRefusal(store, code) + "; nothing changed");
     return 1;
   }
@@ -183,8 +183,9 @@ int RunEdit(const Options& options) {
       store.Forget();
       signals.EndBy(end.signal);
     }
-    std::string edited;
-    const int read_code = edited_file.Read(edited);
+    const Result<std::string> read_edited = edited_file.Read();
+    const ResultCode read_code = read_edited.code();
+    const std::string& edited = *read_edited;
     if (end.status != 0) {
       const std::string why =
           "the editor (" + editor + ") ended with status " + std::to_string(end.status) + "; " + unchanged;

@@ -52,18 +52,18 @@ std::string ProgramWord() {
 // Adds the lines to the file of the directory; false after a message.
 bool AddLines(FileSystem& files, const std::string& shown, const std::string& name,
               const std::vector<std::string>& lines) {
-  std::string text;
-  const int read = files.ReadFile(name, text, 1 << 20);
-  if (read != kOk && read != kFileNotFound) {
-    Complain("git-setup: " + shown + ": " + std::string(IoResultText(read)));
+  const Result<std::string> read = files.ReadFile(name, 1 << 20);
+  if (read.code() != kOk && read.code() != kFileNotFound) {
+    Complain("git-setup: " + shown + ": " + std::string(IoResultText(read.code())));
     return false;
   }
+  const std::string& text = *read;
   const std::string added = WithLines(text, lines);
   if (added == text) {
     std::printf("%s has the lines already\n", Escaped(shown).c_str());
     return true;
   }
-  const int wrote = files.WriteFile(name, added);
+  const ResultCode wrote = files.WriteFile(name, added);
   if (wrote != kOk) {
     Complain("git-setup: " + shown + ": " + std::string(IoResultText(wrote)));
     return false;

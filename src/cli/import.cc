@@ -37,7 +37,9 @@ bool ReadInput(const std::string& path, std::string& bytes) {
   }
   const Location where = Locate(path);
   FileSystem files(where.directory);
-  const int code = files.ReadFile(where.name, bytes, kImportLimit);
+  Result<std::string> read = files.ReadFile(where.name, kImportLimit);
+  bytes = std::move(*read);
+  const ResultCode code = read.code();
   if (code == kInvalidFormat) {
     // The one refusal of ReadFile's own: a file larger than its limit.
     Complain(TooLarge(path));
@@ -111,7 +113,7 @@ int RunImport(const Options& options) {
   FileSystem files(target.directory);
   TableStore store(files, profile);
   // A running copy that holds the table would otherwise save over the import, or the import over its work.
-  if (const int code = store.Lock(target.name); code != kOk) {
+  if (const ResultCode code = store.Lock(target.name); code != kOk) {
     Complain(options.to + ": " + LockRefusal(store, code) + "; nothing written");
     return 1;
   }
@@ -131,7 +133,7 @@ int RunImport(const Options& options) {
                                                                                                                     : 1;
 }
 
-std::string LockRefusal(TableStore& store, int code) {
+std::string LockRefusal(TableStore& store, ResultCode code) {
   // Who holds it, as the lock file says; without a holder, something else is at the lock file's name.
   const std::string holder = store.TakeLockHolder();
   return std::string(IoResultText(code)) + (holder.empty() ? std::string(" (its lock cannot be had)")
@@ -143,7 +145,7 @@ bool WriteOverTable(TableStore& store, const std::string& shown, const std::stri
   const DataSet table = ToDataSet(store.profile(), contents);
   // The old data file becomes the backup too, replacing the old backup; it
   // stays the data file until the new one takes its place.
-  const int code = store.WriteAs(table, name, existing ? &reference : nullptr);
+  const ResultCode code = store.WriteAs(table, name, existing ? &reference : nullptr);
   if (code != kOk) {
     Complain(shown + ": " + std::string(IoResultText(code)) + (existing ? "; the old file is as it was" : ""));
     return false;

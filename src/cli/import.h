@@ -53,7 +53,7 @@ bool ImportJson(const AppProfile& profile, std::string_view bytes, const ImportS
 int RunImport(const Options& options);
 
 /// Why the store's Lock refused with `code`: the code's text and who holds the lock.
-std::string LockRefusal(TableStore& store, int code);
+std::string LockRefusal(TableStore& store, ResultCode code);
 
 /// Writes the contents as the data file `name` of the store's directory;
 /// when `existing`, the old file becomes the backup as well, and stays the

@@ -17,11 +17,12 @@ int RunMerge(const Options& options) {
   for (std::size_t i = 0; i < 3; ++i) {
     const Location where = Locate(names[i]);
     FileSystem files(where.directory);
-    const int code = files.ReadFile(where.name, bytes[i], LargestDataFileLimit());
-    if (code != kOk) {
-      Complain("merge: " + names[i] + ": " + std::string(IoResultText(code)));
+    Result<std::string> read = files.ReadFile(where.name, LargestDataFileLimit());
+    if (!read.ok()) {
+      Complain("merge: " + names[i] + ": " + std::string(IoResultText(read.code())));
       return 1;
     }
+    bytes[i] = std::move(*read);
   }
   std::string problem;
   const AppProfile* profile = TableProfile({path, ours_path}, {bytes[0], bytes[1], bytes[2]}, problem);
@@ -46,7 +47,7 @@ int RunMerge(const Options& options) {
   const TableMerged merged = MergeTables(versions[0], versions[1], versions[2], profile->capacity);
   const Location where = Locate(ours_path);
   FileSystem files(where.directory);
-  const int code = files.WriteFile(where.name, WriteDataFile(*profile, ToDataSet(*profile, merged.contents)));
+  const ResultCode code = files.WriteFile(where.name, WriteDataFile(*profile, ToDataSet(*profile, merged.contents)));
   if (code != kOk) {
     Complain("merge: " + ours_path + ": " + std::string(IoResultText(code)));
     return 1;

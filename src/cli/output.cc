@@ -126,17 +126,18 @@ bool WriteOutput(const std::string& out, std::string_view bytes, SysCalls& sys) 
     Complain(out + ": no such directory: " + where.directory + "; nothing written");
     return false;
   }
-  FileSystem::Target target;
-  if (const int code = files.Find(where.name, target); code != kOk) {
-    Complain(out + ": " + std::string(IoResultText(code)) + "; nothing written");
+  const Result<FileSystem::Target> found = files.Find(where.name);
+  if (!found.ok()) {
+    Complain(out + ": " + std::string(IoResultText(found.code())) + "; nothing written");
     return false;
   }
+  const FileSystem::Target& target = *found;
   FileLock lock;
   if (!OutputAllowed(out, files, target, lock)) return false;
   const mode_t type = target.info.st_mode & S_IFMT;
   if (target.exists && (type == S_IFCHR || type == S_IFIFO) && !files.PlantedByAnother(target))
     return WriteToDevice(out, sys, target, bytes);
-  const int code = files.WriteFile(where.name, bytes, FileSystem::Replacing::kByAnOutput);
+  const ResultCode code = files.WriteFile(where.name, bytes, FileSystem::Replacing::kByAnOutput);
   if (code != kOk) {
     Complain(out + ": " + std::string(IoResultText(code)));
     return false;

@@ -69,12 +69,12 @@ int RunDiff(const Options& options) {
   const std::string& path = options.operands[0];
   const Location where = Locate(path);
   FileSystem files(where.directory);
-  std::string bytes;
-  const int code = files.ReadFile(where.name, bytes, LargestDataFileLimit());
-  if (code != kOk) {
-    Complain("diff: " + path + ": " + std::string(IoResultText(code)));
+  const Result<std::string> read = files.ReadFile(where.name, LargestDataFileLimit());
+  if (!read.ok()) {
+    Complain("diff: " + path + ": " + std::string(IoResultText(read.code())));
     return 1;
   }
+  const std::string& bytes = *read;
   if (bytes.empty()) return 0;
   std::string problem;
   const AppProfile* profile = TableProfile({path}, {bytes}, problem);

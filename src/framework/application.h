@@ -113,7 +113,7 @@ class Application {
   bool OverwriteConfirmed(std::string_view question);
   /// The result's text; under it, for a lock another copy holds, who holds
   /// it. True when that second line was written.
-  bool IoResultMessage(int code);
+  bool IoResultMessage(ResultCode code);
 
   // Page, names, sorting, printing.
   void ShowPage();

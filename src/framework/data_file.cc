@@ -273,11 +273,14 @@ std::size_t DataFileLimit(const AppProfile& profile) {
   return (2 * LargestDataFile(profile) + kMiB - 1) / kMiB * kMiB;
 }
 
-int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents) {
+Result<FileContents> LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name) {
   // The whole file is read and checked before anything in the table changes.
-  return files.ReadStream(name, DataFileLimit(profile), [&](ByteSource& source) {
+  FileContents contents;
+  const ResultCode code = files.ReadStream(name, DataFileLimit(profile), [&](ByteSource& source) {
     return ReadDataFile(profile, source, contents) ? kOk : kInvalidFormat;
   });
+  if (code != kOk) return code;
+  return contents;
 }
 
 std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view name) {
@@ -287,8 +290,8 @@ std::optional<FileIdentity> IdentifyFile(FileSystem& files, std::string_view nam
   return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
-int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data,
-                 BackupNames* names) {
+ResultCode MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data,
+                        BackupNames* names) {
   const auto data_name = DataFileName(reference, profile.data_extension);
   const auto backup_name = DataFileName(reference, profile.backup_extension);
   if (!data_name || !backup_name) return kPathNotFound;

@@ -96,9 +96,10 @@ std::size_t LargestDataFile(const AppProfile& profile);
 /// rounded up to a whole MiB.
 std::size_t DataFileLimit(const AppProfile& profile);
 /// Reads the named file of the directory as a data file of this application,
-/// as a load does: the result code the load reports (kInvalidFormat for a
-/// file the application does not accept). Every reader of data files comes here.
-int LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name, FileContents& contents);
+/// as a load does: its contents, or the result code the load reports
+/// (kInvalidFormat for a file the application does not accept). Every reader
+/// of data files comes here.
+Result<FileContents> LoadDataFile(FileSystem& files, const AppProfile& profile, std::string_view name);
 
 /// What tells one version of a file from another without reading it.
 struct FileIdentity {
@@ -135,7 +136,7 @@ struct BackupNames {
 /// replaces a file of another name. With `keep_data` the data file stays too
 /// (FileSystem::Backup), for a write that replaces it next. `names`, when
 /// given, says which were used.
-int MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference, bool keep_data = false,
-                 BackupNames* names = nullptr);
+ResultCode MoveToBackup(FileSystem& files, const AppProfile& profile, std::string_view reference,
+                        bool keep_data = false, BackupNames* names = nullptr);
 
 }  // namespace korveda

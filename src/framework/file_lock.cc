@@ -151,7 +151,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-int FileLock::Take(FileSystem& files, std::string_view data_name) {
+ResultCode FileLock::Take(FileSystem& files, std::string_view data_name) {
   Release();
   holder_.clear();
   const std::string path = files.PathOf(LockFileName(data_name));

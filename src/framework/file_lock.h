@@ -44,7 +44,7 @@ class FileLock {
   /// can be had at all (a directory that takes no new file, a file system
   /// without locks): the file operation then goes on unguarded and reports
   /// its own failure.
-  int Take(FileSystem& files, std::string_view data_name);
+  ResultCode Take(FileSystem& files, std::string_view data_name);
   /// True while this object holds the lock of that data file in that directory.
   bool Holds(const FileSystem& files, std::string_view data_name) const;
   void Release();

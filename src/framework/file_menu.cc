@@ -8,7 +8,7 @@
 
 namespace korveda {
 
-bool Application::IoResultMessage(int code) {
+bool Application::IoResultMessage(ResultCode code) {
   console().WriteLine(IoResultText(code));
   const std::string holder = store_.TakeLockHolder();
   if (code != kAccessDenied || holder.empty()) return false;
@@ -34,7 +34,7 @@ void Application::ReadFromFile(std::string_view heading, std::string_view busy, 
   console().WriteLine(heading);
   data.load_name = Ask(console(), {"Filename", 4});
   console().WriteText(busy);
-  const int code = store_.Load(table_, data.load_name, which);
+  const ResultCode code = store_.Load(table_, data.load_name, which);
   const bool held = IoResultMessage(code);
   if (code == kOk) {
     ShowFileRefHeader();
@@ -68,8 +68,9 @@ bool Application::SaveData() {
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine("Save data");
-  TableStore::Overwrite overwrite = TableStore::Overwrite::Free;
-  int code = store_.PrepareSave(table_, overwrite);
+  const Result<TableStore::Overwrite> prepared = store_.PrepareSave(table_);
+  const TableStore::Overwrite overwrite = *prepared;
+  ResultCode code = prepared.code();
   // Declined, the save fails: nothing is written, and C)lear or Q)uit keep the table.
   if (code == kOk && overwrite != TableStore::Overwrite::Free &&
       !OverwriteConfirmed(overwrite == TableStore::Overwrite::ChangedOnDisk ? "File changed on disk; overwrite (y/n)? "

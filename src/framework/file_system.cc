@@ -18,7 +18,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int CodeFromErrno(int err, int fallback) {
+ResultCode CodeFromErrno(int err, ResultCode fallback) {
   switch (err) {
     case ENOENT:
       return kFileNotFound;
@@ -43,7 +43,7 @@ int CodeFromErrno(int err, int fallback) {
     case EFBIG:
       return kDiskWriteError;
     default:
-      return fallback ? fallback : kUnexpectedError;
+      return fallback;
   }
 }
 
@@ -83,13 +83,13 @@ class FileSource : public ByteSource {
     }
     return 0;
   }
-  int code() const { return code_; }
+  ResultCode code() const { return code_; }
 
  private:
   SysCalls& sys_;
   int fd_;
   std::size_t left_;
-  int code_ = kOk;
+  ResultCode code_ = kOk;
   bool ended_ = false;
 };
 
@@ -102,7 +102,8 @@ std::string FileSystem::PathOf(std::string_view name) const {
   return path;
 }
 
-int FileSystem::ReadStream(std::string_view name, std::size_t max_bytes, const std::function<int(ByteSource&)>& parse) {
+ResultCode FileSystem::ReadStream(std::string_view name, std::size_t max_bytes,
+                                  const std::function<ResultCode(ByteSource&)>& parse) {
   const std::string path = PathOf(name);
   // Opening never waits: a FIFO without a writer or a terminal opens at once
   // (and never becomes the controlling terminal), and is refused below.
@@ -116,7 +117,7 @@ int FileSystem::ReadStream(std::string_view name, std::size_t max_bytes, const s
     }
   }
   if (fd < 0) return CodeOfFailedCall(errno, kDiskReadError);
-  int code = kOk;
+  ResultCode code = kOk;
   struct stat info {};
   if (sys_.Fstat(fd, &info) != 0) {
     code = CodeOfFailedCall(errno, kDiskReadError);
@@ -138,20 +139,20 @@ int FileSystem::ReadStream(std::string_view name, std::size_t max_bytes, const s
   return code;
 }
 
-int FileSystem::ReadFile(std::string_view name, std::string& bytes, std::size_t max_bytes) {
-  bytes.clear();
-  const int code = ReadStream(name, max_bytes, [&](ByteSource& source) {
+Result<std::string> FileSystem::ReadFile(std::string_view name, std::size_t max_bytes) {
+  std::string bytes;
+  const ResultCode code = ReadStream(name, max_bytes, [&](ByteSource& source) {
     char buffer[65536];
     while (const std::size_t got = source.Next(buffer, sizeof buffer)) bytes.append(buffer, got);
     return kOk;
   });
-  if (code != kOk) bytes.clear();
-  return code;
+  if (code != kOk) return code;
+  return bytes;
 }
 
-int FileSystem::Remove(std::string_view name) {
+ResultCode FileSystem::Remove(std::string_view name) {
   const std::string path = PathOf(name);
-  if (sys_.Unlink(path.c_str()) != 0) return CodeFromErrno(errno, 0);
+  if (sys_.Unlink(path.c_str()) != 0) return CodeFromErrno(errno);
   return kOk;
 }
 

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korveda {
@@ -28,6 +30,28 @@ enum ResultCode : int {
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kUnexpectedError = 1000,
+  // A new file's name is taken already: no text of its own, the caller
+  // tries another name. Numbered as the errno it stands for.
+  kAlreadyExists = -EEXIST,
+};
+
+/// What a call that can fail gives back: its result code and, on kOk, the
+/// value it was called for (a default one after a failure).
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(ResultCode code) : code_(code) {}
+  Result(T value) : value_(std::move(value)) {}
+  ResultCode code() const { return code_; }
+  bool ok() const { return code_ == kOk; }
+  T& operator*() { return value_; }
+  const T& operator*() const { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+
+ private:
+  ResultCode code_ = kOk;
+  T value_{};
 };
 
 /// True when the names are the same but for the case of ASCII letters.
@@ -35,7 +59,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 /// Maps an errno value onto a result code; `fallback` for the errors that
 /// only say "the read failed" or "the write failed".
-int CodeFromErrno(int err, int fallback);
+ResultCode CodeFromErrno(int err, ResultCode fallback = kUnexpectedError);
 
 class SysCalls {
  public:
@@ -117,9 +141,10 @@ class FileSystem {
   /// with kAccessDenied before a byte is read, and a file of more than
   /// `max_bytes` with kInvalidFormat. When the name is missing and one other
   /// file matches it ignoring case, that file is read.
-  int ReadStream(std::string_view name, std::size_t max_bytes, const std::function<int(ByteSource&)>& parse);
+  ResultCode ReadStream(std::string_view name, std::size_t max_bytes,
+                        const std::function<ResultCode(ByteSource&)>& parse);
   /// Reads the whole file, by ReadStream.
-  int ReadFile(std::string_view name, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
+  Result<std::string> ReadFile(std::string_view name, std::size_t max_bytes = SIZE_MAX);
   /// How WriteFile treats a file that is already at the name.
   enum class Replacing {
     /// The new file keeps the old one's owner, group and mode: a save.
@@ -148,9 +173,10 @@ class FileSystem {
   /// Where given, `before_rename` runs once the new file is complete and on
   /// disk, just before the rename that puts it in place; a code of its other
   /// than kOk is the result, and the file stays as it was.
-  int WriteFile(std::string_view name, std::string_view bytes, const std::function<int()>& before_rename = {});
+  ResultCode WriteFile(std::string_view name, std::string_view bytes,
+                       const std::function<ResultCode()>& before_rename = {});
   /// WriteFile, replacing the old file as `replacing` says.
-  int WriteFile(std::string_view name, std::string_view bytes, Replacing replacing);
+  ResultCode WriteFile(std::string_view name, std::string_view bytes, Replacing replacing);
   /// A regular file of the directory, known by its device and inode, whose
   /// owner, group and mode a new file takes: the old data file that a backup
   /// moved away, so that the save after it keeps what a save over it keeps.
@@ -162,13 +188,14 @@ class FileSystem {
   /// WriteFile; where the name is not there, the new file takes the owner,
   /// group and mode of `model` by the same rules as of an old file, while the
   /// model is still that file (otherwise it is written as any new file).
-  int WriteFile(std::string_view name, std::string_view bytes, const Model& model,
-                const std::function<int()>& before_rename = {});
-  /// Creates a new file with mode 0600 that must not exist yet; a link among
-  /// its directories is followed only where WriteFile would follow it.
-  int CreateNewFile(std::string_view name, std::string_view bytes);
+  ResultCode WriteFile(std::string_view name, std::string_view bytes, const Model& model,
+                       const std::function<ResultCode()>& before_rename = {});
+  /// Creates a new file with mode 0600 that must not exist yet
+  /// (kAlreadyExists where it does); a link among its directories is
+  /// followed only where WriteFile would follow it.
+  ResultCode CreateNewFile(std::string_view name, std::string_view bytes);
   /// Renames within the directory, replacing the target in one step.
-  int Rename(std::string_view from, std::string_view to);
+  ResultCode Rename(std::string_view from, std::string_view to);
   /// Moves the data file to the backup name, replacing an older backup in one
   /// step; neither may be a file the user cannot write. Where either name is a
   /// symbolic link, the data file's bytes (at most `max_bytes`) are copied to
@@ -178,8 +205,8 @@ class FileSystem {
   /// second name of it (a hard link, renamed over the old backup in one
   /// step), or a copy with its owner, group and mode where the file system
   /// makes no such link.
-  int Backup(std::string_view from, std::string_view to, std::size_t max_bytes, bool keep_data = false);
-  int Remove(std::string_view name);
+  ResultCode Backup(std::string_view from, std::string_view to, std::size_t max_bytes, bool keep_data = false);
+  ResultCode Remove(std::string_view name);
   bool Exists(std::string_view name);
   /// When the directory has no entry of this exact name, the one entry that
   /// equals it ignoring ASCII case; nothing when there is none or several.
@@ -202,32 +229,36 @@ class FileSystem {
   };
   /// Where the name leads, its links followed only where WriteFile would
   /// follow them (kAccessDenied for any other).
-  int Find(std::string_view name, Target& target) { return Resolve(PathOf(name), target); }
+  Result<Target> Find(std::string_view name) { return Resolve(PathOf(name)); }
   /// Whether the file is another user's regular file or FIFO in a directory
   /// that others may write: one whose bytes WriteFile's kByAnOutput does not
   /// keep, and that an output never writes into.
   bool PlantedByAnother(const Target& target);
 
  private:
-  int Write(Target target, std::string_view bytes, Replacing replacing, const std::function<int()>& before_rename);
-  int Resolve(std::string path, Target& target);
+  ResultCode Write(Target target, std::string_view bytes, Replacing replacing,
+                   const std::function<ResultCode()>& before_rename);
+  Result<Target> Resolve(std::string path);
   /// Whether a user other than this one (root aside) may write the directory.
-  int OthersMayWrite(const std::string& directory, bool& shared);
+  ResultCode OthersMayWrite(const std::string& directory, bool& shared);
   /// kOk when a save may follow the link at `path` (with `info` its lstat).
-  int CheckFollowable(const std::string& path, const struct stat& info);
+  ResultCode CheckFollowable(const std::string& path, const struct stat& info);
   /// The path with the links among its directories followed, each only where
   /// CheckFollowable lets it; `links` counts the links followed.
-  int FollowDirectories(std::string& path, int& links);
-  int ReadLink(const std::string& path, std::string& link);
-  int CheckReplaceable(const Target& target);
-  int Replace(const Target& target, std::string_view bytes, const std::function<int()>& before_rename = {});
-  int Fill(int fd, const Target& target, std::string_view bytes);
-  int LinkIn(int fd, const std::string& path, std::string& temp);
-  int Finish(int code, const std::string& temp, const std::string& path, const std::function<int()>& before_rename);
+  ResultCode FollowDirectories(std::string& path, int& links);
+  Result<std::string> ReadLink(const std::string& path);
+  ResultCode CheckReplaceable(const Target& target);
+  ResultCode Replace(const Target& target, std::string_view bytes,
+                     const std::function<ResultCode()>& before_rename = {});
+  ResultCode Fill(int fd, const Target& target, std::string_view bytes);
+  /// The unnamed file under a temporary name, which is the value.
+  Result<std::string> LinkIn(int fd, const std::string& path);
+  ResultCode Finish(ResultCode code, const std::string& temp, const std::string& path,
+                    const std::function<ResultCode()>& before_rename);
   /// The backup `to` as a second name of the data file `from` (lstat `data`).
-  int LinkBackup(const Target& data, const std::string& to, std::string_view from, std::size_t max_bytes);
+  ResultCode LinkBackup(const Target& data, const std::string& to, std::string_view from, std::size_t max_bytes);
   void RemoveLeftovers(const std::string& path);
-  int WriteAll(int fd, std::string_view bytes);
+  ResultCode WriteAll(int fd, std::string_view bytes);
   void SyncDirectory(const std::string& directory);
   /// A temporary name for a save of the file at `path`: the pid, then random letters.
   std::string TempName(const std::string& path);

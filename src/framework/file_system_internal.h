@@ -11,7 +11,9 @@ namespace korveda {
 
 // An open or a rename that fails with EIO failed at the disk: the table's
 // read or write error says so. Other errors not in the table stay unexpected.
-inline int CodeOfFailedCall(int err, int disk_error) { return err == EIO ? disk_error : CodeFromErrno(err, 0); }
+inline ResultCode CodeOfFailedCall(int err, ResultCode disk_error) {
+  return err == EIO ? disk_error : CodeFromErrno(err);
+}
 
 inline std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

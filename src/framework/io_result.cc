@@ -2,7 +2,7 @@
 
 namespace korveda {
 
-std::string_view IoResultText(int code) {
+std::string_view IoResultText(ResultCode code) {
   switch (code) {
     case kOk:
       return "Succesful";

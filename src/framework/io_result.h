@@ -8,6 +8,6 @@
 namespace korveda {
 
 /// The one-line text of a file operation's result code ("Succesful", "File not found" ...).
-std::string_view IoResultText(int code);
+std::string_view IoResultText(ResultCode code);
 
 }  // namespace korveda

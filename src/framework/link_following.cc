@@ -15,16 +15,15 @@ constexpr int kMostLinks = 40;
 
 }  // namespace
 
-int FileSystem::ReadLink(const std::string& path, std::string& link) {
+Result<std::string> FileSystem::ReadLink(const std::string& path) {
   char buffer[4096];
   const ssize_t got = sys_.Readlink(path.c_str(), buffer, sizeof buffer);
   if (got < 0) return CodeOfFailedCall(errno, kDiskWriteError);
-  if (static_cast<std::size_t>(got) == sizeof buffer) return CodeFromErrno(ENAMETOOLONG, 0);
-  link.assign(buffer, static_cast<std::size_t>(got));
-  return kOk;
+  if (static_cast<std::size_t>(got) == sizeof buffer) return CodeFromErrno(ENAMETOOLONG);
+  return std::string(buffer, static_cast<std::size_t>(got));
 }
 
-int FileSystem::FollowDirectories(std::string& path, int& links) {
+ResultCode FileSystem::FollowDirectories(std::string& path, int& links) {
   // The kernel would follow every link among the directories of the path
   // itself; each one is judged here by the same rule first.
   std::vector<std::string> parts;
@@ -53,10 +52,11 @@ int FileSystem::FollowDirectories(std::string& path, int& links) {
       prefix = next;
       continue;
     }
-    if (const int code = CheckFollowable(next, info); code != kOk) return code;
-    if (++links > kMostLinks) return CodeFromErrno(ELOOP, 0);
-    std::string link;
-    if (const int code = ReadLink(next, link); code != kOk) return code;
+    if (const ResultCode code = CheckFollowable(next, info); code != kOk) return code;
+    if (++links > kMostLinks) return CodeFromErrno(ELOOP);
+    const Result<std::string> read = ReadLink(next);
+    if (!read.ok()) return read.code();
+    const std::string& link = *read;
     std::string rest;
     for (std::size_t j = i + 1; j < parts.size(); ++j) rest = join(rest, parts[j]);
     path = join(!link.empty() && link.front() == '/' ? link : join(prefix.empty() ? "." : prefix, link), rest);
@@ -65,30 +65,27 @@ int FileSystem::FollowDirectories(std::string& path, int& links) {
   return kOk;
 }
 
-int FileSystem::Resolve(std::string path, Target& target) {
+Result<FileSystem::Target> FileSystem::Resolve(std::string path) {
   int links = 0;
   for (;;) {
-    if (const int code = FollowDirectories(path, links); code != kOk) return code;
+    if (const ResultCode code = FollowDirectories(path, links); code != kOk) return code;
     struct stat info {};
     if (sys_.Lstat(path.c_str(), &info) != 0) {
       if (errno != ENOENT) return CodeOfFailedCall(errno, kDiskWriteError);
       // A name that does not exist yet (a link may point at one): a new file.
-      target = {path, false, {}};
-      return kOk;
+      return Target{path, false, {}};
     }
-    if (!S_ISLNK(info.st_mode)) {
-      target = {path, true, info};
-      return kOk;
-    }
-    if (const int code = CheckFollowable(path, info); code != kOk) return code;
-    if (++links > kMostLinks) return CodeFromErrno(ELOOP, 0);
-    std::string link;
-    if (const int code = ReadLink(path, link); code != kOk) return code;
+    if (!S_ISLNK(info.st_mode)) return Target{path, true, info};
+    if (const ResultCode code = CheckFollowable(path, info); code != kOk) return code;
+    if (++links > kMostLinks) return CodeFromErrno(ELOOP);
+    const Result<std::string> read = ReadLink(path);
+    if (!read.ok()) return read.code();
+    const std::string& link = *read;
     path = !link.empty() && link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
   }
 }
 
-int FileSystem::OthersMayWrite(const std::string& directory, bool& shared) {
+ResultCode FileSystem::OthersMayWrite(const std::string& directory, bool& shared) {
   // "dir/." is the directory itself even when its own name is a link.
   struct stat info {};
   if (sys_.Lstat((directory + "/.").c_str(), &info) != 0) return CodeOfFailedCall(errno, kDiskWriteError);
@@ -99,14 +96,14 @@ int FileSystem::OthersMayWrite(const std::string& directory, bool& shared) {
   return kOk;
 }
 
-int FileSystem::CheckFollowable(const std::string& path, const struct stat& info) {
+ResultCode FileSystem::CheckFollowable(const std::string& path, const struct stat& info) {
   // Where another user may put a file, a link from that user would make this
   // process write where that user chose: sticky or not, for a group or for
   // all, and for root too. Only this user's and root's links are followed
   // there.
   if (info.st_uid == geteuid() || info.st_uid == 0) return kOk;
   bool shared = false;
-  if (const int code = OthersMayWrite(DirectoryOf(path), shared); code != kOk) return code;
+  if (const ResultCode code = OthersMayWrite(DirectoryOf(path), shared); code != kOk) return code;
   return shared ? kAccessDenied : kOk;
 }
 

@@ -82,26 +82,25 @@ TableStore::~TableStore() {
   if (crash_bytes_) ClearCrashRescue();
 }
 
-int TableStore::Load(Table& table, std::string_view reference, Which which) {
+ResultCode TableStore::Load(Table& table, std::string_view reference, Which which) {
   const std::string_view extension = which == Which::DataFile ? profile_.data_extension : profile_.backup_extension;
   // One lock, named after the data file, covers the data file and its backup.
   const auto lock_name = DataFileName(reference, profile_.data_extension);
   const auto name = DataFileName(reference, extension);
   if (!name || !lock_name) return kPathNotFound;
   FileLock fresh;
-  int code = LockFor(*lock_name, fresh);
+  ResultCode code = LockFor(*lock_name, fresh);
   if (code != kOk) return code;
   // Taken before the read: a change made while it reads shows at the save.
   const std::string read_name = files_.FindIgnoringCase(*name).value_or(*name);
   const std::optional<FileIdentity> read = IdentifyFile(files_, read_name);
-  FileContents contents;
-  code = LoadDataFile(files_, profile_, *name, contents);
-  if (code != kOk) return code;
+  Result<FileContents> contents = LoadDataFile(files_, profile_, *name);
+  if (!contents.ok()) return contents.code();
   // Changes about to be replaced go where a hang-up would put them, so no
   // typed-ahead load can lose work. Where they can go nowhere, the load
   // fails and the table stays.
   if (table.data().unsaved && table.edited() && Rescue(table).empty()) return kDiskWriteError;
-  table.Take(std::move(contents));
+  table.Take(std::move(*contents));
   KeepLock(*lock_name, fresh);
   // Only the file read is known, not the one its reference names: a copy
   // whose first line names another table has not read that table.
@@ -112,11 +111,11 @@ int TableStore::Load(Table& table, std::string_view reference, Which which) {
   return kOk;
 }
 
-int TableStore::Backup(Table& table, std::string_view reference) {
+ResultCode TableStore::Backup(Table& table, std::string_view reference) {
   const auto from = DataFileName(reference, profile_.data_extension);
   if (!from) return kPathNotFound;
   FileLock fresh;
-  int code = LockFor(*from, fresh);
+  ResultCode code = LockFor(*from, fresh);
   BackupNames names;
   if (code == kOk) code = korveda::MoveToBackup(files_, profile_, reference, false, &names);
   if (code != kOk) return code;
@@ -136,11 +135,11 @@ int TableStore::Backup(Table& table, std::string_view reference) {
   return kOk;
 }
 
-int TableStore::PrepareSave(const Table& table, Overwrite& overwrite) {
-  overwrite = Overwrite::Free;
+Result<TableStore::Overwrite> TableStore::PrepareSave(const Table& table) {
+  Overwrite overwrite = Overwrite::Free;
   const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
   if (!name) return kPathNotFound;
-  const int code = LockExactly(*name, pending_);
+  const ResultCode code = LockExactly(*name, pending_);
   if (code != kOk) return code;
   const bool ours = std::any_of(known_files_.begin(), known_files_.end(),
                                 [&](const KnownFile& known) { return known.name == *name; });
@@ -150,34 +149,34 @@ int TableStore::PrepareSave(const Table& table, Overwrite& overwrite) {
   // as its own; under any other name it may be another table, and the save asks.
   if (!now) {
     if (!ours) overwrite = Overwrite::NotRead;
-    return kOk;
+    return overwrite;
   }
-  if (!now->exists) return kOk;
+  if (!now->exists) return overwrite;
   // Known by the file itself, not by its name: "job1" may have found
   // JOB1.ACT, and a file this copy read may have moved.
   for (const KnownFile& known : known_files_)
     if (known.identity.SameFile(*now)) {
       if (!(known.identity == *now)) overwrite = Overwrite::ChangedOnDisk;
-      return kOk;
+      return overwrite;
     }
   // Another file where this copy's own was, or one it never read.
   overwrite = ours ? Overwrite::ChangedOnDisk : Overwrite::NotRead;
-  return kOk;
+  return overwrite;
 }
 
-int TableStore::Save(Table& table) {
+ResultCode TableStore::Save(Table& table) {
   const auto name = DataFileName(table.data().file_ref, profile_.data_extension);
   if (!name) return kPathNotFound;
   // Without a PrepareSave first, the lock is taken here. It is the lock of
   // the name written, letter for letter, not of a file in other letters
   // beside it that the save leaves alone.
   if (!lock_.Holds(files_, *name) && !pending_.Holds(files_, *name)) {
-    if (const int code = LockExactly(*name, pending_); code != kOk) return code;
+    if (const ResultCode code = LockExactly(*name, pending_); code != kOk) return code;
   }
   const std::string bytes = WriteDataFile(profile_, table.data());
   const auto moved = std::find_if(known_files_.begin(), known_files_.end(),
                                   [&](const KnownFile& known) { return known.moved_from == *name; });
-  const int code =
+  const ResultCode code =
       moved == known_files_.end()
           ? files_.WriteFile(*name, bytes)
           : files_.WriteFile(*name, bytes,
@@ -227,7 +226,7 @@ std::string TableStore::Rescue(const Table& table) {
     FileSystem there(places.directories[i], files_.sys());
     for (int n = 0; n < 1000; ++n) {
       const std::string candidate = places.name + ".save" + (n == 0 ? std::string() : "." + std::to_string(n));
-      const int code = there.CreateNewFile(candidate, bytes);
+      const ResultCode code = there.CreateNewFile(candidate, bytes);
       if (code == kOk) {
         const std::string path = (where == "/" ? where : where + "/") + candidate;
         if (notes_) notes_->push_back(what + "written to " + path);
@@ -238,7 +237,7 @@ std::string TableStore::Rescue(const Table& table) {
         }
         return path;
       }
-      if (code != -EEXIST) break;
+      if (code != kAlreadyExists) break;
     }
   }
   std::string tried;
@@ -261,20 +260,20 @@ void TableStore::PrepareCrashRescue(const Table& table) {
                                "unsaved " + std::string(profile_.title) + " data "});
 }
 
-int TableStore::Lock(std::string_view data_name) {
+ResultCode TableStore::Lock(std::string_view data_name) {
   FileLock fresh;
-  const int code = LockFor(data_name, fresh);
+  const ResultCode code = LockFor(data_name, fresh);
   if (code == kOk) KeepLock(data_name, fresh);
   return code;
 }
 
-int TableStore::WriteAs(const DataSet& data, std::string_view data_name, const std::string* backup_of) {
+ResultCode TableStore::WriteAs(const DataSet& data, std::string_view data_name, const std::string* backup_of) {
   const std::string bytes = WriteDataFile(profile_, data);
   if (!backup_of) return files_.WriteFile(data_name, bytes);
   // An old file in other letters ("jb1.ACT" for JB1.ACT) goes once the new one stands in its place.
   const std::optional<std::string> other_letters =
       files_.Exists(data_name) ? std::nullopt : files_.FindIgnoringCase(data_name);
-  const int code =
+  const ResultCode code =
       files_.WriteFile(data_name, bytes, [&] { return korveda::MoveToBackup(files_, profile_, *backup_of, true); });
   if (code == kOk && other_letters) files_.Remove(*other_letters);
   return code;
@@ -286,13 +285,13 @@ std::string TableStore::TakeLockHolder() {
   return holder;
 }
 
-int TableStore::LockFor(std::string_view data_name, FileLock& fresh) {
+ResultCode TableStore::LockFor(std::string_view data_name, FileLock& fresh) {
   return LockExactly(NameOnDisk(files_, profile_, data_name), fresh);
 }
 
-int TableStore::LockExactly(const std::string& name, FileLock& fresh) {
+ResultCode TableStore::LockExactly(const std::string& name, FileLock& fresh) {
   if (lock_.Holds(files_, name)) return kOk;
-  const int code = fresh.Take(files_, name);
+  const ResultCode code = fresh.Take(files_, name);
   lock_holder_ = code == kOk ? std::string() : fresh.Holder();
   return code;
 }

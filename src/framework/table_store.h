@@ -38,10 +38,10 @@ class TableStore {
   /// where the rescue can go nowhere the load fails with kDiskWriteError. On
   /// kOk the table holds the file's contents and this store the lock;
   /// otherwise nothing changed.
-  int Load(Table& table, std::string_view reference, Which which);
+  ResultCode Load(Table& table, std::string_view reference, Which which);
   /// The backup step after a load: `reference`'s data file becomes its
   /// backup, under the lock; the table then lives only in memory.
-  int Backup(Table& table, std::string_view reference);
+  ResultCode Backup(Table& table, std::string_view reference);
   /// What a save must ask before it writes over the file at its name.
   enum class Overwrite {
     Free,           // nothing there, or the file this copy last read or wrote as it was
@@ -49,12 +49,12 @@ class TableStore {
     NotRead,        // a file this copy never read: another table
   };
   /// The first half of a save: kOk once the lock of the table's data file is
-  /// had, with `overwrite` telling whether the file there is one this copy
+  /// had, with the value telling whether the file there is one this copy
   /// may simply replace. A file this copy last loaded, restored (and the data
   /// file of that backup), saved or moved to its backup counts as read.
-  int PrepareSave(const Table& table, Overwrite& overwrite);
+  Result<Overwrite> PrepareSave(const Table& table);
   /// The second half: writes the table into its data file.
-  int Save(Table& table);
+  ResultCode Save(Table& table);
   /// No Save follows the PrepareSave (the overwrite was declined): a lock it
   /// took for a file this copy does not hold otherwise goes again.
   void CancelSave();
@@ -75,13 +75,13 @@ class TableStore {
   /// Takes the lock of a data file for a write from outside the screens (an
   /// import), keeping it until this store goes: kOk, or kAccessDenied while
   /// another copy holds it or something else is at the lock's name.
-  int Lock(std::string_view data_name);
+  ResultCode Lock(std::string_view data_name);
   /// Writes the table as the data file `data_name`, which this store holds
   /// locked. With `backup_of`, that reference's data file becomes its backup
   /// as well, by a second name (or a copy) made once the new file is on disk
   /// and just before it is renamed into place: a reader finds the old file or
   /// the new one, never none, and on any failure the data file is as it was.
-  int WriteAs(const DataSet& data, std::string_view data_name, const std::string* backup_of = nullptr);
+  ResultCode WriteAs(const DataSet& data, std::string_view data_name, const std::string* backup_of = nullptr);
 
   /// Who holds the lock the last operation was refused, when the lock file said; once.
   std::string TakeLockHolder();
@@ -89,9 +89,9 @@ class TableStore {
  private:
   /// kOk when this store holds the lock of the data file already or `fresh`
   /// now does: the lock of the file on disk that the name finds, for a read.
-  int LockFor(std::string_view data_name, FileLock& fresh);
+  ResultCode LockFor(std::string_view data_name, FileLock& fresh);
   /// The same for the file of exactly that name, which a save writes.
-  int LockExactly(const std::string& name, FileLock& fresh);
+  ResultCode LockExactly(const std::string& name, FileLock& fresh);
   /// The table now belongs to that data file: its lock is the one kept.
   void KeepLock(std::string_view data_name, FileLock& fresh);
   /// The rescue file's name without ".save", and the directories it may go
