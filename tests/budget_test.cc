@@ -101,7 +101,7 @@ std::string PrintRows(const std::vector<BudgetRow>& rows, int first, int last) {
 
 std::string TotalsBlock(const Sums& s) {
   return "\r\n\r\n    TOTALS:\r\n    Estimate " + Num(s.est, 8) + "\r\n    Budget   " + Num(s.bud, 8) +
-         "\r\n    Value    " + Num(s.val, 8) + "\r\n    Revised  " + Num(s.rev, 8) + "\r\n\f";
+         "\r\n    Value    " + Num(s.val, 8) + "\r\n    Revised  " + Num(s.rev, 8) + "\r\f";
 }
 
 // ---------------------------------------------------------------- entry and screen
@@ -658,7 +658,7 @@ TEST(Budget, AFigureTooWideForTheScreenIsCutAtTheEdgeAndKeptWholeElsewhere) {
       {"a typed 9e99", "", "UVE1<ret>9e99<ret>", Pad("    Updated... 22/12/2026", 59), "None", typed_rows, typed_panel,
        "\r\n" + huge + "\r\n", huge_row + "\r\n"},
       {"a ten-digit revised amount in row 2", "", "UVR2<ret>1234e6<ret>", Pad("    Updated... 22/12/2026", 59), "None",
-       ten_rows, ten_panel, "\r\n1234000000\r\n", "    Revised  1234000000\r\n"},
+       ten_rows, ten_panel, "\r\n1234000000\r\n", "    Revised  1234000000\r\f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

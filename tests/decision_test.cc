@@ -596,7 +596,7 @@ TEST(Decision, PrintOutsHaveHeadersPageBreaksAndAClosingFormFeed) {
       // No header where only the closing form feed would follow it.
       if (n % 50 == 0 && n < count) expected += "\f\r\n" + header;
     }
-    expected += "\f";
+    expected = ClosedByFormFeed(expected);
     ASSERT_EQ(s.printer().jobs().size(), 1u) << count;
     EXPECT_EQ(s.printer().jobs()[0], expected) << count;
     EXPECT_EQ(s.Trimmed(21), "MAIN MENU");

@@ -248,7 +248,7 @@ struct EmptyPrintCase {
   const App* app;
   std::vector<std::pair<std::string, std::string>> files;
   std::string keys;
-  std::string head, tail;
+  std::string head, tail;  // the lines before and after row 1; the form feed closes them
 };
 
 // The header of a print-out: title, reference line and headings between blank lines.
@@ -272,34 +272,36 @@ const EmptyPrintCase kEmptyPrints[] = {
      Load("AB") + "PT",
      PrintHeader("DECISION", "FILE REF:   AB        Updated... 22/12/2026",
                  "    Ref Task or action to be completed              For   By    (Y/.) When"),
-     "\f"},
+     ""},
     {&kRegister,
      {{"AB.REG", kEmptyFile}},
      Load("AB") + "PT",
      PrintHeader("REGISTER", "FILE REF:   AB        Updated... 22/12/2026",
                  "    Ref Number   Rev Description                    Date      Issued to"),
-     "\f"},
+     ""},
     // Row 1 of the table loaded before goes with the load: the placeholder row is printed.
-    {&kBudget,
-     {{"OLD.BUD", CrLf({" OLD",   "  3",    "R1", "Goods item 1", "Brick Co", "PO1", "   100", "    90",
-                        "    81", "    75", "R2", "Goods item 2", "Brick Co", "PO2", "   200", "   180",
-                        "   161", "   150", "R3", "Goods item 3", "Acme",     "PO3", "   300", "   270",
-                        "   241", "   225", "",   "22",           "12",       "2026"})},
-      {"NIL.BUD", CrLf({" NIL", "  0", "", "1", "2", "2003"})}},
-     Load("OLD") + Load("NIL") + "PT",
-     PrintHeader("BUDGET", "File Ref:  NIL        Updated: 1/2/2003",
-                 "    Reqn  Goods              Supplier   Order      Est     Bud     Val     Rev"),
-     CrLf({"", "", "    TOTALS:", "    Estimate        0", "    Budget          0", "    Value           0",
-           "    Revised         0"}) +
-         "\f"},
-    {&kSchedule,
-     {{"P1.SHD", ScheduleKeyLines()}},
-     Load("P1") + "PT",
-     PrintHeader("SCHEDULE", "FILE REF:   P1    Plan    Updated... 5/3/1989",
-                 "    Ref Programme description       By %   "),
-     CrLf({"", "", "KEY:", "key1        key5        key9       ", "key2        key6        key10      ",
-           "key3        key7        key11      ", "key4        key8        key12      "}) +
-         "\f"},
+    {
+        &kBudget,
+        {{"OLD.BUD", CrLf({" OLD",   "  3",    "R1", "Goods item 1", "Brick Co", "PO1", "   100", "    90",
+                           "    81", "    75", "R2", "Goods item 2", "Brick Co", "PO2", "   200", "   180",
+                           "   161", "   150", "R3", "Goods item 3", "Acme",     "PO3", "   300", "   270",
+                           "   241", "   225", "",   "22",           "12",       "2026"})},
+         {"NIL.BUD", CrLf({" NIL", "  0", "", "1", "2", "2003"})}},
+        Load("OLD") + Load("NIL") + "PT",
+        PrintHeader("BUDGET", "File Ref:  NIL        Updated: 1/2/2003",
+                    "    Reqn  Goods              Supplier   Order      Est     Bud     Val     Rev"),
+        CrLf({"", "", "    TOTALS:", "    Estimate        0", "    Budget          0", "    Value           0",
+              "    Revised         0"}),
+    },
+    {
+        &kSchedule,
+        {{"P1.SHD", ScheduleKeyLines()}},
+        Load("P1") + "PT",
+        PrintHeader("SCHEDULE", "FILE REF:   P1    Plan    Updated... 5/3/1989",
+                    "    Ref Programme description       By %   "),
+        CrLf({"", "", "KEY:", "key1        key5        key9       ", "key2        key6        key10      ",
+              "key3        key7        key11      ", "key4        key8        key12      "}),
+    },
 };
 
 TEST(EveryApplication, AnEmptyTablePrintsItsRowOne) {
@@ -308,7 +310,8 @@ TEST(EveryApplication, AnEmptyTablePrintsItsRowOne) {
     for (const auto& [name, bytes] : c.files) s.dir().Put(name, bytes);
     Start(s, *c.app, c.keys);
     ASSERT_EQ(s.printer().jobs().size(), 1u) << c.app->name;
-    EXPECT_EQ(s.printer().Printed(), c.head + Pad("  1 " + c.app->empty_row, 79) + "\r\n" + c.tail) << c.app->name;
+    EXPECT_EQ(s.printer().Printed(), ClosedByFormFeed(c.head + Pad("  1 " + c.app->empty_row, 79) + "\r\n" + c.tail))
+        << c.app->name;
     EXPECT_EQ(MenuLine(s, 21), "MAIN MENU") << c.app->name;
   }
 }

@@ -56,7 +56,7 @@ TEST(PrintJob, EveryPrintOutHasItsTitleCondensedOnlyForFullAndEndsAtItsFormFeed)
       // Nothing after the closing form feed, which would start an empty sheet.
       ASSERT_FALSE(bytes.empty());
       EXPECT_EQ(bytes.back(), '\f') << i;
-      EXPECT_EQ(bytes.find("\x12"), c.jobs[i].condensed ? bytes.size() - 4 : std::string::npos) << i;
+      EXPECT_EQ(bytes.find("\x12"), c.jobs[i].condensed ? bytes.size() - 3 : std::string::npos) << i;
     }
     EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
   }
@@ -204,8 +204,9 @@ TEST(PrintJob, ACodePageMakesEveryPrintOutOneByteACharacterAndALackingOneAQuesti
       // Line ends, form feeds and the condensed-print codes stay as they are.
       EXPECT_EQ(job, Replaced(utf8, cp437));
       // One byte a character: no line is longer in bytes than on the screen.
+      // Each line ends at its carriage return, the last one's with no line feed.
       std::size_t longest = 0;
-      for (std::size_t at = 0, end; (end = job.find("\r\n", at)) != std::string::npos; at = end + 2)
+      for (std::size_t at = 0, end; (end = job.find('\r', at)) != std::string::npos; at = end + 2)
         longest = std::max(longest, end - at);
       EXPECT_EQ(longest, keys == decision ? 79u : 115u);
       EXPECT_EQ(MenuLine(s, 21), "MAIN MENU");
@@ -288,9 +289,12 @@ TEST(PrintJob, ControlBytesFromFieldsPrintAsQuestionMarksAndThePrintOutsOwnCodes
       ASSERT_GE(rest.size(), 4u);
       ASSERT_EQ(rest.back(), '\f');
       rest.pop_back();
+      // The last line ends with its carriage return alone.
+      ASSERT_EQ(rest.back(), '\r');
+      rest.pop_back();
       if (full) {
-        ASSERT_EQ(rest.substr(rest.size() - 3), "\x12\r\n");
-        rest.erase(rest.size() - 3);
+        ASSERT_EQ(rest.substr(rest.size() - 3), "\r\n\x12");
+        rest.erase(rest.size() - 1);
       }
       rest = Replaced(rest, {{"\r\n", ""}, {"\f", ""}});
       for (const char byte : rest) {

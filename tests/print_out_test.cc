@@ -64,9 +64,8 @@ std::string Rows(int first, int last, const std::string& line) {
 
 std::string BudgetTotals(int estimate, int budget, int value, int revised) {
   return CrLf({"", "", "    TOTALS:", "    Estimate " + Right(std::to_string(estimate), 8),
-               "    Budget   " + Right(std::to_string(budget), 8), "    Value    " + Right(std::to_string(value), 8),
-               "    Revised  " + Right(std::to_string(revised), 8)}) +
-         "\f";
+               "    Budget   " + Right(std::to_string(budget), 8), "    Value    " + Right(std::to_string(value), 8)}) +
+         "    Revised  " + Right(std::to_string(revised), 8) + "\r\f";
 }
 
 std::string ScheduleKey() {
@@ -158,22 +157,23 @@ TEST(PrintOut, RowsRunInPagesOfFiftyEachUnderItsHeaderAndBudgetsTotalsFollow) {
   const std::string& b = kBudgetHeader;
   auto totals = [](int n) { return BudgetTotals(n, 2 * n, 3 * n, 4 * n); };
   const Case cases[] = {
-      {kSuiteApps[3], 1, d + Rows(1, 1, decision) + "\f"},
-      {kSuiteApps[3], 49, d + Rows(1, 49, decision) + "\f"},
+      {kSuiteApps[3], 1, ClosedByFormFeed(d + Rows(1, 1, decision))},
+      {kSuiteApps[3], 49, ClosedByFormFeed(d + Rows(1, 49, decision))},
       // A full last page is followed by no header of a page without rows.
-      {kSuiteApps[3], 50, d + Rows(1, 50, decision) + "\f"},
-      {kSuiteApps[3], 100, d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + "\f"},
+      {kSuiteApps[3], 50, ClosedByFormFeed(d + Rows(1, 50, decision))},
+      {kSuiteApps[3], 100, ClosedByFormFeed(d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision))},
       {kSuiteApps[3], 150,
-       d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + kPageBreak + d +
-           Rows(101, 150, decision) + "\f"},
-      {kSuiteApps[2], 50, kRegisterHeader + Rows(1, 50, reg) + "\f"},
+       ClosedByFormFeed(d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + kPageBreak + d +
+                        Rows(101, 150, decision))},
+      {kSuiteApps[2], 50, ClosedByFormFeed(kRegisterHeader + Rows(1, 50, reg))},
       {kSuiteApps[2], 100,
-       kRegisterHeader + Rows(1, 50, reg) + kPageBreak + kRegisterHeader + Rows(51, 100, reg) + "\f"},
-      {kSuiteApps[3], 51, d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 51, decision) + "\f"},
+       ClosedByFormFeed(kRegisterHeader + Rows(1, 50, reg) + kPageBreak + kRegisterHeader + Rows(51, 100, reg))},
+      {kSuiteApps[3], 51, ClosedByFormFeed(d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 51, decision))},
       {kSuiteApps[3], 180,
-       d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + kPageBreak + d +
-           Rows(101, 150, decision) + kPageBreak + d + Rows(151, 180, decision) + "\f"},
-      {kSuiteApps[2], 51, kRegisterHeader + Rows(1, 50, reg) + kPageBreak + kRegisterHeader + Rows(51, 51, reg) + "\f"},
+       ClosedByFormFeed(d + Rows(1, 50, decision) + kPageBreak + d + Rows(51, 100, decision) + kPageBreak + d +
+                        Rows(101, 150, decision) + kPageBreak + d + Rows(151, 180, decision))},
+      {kSuiteApps[2], 51,
+       ClosedByFormFeed(kRegisterHeader + Rows(1, 50, reg) + kPageBreak + kRegisterHeader + Rows(51, 51, reg))},
       // The totals block's seven lines fit below 43 rows of a page, not below 44.
       {kSuiteApps[0], 43, b + Rows(1, 43, budget) + totals(43)},
       {kSuiteApps[0], 44, b + Rows(1, 44, budget) + kPageBreak + b + totals(44)},
@@ -211,11 +211,13 @@ TEST(PrintOut, ScheduleListsEveryRowInOneRunWithItsKeyAndTheFullGridInCondensedP
   };
   const std::string& h = kScheduleHeader;
   const Case cases[] = {
-      {"the left half", PrintChoice::ThisTable, false, h + Rows(1, 171, fields + left) + ScheduleKey() + "\f", false},
-      {"the right half", PrintChoice::ThisTable, true, h + Rows(1, 171, fields + right) + ScheduleKey() + "\f", false},
+      {"the left half", PrintChoice::ThisTable, false,
+       ClosedByFormFeed(h + Rows(1, 171, fields + left) + ScheduleKey()), false},
+      {"the right half", PrintChoice::ThisTable, true,
+       ClosedByFormFeed(h + Rows(1, 171, fields + right) + ScheduleKey()), false},
       // The control codes switch condensed print on a raw queue; the job says so to a page printer.
       {"the full grid", PrintChoice::FullGrid, true,
-       "\x0f\r\n" + h + Rows(1, 171, fields + left + right) + ScheduleKey() + "\x12\r\n\f", true},
+       "\x0f\r\n" + h + Rows(1, 171, fields + left + right) + ScheduleKey() + "\x12\r\f", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,18 +250,17 @@ TEST(PrintOut, AnEmptyTablePrintsItsRowOneAndNothingOfAnEarlierTable) {
                              "    Reqn  Goods              Supplier   Order      Est     Bud     Val     Rev") +
                           "  1 .     " + Pad(".", 18) + " " + Pad(".", 10) + " " + Pad(".", 6) + " " +
                           Repeat("      0 ", 4) + "\r\n" + BudgetTotals(0, 0, 0, 0)},
-      {kSuiteApps[1],
-       Header("SCHEDULE", framework, "    Ref Programme description       By %   ") + "  1 .   " + Pad(".", 27) +
-           " .  .   " + Repeat(". ", 18) + "\r\n" +
-           CrLf({"", "", "KEY:", "key1        key5        key9       ", "key2        key6        key10      ",
-                 "key3        key7        key11      ", "key4        key8        key12      "}) +
-           "\f"},
+      {kSuiteApps[1], Header("SCHEDULE", framework, "    Ref Programme description       By %   ") + "  1 .   " +
+                          Pad(".", 27) + " .  .   " + Repeat(". ", 18) + "\r\n" +
+                          CrLf({"", "", "KEY:", "key1        key5        key9       ",
+                                "key2        key6        key10      ", "key3        key7        key11      "}) +
+                          "key4        key8        key12      \r\f"},
       {kSuiteApps[2],
        Header("REGISTER", framework, "    Ref Number   Rev Description                    Date      Issued to") +
-           "  1 .   " + Pad(".", 8) + " .   " + Pad(".", 30) + " " + Pad(".", 9) + " " + Pad(".", 17) + "\r\n\f"},
+           "  1 .   " + Pad(".", 8) + " .   " + Pad(".", 30) + " " + Pad(".", 9) + " " + Pad(".", 17) + "\r\f"},
       {kSuiteApps[3],
        Header("DECISION", framework, "    Ref Task or action to be completed              For   By    (Y/.) When") +
-           "  1 .   " + Pad(".", 43) + " .     .     .     " + Pad(".", 9) + "\r\n\f"},
+           "  1 .   " + Pad(".", 43) + " .     .     .     " + Pad(".", 9) + "\r\f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app.name);

@@ -284,10 +284,11 @@ ProgramPane::ProgramPane(Options options) : dir_(std::move(options.directory)) {
   const std::string meta = meta_.path() + "/";
   const std::string errors = options.capture_stderr ? " 2> " + Quote(meta + "stderr") : std::string();
   // Ctrl-C must reach the program only, not the shell that records how it ended.
-  meta_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_) + " || exit 99\nunset TMUX\n" + options.environment + " " +
-                          Quote(KORVEDA_BINARY) + (options.arguments.empty() ? "" : " " + options.arguments) + errors +
-                          "\necho $? > " + Quote(meta + "code.tmp") + "\nstty -a > " + Quote(meta + "stty") +
-                          " 2>&1\nmv " + Quote(meta + "code.tmp") + " " + Quote(meta + "code") + "\nexec sleep 600\n");
+  meta_.Put("run.sh", "trap '' INT\ncd " + Quote(dir_) + " || exit 99\npane_tmux=$TMUX\nunset TMUX\n" +
+                          options.environment + " " + Quote(KORVEDA_BINARY) +
+                          (options.arguments.empty() ? "" : " " + options.arguments) + errors + "\necho $? > " +
+                          Quote(meta + "code.tmp") + "\nstty -a > " + Quote(meta + "stty") + " 2>&1\nmv " +
+                          Quote(meta + "code.tmp") + " " + Quote(meta + "code") + "\nexec sleep 600\n");
   Tmux("new-session -d -s k -x 80 -y 25 " + Quote("sh " + Quote(meta + "run.sh")));
 }
 

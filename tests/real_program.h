@@ -138,6 +138,7 @@ class ProgramPane {
   struct Options {
     /// Put before the program on its command line: assignments, an env(1)
     /// call, or shell commands ending in either ("trap '' QUIT; LC_ALL=C.UTF-8").
+    /// TMUX is unset; `TMUX=$pane_tmux` gives the program the pane's own.
     std::string environment = "LC_ALL=C.UTF-8";
     /// The program's working directory; empty for the pane's own data().
     std::string directory;

@@ -439,7 +439,7 @@ TEST(RegisterPrint, TitledTableWithClosingFormFeed) {
             "FILE REF:  TWR    Tower block    Updated... 7/4/2025\r\n"
             "\r\n"
             "\r\n" +
-                kHeadingLine + "\r\n" + "\r\n" + row1 + "\r\n" + row2 + "\r\n" + "\f");
+                kHeadingLine + "\r\n" + "\r\n" + row1 + "\r\n" + row2 + "\r\f");
   EXPECT_EQ(s.printer().jobs().size(), 1u);
   EXPECT_EQ(s.Trimmed(21), "MAIN MENU");
 }

@@ -743,7 +743,7 @@ TEST(SchedulePrint, ThisAfterRightPrintsColumnsSToNine) {
   s.dir().Put("P1.SHD", FileBytes("P1", rows));
   s.Run(std::string(kStart) + Load("P1") + "DR" + "PT" + std::string(kSave));
   const std::string expected = PrintHead() + PrintedRow(1, rows[0], 19, 36) + "\r\n" + PrintedRow(2, rows[1], 19, 36) +
-                               "\r\n" + PrintKey() + "\f";
+                               "\r\n" + ClosedByFormFeed(PrintKey());
   EXPECT_EQ(s.printer().Printed(), expected);
   EXPECT_EQ(PrintedRow(1, rows[0], 19, 36).size(), 79u);
   // Printed cells are held padded afterwards.
@@ -758,7 +758,7 @@ TEST(SchedulePrint, ThisOnTheLeftHalf) {
   Session s;
   s.dir().Put("P1.SHD", FileBytes("P1", rows));
   s.Run(std::string(kStart) + Load("P1") + "DRDL" + "PT");
-  EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, rows[0], 1, 18) + "\r\n" + PrintKey() + "\f");
+  EXPECT_EQ(s.printer().Printed(), PrintHead() + PrintedRow(1, rows[0], 1, 18) + "\r\n" + ClosedByFormFeed(PrintKey()));
 }
 
 TEST(SchedulePrint, FullPrintsAllColumnsInCondensedPrint) {
@@ -774,7 +774,7 @@ TEST(SchedulePrint, FullPrintsAllColumnsInCondensedPrint) {
     EXPECT_EQ(line.size(), 115u);
     body += line + "\r\n";
   }
-  EXPECT_EQ(s.printer().Printed(), "\x0f\r\n" + PrintHead() + body + PrintKey() + "\x12\r\n\f");
+  EXPECT_EQ(s.printer().Printed(), "\x0f\r\n" + PrintHead() + body + PrintKey() + "\x12\r\f");
   ASSERT_EQ(s.printer().jobs().size(), 1u);
 }
 

@@ -4,12 +4,14 @@
 // runs on a pseudo-terminal of the test's own, its bytes read into the
 // benchmark's terminal model.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -220,36 +222,55 @@ TEST(TerminalSize, ALineWithoutASizeTakesTheTerminalTypesAndRunsIn24Lines) {
 }
 
 // Smaller than 80x24: the message says both sizes, in whole words on lines
-// that fit the width, with the hint for tmux's status line under tmux.
+// that fit the width. Under tmux (TMUX set) it asks tmux, by its argument
+// vector and for a short while, whether the status line or a split is what
+// takes the room; a tmux that cannot be asked, answers nonsense or does not
+// answer at once leaves the hint out.
 TEST(TerminalSize, ATooSmallTerminalSaysItsSizeAndTheSizeNeededInLinesThatFit) {
+  // What the tmux found on PATH does: nothing (TMUX not set), "" (the real
+  // one, with TMUX naming no server) or the body of a fake one's script.
+  const std::string status_on = "echo 80 23 80 23 on";
+  const std::string silent = "exec sleep 60";
   struct Case {
     int columns, rows;
-    bool tmux;
+    std::optional<std::string> tmux;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {80, 22, false, {"This terminal is 80x22; KORVEDA needs 80x25 (80x24 at least)"}},
-      {79, 25, false, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)"}},
+      {80, 22, std::nullopt, {"This terminal is 80x22; KORVEDA needs 80x25 (80x24 at least)"}},
+      {79, 25, std::nullopt, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)"}},
+      {80, 23, "", {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)"}},
       {80,
        23,
-       true,
+       status_on,
        {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
-      {35, 24, false, {"This terminal is 35x24; KORVEDA", "needs 80x25 (80x24 at least)"}},
+      {80, 23, silent, {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)"}},
+      {80, 23, "echo 80 23 80 23 maybe", {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)"}},
+      {80, 23, "echo 80 23 80 23 on; exit 1", {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)"}},
+      {35, 24, std::nullopt, {"This terminal is 35x24; KORVEDA", "needs 80x25 (80x24 at least)"}},
+      {20, 10, "echo 20 10 20 10 on", {"This terminal is", "20x10; KORVEDA needs", "80x25 (80x24 at", "least)"}},
       {20,
        10,
-       true,
-       {"This terminal is", "20x10; KORVEDA needs", "80x25 (80x24 at", "least)", "", "In tmux: set -g", "status off"}},
-      {20, 3, false, {"This terminal is", "20x3; KORVEDA needs", "80x25 (80x24 at"}},
+       "echo 80 25 20 10 off",
+       {"This terminal is", "20x10; KORVEDA needs", "80x25 (80x24 at", "least)", "", "This tmux pane is",
+        "split; zoom it with", "tmux resize-pane -Z"}},
+      {20, 3, std::nullopt, {"This terminal is", "20x3; KORVEDA needs", "80x25 (80x24 at"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    ScratchDir dir;
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + c.tmux.value_or("no TMUX"));
+    ScratchDir dir, bin;
     std::vector<std::string> environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
-    if (c.tmux) environment.push_back("TMUX=/tmp/tmux-0/default,1,0");
+    if (c.tmux) environment.push_back("TMUX=" + dir.path() + "/no-server,1,0");
+    if (c.tmux && !c.tmux->empty()) {
+      bin.Put("tmux", "#!/bin/sh\nprintf '%s|' \"$@\" > " + bin.path() + "/asked\n" + *c.tmux + "\n");
+      ASSERT_EQ(chmod((bin.path() + "/tmux").c_str(), 0755), 0);
+      environment.push_back("PATH=" + bin.path() + ":/usr/bin:/bin");
+    }
     const PtyProgram program = StartWithoutControllingTerminal(dir.path(), {c.columns, c.rows, environment});
     ASSERT_GE(program.master, 0);
     PtyScreen pty(program.master);
     ASSERT_TRUE(pty.WaitFor(c.lines.back().empty() ? c.lines.front() : c.lines.back())) << pty.Text();
+    pty.Drain(200);
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       std::string line = pty.terminal().Line(static_cast<int>(i) + 1);
       line.erase(line.find_last_not_of(' ') + 1);
@@ -257,6 +278,11 @@ TEST(TerminalSize, ATooSmallTerminalSaysItsSizeAndTheSizeNeededInLinesThatFit) {
     }
     std::string below = pty.terminal().Line(static_cast<int>(c.lines.size()) + 1);
     EXPECT_EQ(below.find_first_not_of(' '), std::string::npos) << pty.Text();
+    // The fake was given the question as words of their own, no shell between.
+    if (c.tmux && !c.tmux->empty()) {
+      EXPECT_EQ(ReadFile(bin.path() + "/asked"),
+                "display-message|-p|#{window_width} #{window_height} #{pane_width} #{pane_height} #{status}|");
+    }
     // A key the user cannot see the effect of does nothing: Q would have quit.
     ASSERT_TRUE(pty.Send("q"));
     std::this_thread::sleep_for(200ms);

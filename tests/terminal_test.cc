@@ -126,35 +126,53 @@ TEST_F(TerminalTest, ShowsTheTitleAndMenuIgnoresKeysWithoutACharacterAndQuitsWit
 }
 
 TEST_F(TerminalTest, ATooSmallTerminalSaysBothSizes80x24ShowsTheTopRowsAndALargerOneTheScreenAtItsTopLeft) {
-  ProgramPane pane;
+  ProgramPane pane("TMUX=$pane_tmux LC_ALL=C.UTF-8");
   ASSERT_TRUE(WaitForMainMenu(pane));
   const Lines normal = pane.Screen();
 
-  // Under tmux the message says how to give its status line back.
+  // tmux is asked what takes the room: the message names the status line
+  // only where giving it back would be enough, and a split where the pane
+  // shares its window. The window stands for the terminal tmux runs in,
+  // less its status line; each case resizes it, as the status line's going
+  // would, for the program asks tmux again at each new size.
   struct Small {
+    const char* status;
     int columns, rows;
+    bool split;
     Lines message;
   };
-  for (const Small& small :
-       {Small{
-            79, 25, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
-        Small{
-            80, 23, {"This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
-        Small{40,
-              10,
-              {"This terminal is 40x10; KORVEDA needs", "80x25 (80x24 at least)", "", "In tmux: set -g status off"}},
-        Small{20,
-              8,
-              {"This terminal is", "20x8; KORVEDA needs", "80x25 (80x24 at", "least)", "", "In tmux: set -g",
-               "status off"}}}) {
-    SCOPED_TRACE(std::to_string(small.columns) + "x" + std::to_string(small.rows));
+  const std::string size_80x23 = "This terminal is 80x23; KORVEDA needs 80x25 (80x24 at least)";
+  for (const Small& small : {
+           Small{"on", 80, 23, false, {size_80x23, "", "In tmux: set -g status off"}},
+           Small{"on", 79, 25, false, {"This terminal is 79x25; KORVEDA needs 80x25 (80x24 at least)"}},
+           Small{"off", 80, 23, false, {size_80x23}},
+           Small{"on", 40, 10, false, {"This terminal is 40x10; KORVEDA needs", "80x25 (80x24 at least)"}},
+           Small{"on",
+                 80,
+                 25,
+                 true,
+                 {"This terminal is 80x12; KORVEDA needs 80x25 (80x24 at least)", "",
+                  "This tmux pane is split; zoom it with tmux resize-pane -Z"}},
+       }) {
+    SCOPED_TRACE(std::string("status ") + small.status + " " + std::to_string(small.columns) + "x" +
+                 std::to_string(small.rows) + (small.split ? " split" : ""));
+    pane.Tmux(std::string("set -g status ") + small.status);
     pane.Tmux("resize-window -t k -x " + std::to_string(small.columns) + " -y " + std::to_string(small.rows));
+    if (small.split) pane.Tmux("split-window -d -v -t k.0 'exec sleep 600'");
     Lines expected = small.message;
-    expected.resize(static_cast<std::size_t>(small.rows));
-    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == expected; })) << ::testing::PrintToString(pane.Screen());
+    expected.resize(static_cast<std::size_t>(small.split ? 12 : small.rows));
+    ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == expected; }))
+        << ::testing::PrintToString(pane.Screen()) << " at " << pane.Show("#{pane_width}x#{pane_height}");
     // A key the user cannot see the effect of is dropped: Q would have quit.
     pane.Keys("q");
+    if (small.split) {
+      // Zoomed, the pane has the whole window and the screen comes back.
+      pane.Tmux("resize-pane -Z -t k.0");
+      ASSERT_TRUE(pane.WaitFor([&](const Lines& s) { return s == normal; })) << ::testing::PrintToString(pane.Screen());
+      pane.Tmux("kill-pane -t k.1");
+    }
   }
+  pane.Tmux("set -g status off");
 
   // 80x24: the screen less its lowest blank row that does not hold the
   // cursor (row 21 here), the cursor where it was.

@@ -82,4 +82,12 @@ inline std::string CrLf(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
+/// A print-out's last lines, each ended by CR LF, closed as the printer gets
+/// them: the last line's line feed left out, then the form feed.
+inline std::string ClosedByFormFeed(std::string lines) {
+  if (lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0) return "no line ends here: " + lines;
+  lines.back() = '\f';
+  return lines;
+}
+
 }  // namespace korveda::testing

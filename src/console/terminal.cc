@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "console/terminal_caps.h"
 #include "console/terminal_charset.h"
 #include "console/terminal_setup.h"
+#include "console/tmux_pane.h"
 #include "console/tty.h"
 
 namespace korveda {
@@ -76,12 +78,20 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
   return lines;
 }
 
-// Under tmux, whose status line takes a line of the window from the pane.
-bool InTmux() {
-  const char* tmux = std::getenv("TMUX");
-  const char* type = std::getenv("TERM");
-  const std::string name = type ? type : "";
-  return (tmux != nullptr && *tmux != '\0') || name.rfind("tmux", 0) == 0 || name.rfind("screen", 0) == 0;
+// The line the size message adds where tmux could give the program room;
+// empty where it cannot say how.
+std::string TmuxAdvice(int columns, int rows) {
+  const std::optional<TmuxPane> pane = AskTmux();
+  if (!pane) return {};
+  switch (HintFor(*pane, columns, rows)) {
+    case TmuxHint::StatusLine:
+      return "In tmux: set -g status off";
+    case TmuxHint::SplitPane:
+      return "This tmux pane is split; zoom it with tmux resize-pane -Z";
+    case TmuxHint::None:
+      break;
+  }
+  return {};
 }
 
 // The terminal type's strings; a terminal that cannot place the cursor is refused.
@@ -119,6 +129,8 @@ struct Terminal::State {
   std::chrono::steady_clock::time_point last_input;
   bool active = false;
   bool too_small = false;
+  // What the size message says of tmux at this size, once asked.
+  std::optional<std::string> tmux_advice;
   // The terminal's size as it is used; lines is 24 where it shows 24 of the 25 rows.
   Tty::Size size;
   int lines = kScreenRows;
@@ -137,6 +149,7 @@ struct Terminal::State {
     // Nothing known at all: the screen's own size.
     if (size.columns <= 0 || size.rows <= 0) size = {kScreenColumns, kScreenRows};
     too_small = size.columns < kScreenColumns || size.rows < kViewLines;
+    tmux_advice.reset();
     lines = size.rows == kViewLines ? kViewLines : kScreenRows;
   }
 
@@ -197,10 +210,11 @@ struct Terminal::State {
                       "; KORVEDA needs " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + " (" +
                       std::to_string(kScreenColumns) + "x" + std::to_string(kViewLines) + " at least)",
                   size.columns);
-    if (InTmux()) {
-      // tmux's status line takes a line of the window.
+    // tmux is asked once for each size the terminal takes.
+    if (!tmux_advice) tmux_advice = TmuxAdvice(kScreenColumns, kViewLines);
+    if (!tmux_advice->empty()) {
       request.emplace_back();
-      for (std::string& line : WrapWords("In tmux: set -g status off", size.columns)) request.push_back(line);
+      for (std::string& line : WrapWords(*tmux_advice, size.columns)) request.push_back(line);
     }
     std::string bytes = strings.caps().attributes_off + strings.caps().clear_screen;
     const int shown_lines = std::min(static_cast<int>(request.size()), size.rows);

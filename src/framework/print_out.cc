@@ -50,6 +50,11 @@ void PrintOut::CodeLine(std::string_view codes) {
   bytes_ += "\r\n";
 }
 
+void PrintOut::ClosingFormFeed() {
+  if (bytes_.size() >= 2 && bytes_.compare(bytes_.size() - 2, 2, "\r\n") == 0) bytes_.pop_back();
+  bytes_ += '\f';
+}
+
 std::string PrintFileLine(const AppProfile& profile, std::string_view file_ref, std::string_view description,
                           const Date& updated) {
   return std::string(profile.print_ref_label) + RightAligned(file_ref, 4) + "    " + std::string(description) + "    " +

@@ -29,9 +29,11 @@ class PrintOut {
   void PageBreak() { CodeLine("\f"); }
   /// The page header: the title, the file line, the column headings.
   void Header(const Table& table);
-  /// The form feed that ends a print-out. No line end follows it: on a page
-  /// printer that would start an empty sheet.
-  void ClosingFormFeed() { bytes_ += '\f'; }
+  /// The form feed that ends a print-out. The last line before it ends with
+  /// a carriage return alone, and no line end follows it: a page printer's
+  /// filter goes to a new sheet at a line feed after a full one, and the form
+  /// feed would then eject that sheet empty.
+  void ClosingFormFeed();
   /// The job holds lines that only fit the page in condensed print.
   void MarkCondensed() { condensed_ = true; }
 
