@@ -53,6 +53,14 @@ std::string CheckRoundTrip(const AppProfile& profile, std::string_view bytes) {
   Pieces pieces(bytes, 0);
   FileContents trickled;
   if (ReadDataFile(profile, pieces, trickled) != accepted) return "the same bytes in pieces are taken otherwise";
+  // A command's strict reading: the same in any pieces, and what it accepts a load takes the same.
+  FileContents strict;
+  const std::string problem = DataFileProblem(profile, bytes, ReadMode::Strict, strict);
+  Pieces strict_pieces(bytes, 0);
+  FileContents strict_trickled;
+  if (DataFileProblem(profile, strict_pieces, ReadMode::Strict, strict_trickled) != problem)
+    return "the same bytes in pieces are checked otherwise";
+  if (problem.empty() && (!accepted || !(strict == first))) return "a file a command accepts loads otherwise";
   if (!accepted) return {};
   if (!(trickled == first)) return "the same bytes in pieces read otherwise";
   if (std::string limits = Limits(profile, first); !limits.empty()) return "accepted file: " + limits;

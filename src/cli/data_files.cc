@@ -66,7 +66,8 @@ const AppProfile* TableProfile(const std::vector<std::string_view>& names,
   const AppProfile* found = nullptr;
   for (const SuiteApp& app : kSuiteApps) {
     const bool fits = std::all_of(versions.begin(), versions.end(), [&](std::string_view bytes) {
-      return bytes.empty() || SkeletonProblem(app.profile(), bytes).empty();
+      FileContents contents;
+      return bytes.empty() || DataFileProblem(app.profile(), bytes, ReadMode::Strict, contents).empty();
     });
     if (!fits) continue;
     if (found != nullptr) {
@@ -103,62 +104,6 @@ void Complain(std::string_view message) {
   std::fprintf(stderr, "korveda: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes) {
-  // The program's own line reader, so that lines end where a load ends them.
-  MemorySource source(bytes);
-  LineReader reader(source);
-  int line = 0;
-  std::string text;
-  std::string problem;
-  constexpr int kWholeLine = static_cast<int>(LineReader::kLongestNumber);
-  auto next = [&](const std::string& what) {
-    if (reader.AtEnd()) {
-      problem = "line " + std::to_string(line + 1) + ": the file ends where " + what + " goes";
-      return false;
-    }
-    reader.TextInto(text, kWholeLine);
-    ++line;
-    if (line <= 2 && text.find('\0') != std::string::npos) {
-      problem = "line " + std::to_string(line) + ": a NUL byte, which no data file holds";
-      return false;
-    }
-    return true;
-  };
-  auto trimmed = [&]() {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  };
-  auto not_a = [&](const std::string& what) {
-    problem = "line " + std::to_string(line) + ": \"" + utf8::Take(text, 40) + "\" where " + what + " goes";
-    return problem;
-  };
-  auto whole = [&](const std::string& what, long low, long high, long& value) {
-    if (!next(what)) return false;
-    if (!ParseWholeNumber(trimmed(), value) || value < low || value > high) {
-      not_a(what + " (a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ")");
-      return false;
-    }
-    return true;
-  };
-  long count = 0, part = 0;
-  if (!next("the reference") || !whole("the row count", 0, profile.capacity, count)) return problem;
-  for (long r = 1; r <= count; ++r) {
-    const std::string row = "row " + std::to_string(r);
-    for (std::size_t f = 0; f < profile.text_widths.size() + static_cast<std::size_t>(profile.cell_count); ++f)
-      if (!next(row)) return problem;
-    for (int a = 0; a < profile.amount_count; ++a) {
-      if (!next(row + "'s amounts")) return problem;
-      if (!ParseDecimal(trimmed())) return not_a(row + "'s amount (a number)");
-    }
-  }
-  if (!next("the description")) return problem;
-  for (const char* what : {"the day of the date", "the month of the date", "the year of the date"})
-    if (!whole(what, 0, 65535, part)) return problem;
-  for (int i = 1; i <= profile.key_texts.count; ++i)
-    if (!next("key text " + std::to_string(i))) return problem;
-  return {};
-}
-
 TableRead ReadTableQuietly(std::string_view path, Classified& classified) {
   TableRead read;
   const Location where = Locate(path);
@@ -192,9 +137,8 @@ TableRead ReadTableQuietly(std::string_view path, Classified& classified) {
 }
 
 std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_view bytes, std::string& problem) {
-  std::string wrong = SkeletonProblem(profile, bytes);
   FileContents contents;
-  if (wrong.empty() && !ReadDataFile(profile, bytes, contents)) wrong = std::string(IoResultText(kInvalidFormat));
+  const std::string wrong = DataFileProblem(profile, bytes, ReadMode::Strict, contents);
   if (wrong.empty()) return contents;
   problem = "not a " + std::string(profile.title) + " data file: " + wrong;
   return std::nullopt;

@@ -46,16 +46,7 @@ struct Location {
 };
 Location Locate(std::string_view path);
 
-/// What is wrong with the bytes as a data file of the application, checked
-/// line by line against the lines every such file has (the reference, the
-/// row count, each row's fields, the description, the date, the key texts):
-/// "line N: ..." naming the first line that is not what goes there, or
-/// empty when there is none. Stricter than the full-screen load, which takes
-/// what it can: a count, an amount or a date that is no number, a file that
-/// ends before its last line, a NUL in the first two lines.
-std::string SkeletonProblem(const AppProfile& profile, std::string_view bytes);
-
-/// The bytes read strictly (SkeletonProblem) as a data file of the
+/// The bytes read strictly (ReadMode::Strict) as a data file of the
 /// application, or nothing with "not a DECISION data file: line N: ..." in `problem`.
 std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_view bytes, std::string& problem);
 /// Every text field of every row padded to its width, as the page pads the
@@ -74,7 +65,7 @@ struct TableRead {
 };
 
 /// Reads the file at the path as a data file of the application its name
-/// gives, strictly (SkeletonProblem), and says nothing.
+/// gives, strictly (ReadMode::Strict), and says nothing.
 TableRead ReadTableQuietly(std::string_view path, Classified& classified);
 
 /// A file of the directory named as the suite names its files, read.

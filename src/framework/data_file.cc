@@ -96,6 +96,8 @@ void LineReader::TextInto(std::string& line, int width) {
   const auto characters = static_cast<std::size_t>(std::max(width, 0));
   const std::size_t keep = 4 * characters + 4;
   line.clear();
+  line_nul_ = false;
+  line_cut_ = false;
   // The line is taken a buffer at a time, up to its line end or byte 26.
   while (Peek() >= 0) {
     const char* begin = buffer_.get() + pos_;
@@ -103,13 +105,17 @@ void LineReader::TextInto(std::string& line, int width) {
     const std::size_t length = LineLength(begin, available);
     const std::size_t room = keep - line.size();
     line.append(begin, std::min(length, room));
+    if (length > room) line_cut_ = true;
+    if (std::memchr(begin, '\0', length) != nullptr) line_nul_ = true;
     pos_ += length;
     if (length < available) {
       SkipLineEnd();
       break;
     }
   }
+  const std::size_t kept = line.size();
   utf8::Keep(line, characters);
+  if (line.size() < kept) line_cut_ = true;
 }
 
 std::string LineReader::NumberToken() {
@@ -218,38 +224,11 @@ std::string WriteDataFile(const AppProfile& profile, const DataSet& data) {
 }
 
 bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents) {
-  MemorySource source(bytes);
-  return ReadDataFile(profile, source, contents);
+  return DataFileProblem(profile, bytes, ReadMode::Lenient, contents).empty();
 }
 
 bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& contents) {
-  LineReader reader(source);
-  contents = FileContents{};
-  contents.file_ref = reader.Text(4);
-  long count = 0;
-  if (!reader.WholeNumber(count) || count < 0 || count > profile.capacity) return false;
-  contents.row_count = static_cast<int>(count);
-  contents.rows.reserve(static_cast<std::size_t>(count));
-  for (long r = 0; r < count; ++r) {
-    // Every field of the row is read from the file: no placeholder to fill in first.
-    Row row;
-    row.text.resize(profile.text_widths.size());
-    row.amount.resize(static_cast<std::size_t>(profile.amount_count));
-    row.grid.resize(static_cast<std::size_t>(profile.cell_count));
-    for (std::size_t f = 0; f < profile.text_widths.size(); ++f) reader.TextInto(row.text[f], profile.text_widths[f]);
-    for (std::string& cell : row.grid) reader.TextInto(cell, 2);
-    if (profile.read_amounts && !profile.read_amounts(reader, row)) return false;
-    contents.rows.push_back(std::move(row));
-  }
-  contents.description = reader.Text(30);
-  long day = 0, month = 0, year = 0;
-  if (!reader.WholeNumber(day) || !reader.WholeNumber(month) || !reader.WholeNumber(year)) return false;
-  // The date is kept as three 16-bit unsigned numbers.
-  for (long v : {day, month, year})
-    if (v < 0 || v > 65535) return false;
-  contents.date = {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
-  for (int i = 0; i < profile.key_texts.count; ++i) contents.key_texts.push_back(reader.Text(profile.key_texts.width));
-  return !reader.Overlong();
+  return DataFileProblem(profile, source, ReadMode::Lenient, contents).empty();
 }
 
 std::size_t LargestDataFile(const AppProfile& profile) {

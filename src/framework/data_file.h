@@ -35,6 +35,10 @@ class LineReader {
   /// True once a number ran past kLongestNumber bytes: no file the program
   /// writes holds one, and the token it gave was cut.
   bool Overlong() const { return overlong_; }
+  /// Whether the last line Text read held a NUL byte anywhere in it.
+  bool LineHadNul() const { return line_nul_; }
+  /// Whether the last line Text read held more than its width's characters.
+  bool LineCut() const { return line_cut_; }
 
   static constexpr std::size_t kLongestNumber = 1024;
 
@@ -55,6 +59,8 @@ class LineReader {
   bool ended_ = false;
   bool started_ = false;
   bool overlong_ = false;
+  bool line_nul_ = false;
+  bool line_cut_ = false;
 };
 
 /// Parses a whole number that may have a sign; false for anything else.
@@ -82,8 +88,23 @@ DataSet ToDataSet(const AppProfile& profile, const FileContents& contents);
 /// The file's bytes for the data set.
 std::string WriteDataFile(const AppProfile& profile, const DataSet& data);
 
-/// Reads and checks a whole file; false when it is not a valid file of this
-/// application. The one reader of data files, for a file on disk and for bytes in memory alike.
+/// How a data file is read. Lenient is a load's: it takes what it can, and a
+/// file that ends early reads its missing texts as empty and its numbers as 0.
+/// Strict is the commands': every line of the skeleton (the reference, the row
+/// count, each row's lines, the description, the date, the key texts) must be
+/// there, a number line must hold a number in range and nothing else, and the
+/// first two lines must hold no NUL byte, as a text or a program does.
+enum class ReadMode { Lenient, Strict };
+
+/// Reads and checks a whole file into `contents`: what is wrong with it, or
+/// empty when it is a file of this application. Strict names the first line
+/// that is not what goes there ("line 2: the file ends where the row count
+/// goes"); a file refused otherwise is IoResultText(kInvalidFormat). The one
+/// reader of data files, for a file on disk and for bytes in memory alike.
+std::string DataFileProblem(const AppProfile& profile, ByteSource& source, ReadMode mode, FileContents& contents);
+std::string DataFileProblem(const AppProfile& profile, std::string_view bytes, ReadMode mode, FileContents& contents);
+
+/// DataFileProblem, leniently: false when the file is not one of this application.
 bool ReadDataFile(const AppProfile& profile, ByteSource& source, FileContents& contents);
 bool ReadDataFile(const AppProfile& profile, std::string_view bytes, FileContents& contents);
 

@@ -151,91 +151,149 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// The data file as its lock sees it.
+struct DataFileState {
+  bool exists = false;
+  struct stat info {};
+  /// A copy that may only read the data file cannot save over it: it keeps
+  /// nobody out (a file without any write permission is kept from root too).
+  bool read_only = false;
+};
+
+DataFileState LookAtDataFile(SysCalls& sys, const std::string& data_path) {
+  DataFileState data;
+  data.exists = sys.Stat(data_path.c_str(), &data.info) == 0 && S_ISREG(data.info.st_mode);
+  data.read_only = data.exists && ((data.info.st_mode & 0222) == 0 || sys.AccessForLock(data_path.c_str(), W_OK) != 0);
+  return data;
+}
+
+// What one try at the lock file came to: the lock, another try, or the code to return.
+struct Attempt {
+  enum class Step { Held, Again, Done } step = Step::Done;
+  ResultCode code = kOk;
+  std::shared_ptr<FileLock::Held> held;
+};
+
+Attempt Done(ResultCode code) { return {Attempt::Step::Done, code, nullptr}; }
+Attempt Again() { return {Attempt::Step::Again, kOk, nullptr}; }
+
+// The lock file at the path opened, made new where there is none: its
+// descriptor, or what came of the try instead.
+struct OpenedLockFile {
+  int fd = -1;
+  bool created = true;
+  Attempt instead;
+};
+
+OpenedLockFile OpenLockFileAt(SysCalls& sys, const std::string& path, std::string& holder) {
+  OpenedLockFile opened;
+  // A new file takes the umask's mode until it is locked; the data file's group and mode follow.
+  opened.fd = sys.OpenLockFile(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
+  int err = opened.fd < 0 ? errno : 0;
+  if (opened.fd < 0 && err != EEXIST && NoNewFile(err)) {
+    // Nothing at the name, and none can be put there: no lock to be had.
+    // Some file systems say so of a name that is there all the same.
+    struct stat there {};
+    if (sys.LstatLockFile(path.c_str(), &there) != 0) return {-1, false, Done(kOk)};
+    err = EEXIST;
+  }
+  if (opened.fd < 0 && err == EEXIST) {
+    opened.created = false;
+    opened.fd = sys.OpenLockFile(path.c_str(), kOpenFlags, 0);
+    err = opened.fd < 0 ? errno : 0;
+    if (opened.fd < 0 && err == ENOENT) return {-1, false, Again()};
+    if (opened.fd < 0 && (err == EACCES || err == EPERM))
+      return {-1, false, ClearAway(sys, path, holder) == Cleared::Gone ? Again() : Done(kAccessDenied)};
+    // A read-only file system, where nobody writes the data file either.
+    if (opened.fd < 0 && err == EROFS) return {-1, false, Done(kOk)};
+  }
+  // A link (ELOOP), a directory (EISDIR), a socket (ENXIO) at the name.
+  if (opened.fd < 0) return {-1, false, Done(CodeFromErrno(err, kAccessDenied))};
+  return opened;
+}
+
+// The opened file locked, checked to be the one at the name still, and made
+// the data file's: the lock, or what came of the try instead.
+Attempt LockOpenedFile(SysCalls& sys, const std::string& path, const OpenedLockFile& opened, const DataFileState& data,
+                       std::string& holder) {
+  const int fd = opened.fd;
+  struct stat info {};
+  if (sys.FstatLockFile(fd, &info) != 0 || !IsLockFile(info)) {
+    // A file this copy made a moment ago goes again with its refusal.
+    if (opened.created) sys.UnlinkLockFile(path.c_str());
+    sys.CloseLockFile(fd);
+    return Done(kAccessDenied);
+  }
+  if (sys.SetLock(fd, F_WRLCK) != 0) {
+    const int err = errno;
+    if (err == EAGAIN || err == EACCES) holder = HolderReason(sys, fd);
+    // A file system without locks keeps no file of a lock it cannot hold.
+    if (opened.created && err != EAGAIN && err != EACCES) sys.UnlinkLockFile(path.c_str());
+    sys.CloseLockFile(fd);
+    return Done(err == EAGAIN || err == EACCES ? kAccessDenied : kOk);
+  }
+  // The copy that held it may have removed the name before this lock
+  // was had, and another copy made a new file there: lock that one.
+  struct stat now {};
+  if (sys.LstatLockFile(path.c_str(), &now) != 0 || !SameFile(now, info)) {
+    sys.CloseLockFile(fd);
+    return Again();
+  }
+  // Another user's file that nobody holds (its copy was killed): a new one
+  // of this user's where the directory lets this user remove it, as a
+  // refused copy is told the lock file's owner.
+  if (!opened.created && info.st_uid != geteuid() && sys.UnlinkLockFile(path.c_str()) == 0) {
+    sys.CloseLockFile(fd);
+    return Again();
+  }
+  if (opened.created && data.exists) {
+    // Whoever may write the data file may lock it, whatever the umask.
+    sys.FchownLockFile(fd, static_cast<uid_t>(-1), data.info.st_gid);
+    sys.FchmodLockFile(fd, (data.info.st_mode & 0666) | 0600);
+  }
+  // Who holds it, for the copy that is refused; the lock holds without it.
+  sys.WriteLockFile(fd, HolderLine());
+  return {Attempt::Step::Held, kOk, std::make_shared<FileLock::Held>(&sys, fd, path, info)};
+}
+
+// The lock of the path taken anew, trying again while its file keeps being
+// removed or replaced: the lock, or nothing with the code to return.
+Attempt TakeNewLock(SysCalls& sys, const std::string& path, const DataFileState& data, std::string& holder) {
+  for (int tries = 0; tries < kMostTries; ++tries) {
+    const OpenedLockFile opened = OpenLockFileAt(sys, path, holder);
+    const Attempt attempt = opened.fd < 0 ? opened.instead : LockOpenedFile(sys, path, opened, data, holder);
+    if (attempt.step != Attempt::Step::Again) return attempt;
+  }
+  return Done(kAccessDenied);
+}
+
+// This process's lock of the path, when it holds one, taken out of the list to be put back.
+std::shared_ptr<FileLock::Held> SharedLock(const std::string& path) {
+  auto& locks = HeldLocks();
+  std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+  std::shared_ptr<FileLock::Held> held = locks[path].lock();
+  locks.erase(path);
+  return held;
+}
+
+}  // namespace
+
 ResultCode FileLock::Take(FileSystem& files, std::string_view data_name) {
   Release();
   holder_.clear();
   const std::string path = files.PathOf(LockFileName(data_name));
   std::lock_guard guard(g_mutex);
-  auto& locks = HeldLocks();
-  std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
-  std::shared_ptr<Held> held = locks[path].lock();
-  locks.erase(path);
+  std::shared_ptr<Held> held = SharedLock(path);
   if (!held) {
-    SysCalls& sys = files.sys();
-    struct stat data {};
-    const std::string data_path = files.PathOf(data_name);
-    const bool data_exists = sys.Stat(data_path.c_str(), &data) == 0 && S_ISREG(data.st_mode);
-    // A copy that may only read the data file cannot save over it: it keeps
-    // nobody out (a file without any write permission is kept from root too).
-    if (data_exists && ((data.st_mode & 0222) == 0 || sys.AccessForLock(data_path.c_str(), W_OK) != 0)) return kOk;
-    for (int tries = 0; !held; ++tries) {
-      if (tries == kMostTries) return kAccessDenied;
-      // A new file takes the umask's mode until it is locked; the data
-      // file's group and mode follow.
-      bool created = true;
-      int fd = sys.OpenLockFile(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
-      int err = fd < 0 ? errno : 0;
-      if (fd < 0 && err != EEXIST && NoNewFile(err)) {
-        // Nothing at the name, and none can be put there: no lock to be had.
-        // Some file systems say so of a name that is there all the same.
-        struct stat there {};
-        if (sys.LstatLockFile(path.c_str(), &there) != 0) return kOk;
-        err = EEXIST;
-      }
-      if (fd < 0 && err == EEXIST) {
-        created = false;
-        fd = sys.OpenLockFile(path.c_str(), kOpenFlags, 0);
-        err = fd < 0 ? errno : 0;
-        if (fd < 0 && err == ENOENT) continue;
-        if (fd < 0 && (err == EACCES || err == EPERM)) {
-          if (ClearAway(sys, path, holder_) == Cleared::Gone) continue;
-          return kAccessDenied;
-        }
-        // A read-only file system, where nobody writes the data file either.
-        if (fd < 0 && err == EROFS) return kOk;
-      }
-      // A link (ELOOP), a directory (EISDIR), a socket (ENXIO) at the name.
-      if (fd < 0) return CodeFromErrno(err, kAccessDenied);
-      struct stat info {};
-      if (sys.FstatLockFile(fd, &info) != 0 || !IsLockFile(info)) {
-        // A file this copy made a moment ago goes again with its refusal.
-        if (created) sys.UnlinkLockFile(path.c_str());
-        sys.CloseLockFile(fd);
-        return kAccessDenied;
-      }
-      if (sys.SetLock(fd, F_WRLCK) != 0) {
-        const int err = errno;
-        if (err == EAGAIN || err == EACCES) holder_ = HolderReason(sys, fd);
-        // A file system without locks keeps no file of a lock it cannot hold.
-        if (created && err != EAGAIN && err != EACCES) sys.UnlinkLockFile(path.c_str());
-        sys.CloseLockFile(fd);
-        return err == EAGAIN || err == EACCES ? kAccessDenied : kOk;
-      }
-      // The copy that held it may have removed the name before this lock
-      // was had, and another copy made a new file there: lock that one.
-      struct stat now {};
-      if (sys.LstatLockFile(path.c_str(), &now) != 0 || !SameFile(now, info)) {
-        sys.CloseLockFile(fd);
-        continue;
-      }
-      // Another user's file that nobody holds (its copy was killed): a new
-      // one of this user's where the directory lets this user remove it, as
-      // a refused copy is told the lock file's owner.
-      if (!created && info.st_uid != geteuid() && sys.UnlinkLockFile(path.c_str()) == 0) {
-        sys.CloseLockFile(fd);
-        continue;
-      }
-      if (created && data_exists) {
-        // Whoever may write the data file may lock it, whatever the umask.
-        sys.FchownLockFile(fd, static_cast<uid_t>(-1), data.st_gid);
-        sys.FchmodLockFile(fd, (data.st_mode & 0666) | 0600);
-      }
-      // Who holds it, for the copy that is refused; the lock holds without it.
-      sys.WriteLockFile(fd, HolderLine());
-      held = std::make_shared<Held>(&sys, fd, path, info);
-    }
+    const DataFileState data = LookAtDataFile(files.sys(), files.PathOf(data_name));
+    if (data.read_only) return kOk;
+    Attempt attempt = TakeNewLock(files.sys(), path, data, holder_);
+    if (attempt.step != Attempt::Step::Held) return attempt.code;
+    held = std::move(attempt.held);
   }
-  locks[path] = held;
+  HeldLocks()[path] = held;
   held_ = std::move(held);
   directory_ = files.directory();
   data_name_ = std::string(data_name);
