@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/data_file.h"
 #include "framework/profile.h"
+#include "table/data_file.h"
 
 namespace korveda::cli {
 

@@ -11,9 +11,9 @@
 
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
-#include "framework/file_lock.h"
-#include "framework/file_system.h"
-#include "framework/io_result.h"
+#include "files/file_lock.h"
+#include "files/file_system.h"
+#include "files/io_result.h"
 
 namespace korveda::cli {
 

@@ -1,0 +1,242 @@
+#include "files/file_lock.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "base/utf8.h"
+
+namespace korveda {
+
+namespace {
+
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Tries at a name whose file keeps being removed or replaced under it.
+constexpr int kMostTries = 20;
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Only a plain file of one name is a lock file: a FIFO or a device would be
+// written to, and a second name would make the holder line land in a file
+// somewhere else.
+bool IsLockFile(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_nlink == 1; }
+
+// The holder line: user, host, process and since when, in UTC.
+std::string HolderLine() {
+  std::string user;
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) user = entry->pw_name;
+  if (user.empty()) user = "uid " + std::to_string(geteuid());
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "%s", "this host");
+  char since[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  if (gmtime_r(&now, &utc)) std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return user + " on " + host + " (pid " + std::to_string(getpid()) + ") since " + since + "\n";
+}
+
+// The lock file's first line as a reason to show: who, without the time,
+// every control character a blank, so a neighbour's file cannot drive the terminal.
+std::string HolderReason(SysCalls& sys, int fd) {
+  char buffer[512];
+  const ssize_t got = sys.ReadLockFile(fd, buffer, sizeof buffer);
+  if (got <= 0) return {};
+  std::string_view line(buffer, static_cast<std::size_t>(got));
+  line = line.substr(0, line.find('\n'));
+  if (const std::size_t since = line.rfind(" since "); since != std::string_view::npos) line = line.substr(0, since);
+  std::string shown = utf8::BlankControls(line);
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  if (shown.find_first_not_of(' ') == std::string::npos) return {};
+  return "held by " + shown;
+}
+
+}  // namespace
+
+/// One open lock file with its lock; the last holder removes the file's name,
+/// then closes it, which ends the lock.
+struct FileLock::Held {
+  Held(SysCalls* calls, int descriptor, std::string name, const struct stat& info)
+      : sys(calls), fd(descriptor), path(std::move(name)), file(info) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    // Still locked, so no other copy can be holding the name meanwhile; one
+    // that opened the file before it went finds it gone once it has the lock.
+    struct stat now {};
+    if (sys->LstatLockFile(path.c_str(), &now) == 0 && SameFile(now, file)) sys->UnlinkLockFile(path.c_str());
+    sys->CloseLockFile(fd);
+  }
+  SysCalls* sys;
+  int fd;
+  std::string path;
+  struct stat file;
+};
+
+namespace {
+
+// The locks this process holds, by lock file path: a second lock of the same
+// file in this process shares the first, where a second open file of its own
+// would be refused by the first.
+std::mutex g_mutex;
+std::map<std::string, std::weak_ptr<FileLock::Held>>& HeldLocks() {
+  static std::map<std::string, std::weak_ptr<FileLock::Held>> held;
+  return held;
+}
+
+// The errors of a directory that takes no new file.
+bool NoNewFile(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOSPC || err == EDQUOT; }
+
+enum class Cleared { Gone, Held, Kept };
+
+// A lock file this user may not write (one that an earlier copy of another
+// user left, made by its umask): it is removed when no copy holds it and the
+// directory lets this user remove it, so that the next try makes a new one.
+Cleared ClearAway(SysCalls& sys, const std::string& path, std::string& holder) {
+  const int fd = sys.OpenLockFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return errno == ENOENT ? Cleared::Gone : Cleared::Kept;
+  Cleared result = Cleared::Kept;
+  struct stat info {
+  }, now{};
+  if (sys.FstatLockFile(fd, &info) == 0 && IsLockFile(info)) {
+    // A read lock keeps out any copy that would lock it while it goes.
+    if (sys.SetLock(fd, F_RDLCK) != 0) {
+      if (errno == EAGAIN || errno == EACCES) {
+        holder = HolderReason(sys, fd);
+        result = Cleared::Held;
+      }
+    } else if (sys.LstatLockFile(path.c_str(), &now) != 0) {
+      result = Cleared::Gone;
+    } else if (SameFile(now, info) && sys.UnlinkLockFile(path.c_str()) == 0) {
+      result = Cleared::Gone;
+    }
+  }
+  sys.CloseLockFile(fd);
+  return result;
+}
+
+}  // namespace
+
+std::string LockFileName(std::string_view data_name) { return "." + std::string(data_name) + std::string(kLockSuffix); }
+
+bool IsLockFileName(std::string_view name) {
+  return name.size() > 1 + kLockSuffix.size() && name.front() == '.' &&
+         name.substr(name.size() - kLockSuffix.size()) == kLockSuffix;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    held_ = std::move(other.held_);
+    directory_ = std::move(other.directory_);
+    data_name_ = std::move(other.data_name_);
+    holder_ = std::move(other.holder_);
+  }
+  return *this;
+}
+
+int FileLock::Take(FileSystem& files, std::string_view data_name) {
+  Release();
+  holder_.clear();
+  const std::string path = files.PathOf(LockFileName(data_name));
+  std::lock_guard guard(g_mutex);
+  auto& locks = HeldLocks();
+  std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+  std::shared_ptr<Held> held = locks[path].lock();
+  locks.erase(path);
+  if (!held) {
+    SysCalls& sys = files.sys();
+    struct stat data {};
+    const std::string data_path = files.PathOf(data_name);
+    const bool data_exists = sys.Stat(data_path.c_str(), &data) == 0 && S_ISREG(data.st_mode);
+    // A copy that may only read the data file cannot save over it: it keeps
+    // nobody out (a file without any write permission is kept from root too).
+    if (data_exists && ((data.st_mode & 0222) == 0 || sys.AccessForLock(data_path.c_str(), W_OK) != 0)) return kOk;
+    for (int tries = 0; !held; ++tries) {
+      if (tries == kMostTries) return kAccessDenied;
+      // A new file takes the umask's mode until it is locked; the data
+      // file's group and mode follow.
+      bool created = true;
+      int fd = sys.OpenLockFile(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
+      int err = fd < 0 ? errno : 0;
+      if (fd < 0 && err != EEXIST && NoNewFile(err)) {
+        // Nothing at the name, and none can be put there: no lock to be had.
+        // Some file systems say so of a name that is there all the same.
+        struct stat there {};
+        if (sys.LstatLockFile(path.c_str(), &there) != 0) return kOk;
+        err = EEXIST;
+      }
+      if (fd < 0 && err == EEXIST) {
+        created = false;
+        fd = sys.OpenLockFile(path.c_str(), kOpenFlags, 0);
+        err = fd < 0 ? errno : 0;
+        if (fd < 0 && err == ENOENT) continue;
+        if (fd < 0 && (err == EACCES || err == EPERM)) {
+          if (ClearAway(sys, path, holder_) == Cleared::Gone) continue;
+          return kAccessDenied;
+        }
+        // A read-only file system, where nobody writes the data file either.
+        if (fd < 0 && err == EROFS) return kOk;
+      }
+      // A link (ELOOP), a directory (EISDIR), a socket (ENXIO) at the name.
+      if (fd < 0) return CodeFromErrno(err, kAccessDenied);
+      struct stat info {};
+      if (sys.FstatLockFile(fd, &info) != 0 || !IsLockFile(info)) {
+        // A file this copy made a moment ago goes again with its refusal.
+        if (created) sys.UnlinkLockFile(path.c_str());
+        sys.CloseLockFile(fd);
+        return kAccessDenied;
+      }
+      if (sys.SetLock(fd, F_WRLCK) != 0) {
+        const int err = errno;
+        if (err == EAGAIN || err == EACCES) holder_ = HolderReason(sys, fd);
+        // A file system without locks keeps no file of a lock it cannot hold.
+        if (created && err != EAGAIN && err != EACCES) sys.UnlinkLockFile(path.c_str());
+        sys.CloseLockFile(fd);
+        return err == EAGAIN || err == EACCES ? kAccessDenied : kOk;
+      }
+      // The copy that held it may have removed the name before this lock
+      // was had, and another copy made a new file there: lock that one.
+      struct stat now {};
+      if (sys.LstatLockFile(path.c_str(), &now) != 0 || !SameFile(now, info)) {
+        sys.CloseLockFile(fd);
+        continue;
+      }
+      if (created && data_exists) {
+        // Whoever may write the data file may lock it, whatever the umask.
+        sys.FchownLockFile(fd, static_cast<uid_t>(-1), data.st_gid);
+        sys.FchmodLockFile(fd, (data.st_mode & 0666) | 0600);
+      }
+      // Who holds it, for the copy that is refused; the lock holds without it.
+      sys.WriteLockFile(fd, HolderLine());
+      held = std::make_shared<Held>(&sys, fd, path, info);
+    }
+  }
+  locks[path] = held;
+  held_ = std::move(held);
+  directory_ = files.directory();
+  data_name_ = std::string(data_name);
+  return kOk;
+}
+
+bool FileLock::Holds(const FileSystem& files, std::string_view data_name) const {
+  return held_ && directory_ == files.directory() && data_name_ == data_name;
+}
+
+void FileLock::Release() {
+  if (!held_) return;
+  // Under the mutex: the last holder's removal and close must be done before
+  // this process locks the file anew.
+  std::lock_guard guard(g_mutex);
+  held_.reset();
+  data_name_.clear();
+}
+
+}  // namespace korveda
