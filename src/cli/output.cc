@@ -63,10 +63,7 @@ bool OutputAllowed(const std::string& out, FileLock& lock) {
   }
   const Location where = Locate(followed);
   FileSystem files(where.directory);
-  // Only a name some copy has locked has a lock file; taking a lock would leave one beside any output.
-  struct stat info {};
-  if (lstat(files.PathOf(LockFileName(where.name)).c_str(), &info) != 0) return true;
-  if (lock.Take(files, where.name) == kAccessDenied) {
+  if (lock.TakeIfLocked(files, where.name) == kAccessDenied) {
     Complain(out + ": " + std::string(IoResultText(kAccessDenied)) +
              " (another copy of the program holds it); nothing written");
     return false;

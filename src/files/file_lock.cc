@@ -142,6 +142,12 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
+int FileLock::TakeIfLocked(FileSystem& files, std::string_view data_name) {
+  struct stat info {};
+  if (files.sys().LstatLockFile(files.PathOf(LockFileName(data_name)).c_str(), &info) != 0) return kOk;
+  return Take(files, data_name);
+}
+
 int FileLock::Take(FileSystem& files, std::string_view data_name) {
   Release();
   holder_.clear();

@@ -45,6 +45,11 @@ class FileLock {
   /// without locks): the file operation then goes on unguarded and reports
   /// its own failure.
   int Take(FileSystem& files, std::string_view data_name);
+  /// The lock of a name some copy has locked, before a file that is no table
+  /// (an export's output) is written under it: Take's result where a lock
+  /// file is there, kOk with no lock taken where none is, so that no lock
+  /// file is left beside any other output.
+  int TakeIfLocked(FileSystem& files, std::string_view data_name);
   /// True while this object holds the lock of that data file in that directory.
   bool Holds(const FileSystem& files, std::string_view data_name) const;
   void Release();
