@@ -51,7 +51,7 @@ struct PrintKey {
   PrintChoice choice;
 };
 
-/// State an application keeps beside the framework's (discarded with the data set).
+/// State an application keeps beside the framework's screen state (made anew with every fresh table).
 struct AppState {
   virtual ~AppState() = default;
 };
