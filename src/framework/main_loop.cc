@@ -16,6 +16,7 @@ Application::Application(Platform& platform, const AppProfile& profile)
       print_menu_(PrintMenu(profile)),
       table_(profile),
       store_(platform.files, profile, &platform.notes, platform.rescue_directories) {
+  if (profile.make_state) state_ = profile.make_state();
   // Each key may have changed the table: a crash at the next must find it ready to rescue.
   console().BeforeKeyWait([this] { store_.PrepareCrashRescue(table_); });
 }
