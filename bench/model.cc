@@ -2,11 +2,11 @@
 
 #include <ctime>
 
-#include "console/clock.h"
+#include "base/clock.h"
 #include "console/console.h"
-#include "console/printer.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
 #include "framework/platform.h"
+#include "printing/printer.h"
 #include "shell/suite.h"
 
 namespace korveda::bench {

@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "apps/suite_apps.h"
-#include "console/utf8.h"
-#include "framework/data_file.h"
-#include "framework/dataset.h"
+#include "base/utf8.h"
+#include "table/data_file.h"
+#include "table/dataset.h"
 
 namespace korveda::bench {
 

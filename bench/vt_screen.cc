@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/screen_writer.h"
+#include "terminal/screen_writer.h"
 
 namespace korveda::bench {
 

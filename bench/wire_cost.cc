@@ -21,8 +21,8 @@
 #include "bench/model.h"
 #include "bench/scenarios.h"
 #include "bench/vt_screen.h"
-#include "console/screen_writer.h"
-#include "console/terminal_caps.h"
+#include "terminal/screen_writer.h"
+#include "terminal/terminal_caps.h"
 
 namespace korveda::bench {
 namespace {

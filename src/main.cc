@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "cli/command_line.h"
-#include "console/clock.h"
 #include "console/console.h"
-#include "console/spool_printer.h"
-#include "console/terminal.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
 #include "framework/platform.h"
+#include "printing/spool_printer.h"
 #include "shell/suite.h"
+#include "table/table_store.h"
+#include "terminal/terminal.h"
 
 namespace {
 

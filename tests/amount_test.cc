@@ -1,4 +1,4 @@
-#include "framework/amount.h"
+#include "table/amount.h"
 
 #include <gtest/gtest.h>
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "command_line_run.h"
-#include "console/utf8.h"
 #include "data_file_text.h"
-#include "framework/data_file.h"
-#include "framework/file_lock.h"
+#include "files/file_lock.h"
 #include "harness.h"
 #include "real_program.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include "apps/suite_apps.h"
 #include "cli/options.h"
 #include "command_line_run.h"
-#include "framework/data_file.h"
 #include "harness.h"
 #include "real_program.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

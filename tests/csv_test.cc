@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "cli/export.h"
 #include "cli/import.h"
-#include "console/utf8.h"
 
 namespace korveda::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "apps/suite_apps.h"
 #include "data_file_text.h"
 #include "file_round_trip.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/file_lock.h"
+#include "files/file_lock.h"
 #include "harness.h"
 #include "real_program.h"
 #include "save_kill.h"

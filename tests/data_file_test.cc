@@ -1,7 +1,7 @@
 // The data-file reader as a stream: what it keeps of a line, how it takes
 // the bytes a piece at a time, the byte-order mark some editors write, and
 // the bound on a file's size.
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 #include "file_round_trip.h"
 #include "harness.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/utf8.h"
-#include "framework/data_file.h"
+#include "base/utf8.h"
+#include "table/data_file.h"
 #include "text.h"
 
 namespace korveda::testing {
@@ -48,7 +48,7 @@ struct DataFileText {
 /// A table of `rows` rows whose fields come from the functions (row 1 up,
 /// index in the row), each text cut to its field's width; the slots past
 /// `rows` hold placeholders, as the program keeps them.
-inline DataSet TableOf(const AppProfile& profile, int rows, const std::function<std::string(int, std::size_t)>& text,
+inline DataSet TableOf(const TableSchema& profile, int rows, const std::function<std::string(int, std::size_t)>& text,
                        const std::function<double(int, std::size_t)>& amount,
                        const std::function<std::string(int, std::size_t)>& cell) {
   DataSet data;

@@ -14,8 +14,8 @@
 #include "data_file_text.h"
 #include "framework/application.h"
 #include "framework/areas.h"
-#include "framework/data_file.h"
 #include "harness.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

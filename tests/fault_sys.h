@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/file_system.h"
+#include "files/file_system.h"
 
 namespace korveda::testing {
 

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "cli/data_files.h"
-#include "console/utf8.h"
 #include "data_file_text.h"
 #include "endable_session.h"
 #include "fault_sys.h"
-#include "framework/data_file.h"
 #include "harness.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

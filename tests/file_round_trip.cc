@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/utf8.h"
+#include "base/utf8.h"
 #include "text.h"
 
 namespace korveda::fuzz {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/data_file.h"
 #include "framework/profile.h"
+#include "table/data_file.h"
 
 namespace korveda::fuzz {
 

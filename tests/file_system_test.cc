@@ -1,4 +1,4 @@
-#include "framework/file_system.h"
+#include "files/file_system.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "command_line_run.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
 #include "git_table_rows.h"
 #include "text.h"
 

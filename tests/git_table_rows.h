@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
-#include "console/utf8.h"
-#include "framework/data_file.h"
+#include "base/utf8.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 

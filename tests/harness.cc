@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/file_lock.h"
 #include "framework/areas.h"
-#include "framework/file_lock.h"
 #include "shell/suite.h"
 
 namespace korveda::testing {

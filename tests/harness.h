@@ -15,9 +15,9 @@
 
 #include "console/area.h"
 #include "console/console.h"
-#include "console/printer.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
 #include "framework/platform.h"
+#include "printing/printer.h"
 #include "text.h"
 
 namespace korveda::testing {

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "cli/import.h"
 #include "command_line_run.h"
-#include "console/utf8.h"
 #include "data_file_text.h"
-#include "framework/data_file.h"
 #include "harness.h"
 #include "real_program.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

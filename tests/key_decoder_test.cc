@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_caps.h"
-#include "console/terminal_setup.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/terminal_setup.h"
 
 namespace korveda {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/file_lock.h"
+#include "files/file_lock.h"
 #include "harness.h"
 #include "real_program.h"
 
@@ -311,6 +311,40 @@ TEST(Lock, ALockOnAFileNoLongerAtItsNameIsTakenAgainOnTheFileThere) {
   EXPECT_NE(dir.Get(".AB.ACT.lock").find("(pid " + std::to_string(getpid()) + ")"), std::string::npos);
   lock.Release();
   EXPECT_EQ(dir.AllNames(), Names{"AB.ACT"});
+}
+
+// An export's output under a name: no lock file is made where no copy ever
+// locked that name; where one is there, a free lock is taken and a held one
+// refuses, and the look at the name goes through the system-call seam.
+TEST(Lock, AnOutputTakesALockOnlyWhereALockFileIsThere) {
+  class Counting : public SysCalls {
+   public:
+    int looks = 0;
+    int LstatLockFile(const char* path, struct stat* info) override {
+      ++looks;
+      return SysCalls::LstatLockFile(path, info);
+    }
+  };
+  ScratchDir dir;
+  Counting sys;
+  FileSystem files(dir.path(), sys);
+  {
+    FileLock lock;
+    EXPECT_EQ(lock.TakeIfLocked(files, "OUT.ACT"), kOk);
+    EXPECT_FALSE(lock.Holds(files, "OUT.ACT"));
+    EXPECT_EQ(dir.AllNames(), Names{});
+    EXPECT_GE(sys.looks, 1);
+  }
+  {
+    ForeignLock other(dir, "OUT.ACT");
+    ASSERT_TRUE(other.locked());
+    FileLock lock;
+    EXPECT_EQ(lock.TakeIfLocked(files, "OUT.ACT"), kAccessDenied);
+    EXPECT_FALSE(lock.Holds(files, "OUT.ACT"));
+    other.Release();
+    EXPECT_EQ(lock.TakeIfLocked(files, "OUT.ACT"), kOk);
+    EXPECT_TRUE(lock.Holds(files, "OUT.ACT"));
+  }
 }
 
 // The lock file's own calls, each failing in turn with the errors a disk or

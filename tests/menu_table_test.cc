@@ -57,7 +57,7 @@ TEST(MenuTables, EveryApplicationMenuShowsExactlyItsChoices) {
     std::multiset<std::string> titles;
     Check(MainMenu(*profile), problems, titles);
     Check(PrintMenu(*profile), problems, titles);
-    if (!profile->sort.lines.empty()) Check(SortMenu(profile->sort), problems, titles);
+    if (!profile->sort.lines.empty()) Check(SortMenu(*profile), problems, titles);
     EXPECT_EQ(Joined(problems), "");
     for (const char* title : {"MAIN MENU", "FILE MENU", "DISPLAY MENU", "UPDATE MENU", "PRINT MENU"})
       EXPECT_TRUE(titles.count(title)) << title;

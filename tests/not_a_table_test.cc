@@ -11,7 +11,7 @@
 #include "apps/suite_apps.h"
 #include "command_line_run.h"
 #include "data_file_text.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "apps/suite_apps.h"
 #include "data_file_text.h"
-#include "framework/data_file.h"
 #include "harness.h"
 #include "real_program.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

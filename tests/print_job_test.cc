@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
-#include "framework/data_file.h"
-#include "framework/table.h"
 #include "harness.h"
+#include "table/data_file.h"
+#include "table/table.h"
 
 namespace korveda::testing {
 namespace {

@@ -2,7 +2,7 @@
 // pages and headers, BUDGET's totals, SCHEDULE's listing and condensed full
 // grid, an empty table's row one, the closing lines that put nothing on
 // paper, the padding printing leaves in the table, and the job's name.
-#include "framework/print_out.h"
+#include "table/print_out.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +127,9 @@ TEST(PrintOut, EveryChoiceOfEveryPrintMenuIsWhatThePrintOutOfTheSameTableSends) 
 
         Table table(profile);
         ASSERT_TRUE(Loaded(table, file));
-        if (choice.right_half) schedule::State(table.data()).shown_half = schedule::Half::Right;
+        const CellView view = schedule::ViewOf(choice.right_half ? schedule::Half::Right : schedule::Half::Left);
         CapturePrinter printer;
-        const PrintOutcome outcome = SendPrintOut(printer, MakePrintOut(table, choice.choice), table);
+        const PrintOutcome outcome = SendPrintOut(printer, MakePrintOut(table, choice.choice, view), table);
         EXPECT_TRUE(outcome.printed);
         EXPECT_EQ(s.printer().jobs(), printer.jobs());
         EXPECT_EQ(s.printer().descriptions(), printer.descriptions());
@@ -223,8 +223,8 @@ TEST(PrintOut, ScheduleListsEveryRowInOneRunWithItsKeyAndTheFullGridInCondensedP
     SCOPED_TRACE(c.what);
     Table table(ScheduleProfile());
     ASSERT_TRUE(Loaded(table, SameRows(ScheduleProfile(), 171, {"S1", "Dig", "JS", "50"})));
-    if (c.right_half) schedule::State(table.data()).shown_half = schedule::Half::Right;
-    const PrintOut out = MakePrintOut(table, c.choice);
+    const CellView view = schedule::ViewOf(c.right_half ? schedule::Half::Right : schedule::Half::Left);
+    const PrintOut out = MakePrintOut(table, c.choice, view);
     EXPECT_EQ(SplitLines(out.bytes()), SplitLines(c.expected));
     EXPECT_EQ(out.condensed(), c.condensed);
     CapturePrinter printer;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
-#include "framework/data_file.h"
 #include "harness.h"
 #include "real_program.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

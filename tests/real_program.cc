@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "apps/suite_apps.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 

@@ -10,8 +10,8 @@
 #include "cli/data_files.h"
 #include "cli/table.h"
 #include "data_file_text.h"
-#include "framework/data_file.h"
 #include "harness.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 

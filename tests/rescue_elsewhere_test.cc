@@ -17,8 +17,8 @@
 
 #include "apps/suite_apps.h"
 #include "endable_session.h"
-#include "framework/data_file.h"
 #include "real_program.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "apps/suite_apps.h"
 #include "endable_session.h"
 #include "framework/application.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "console/console.h"
-#include "console/printer.h"
-#include "console/utf8.h"
 #include "framework/application.h"
-#include "framework/data_file.h"
 #include "harness.h"
+#include "printing/printer.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 namespace {

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "apps/suite_apps.h"
-#include "framework/data_file.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 

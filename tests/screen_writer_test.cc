@@ -1,7 +1,7 @@
 // The screen writer's bytes, for the terminal types' own terminfo strings:
 // exact bytes for the common updates, and a terminal model that must end up
 // showing the program's screen after any sequence of updates.
-#include "console/screen_writer.h"
+#include "terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/vt_screen.h"
-#include "console/terminal_caps.h"
+#include "terminal/terminal_caps.h"
 
 namespace korveda {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/file_lock.h"
+#include "files/file_lock.h"
 #include "harness.h"
 #include "real_program.h"
 #include "text.h"

@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "console/console.h"
-#include "console/utf8.h"
-#include "framework/data_file.h"
 #include "framework/platform.h"
 #include "harness.h"
 #include "shell/suite.h"
+#include "table/data_file.h"
 
 namespace korveda::testing {
 

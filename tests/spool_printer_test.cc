@@ -1,4 +1,4 @@
-#include "console/spool_printer.h"
+#include "printing/spool_printer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/end_signal.h"
+#include "base/end_signal.h"
+#include "base/stopwatch.h"
 #include "console/keys.h"
-#include "console/stopwatch.h"
 #include "harness.h"
 #include "real_program.h"
 

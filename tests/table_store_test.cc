@@ -3,7 +3,7 @@
 // of work a load would replace, and the lock that keeps another copy of the
 // program (here a second process) off the data file while this one has it;
 // and that lock between two copies of the real program.
-#include "framework/table_store.h"
+#include "table/table_store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ std::string Bytes(const Table& table) { return WriteDataFile(table.profile(), ta
 // A change as the update menus make it: an entry into row 1, marked.
 void Edit(Table& table, const std::string& text) {
   table.UseRow(1);
-  table.EnterText(0, text);
+  table.EnterText(1, 0, text);
   table.MarkChanged();
 }
 
@@ -363,7 +363,7 @@ TEST(TableStore, SaveWritesExactlyTheTablesDataFileBytesUnderItsReference) {
     for (int r = 1; r <= 3; ++r) {
       s.table.UseRow(r);
       for (std::size_t f = 0; f < s.profile.text_widths.size(); ++f)
-        s.table.EnterText(f, "€" + std::to_string(r * 10 + static_cast<int>(f)));
+        s.table.EnterText(r, f, "€" + std::to_string(r * 10 + static_cast<int>(f)));
     }
     s.table.MarkChanged();
     const std::string expected = Bytes(s.table);

@@ -2,7 +2,7 @@
 // contents, clearing, padding, entering, deleting and sorting do to the rows
 // and to the marks that say whether the table is in its file; and SCHEDULE's
 // grid operations on its rows and cells.
-#include "framework/table.h"
+#include "table/table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "apps/schedule/schedule.h"
 #include "apps/suite_apps.h"
-#include "console/utf8.h"
-#include "framework/data_file.h"
+#include "base/utf8.h"
+#include "table/data_file.h"
 #include "text.h"
 
 namespace korveda::testing {
@@ -20,7 +20,7 @@ namespace {
 
 // A row that tells itself apart: every text field `prefix` and the row's
 // number cut to its width, amounts and the first two cells from the number.
-Row Tagged(const AppProfile& profile, int n, const std::string& prefix) {
+Row Tagged(const TableSchema& profile, int n, const std::string& prefix) {
   Row row = PlaceholderRow(profile);
   for (std::size_t f = 0; f < row.text.size(); ++f)
     row.text[f] = utf8::Take(prefix + std::to_string(n), static_cast<std::size_t>(profile.text_widths[f]));
@@ -33,7 +33,8 @@ Row Tagged(const AppProfile& profile, int n, const std::string& prefix) {
 }
 
 // A data file's contents as a load reads them: `count` tagged rows.
-FileContents ContentsOf(const AppProfile& profile, const std::string& reference, int count, const std::string& prefix) {
+FileContents ContentsOf(const TableSchema& profile, const std::string& reference, int count,
+                        const std::string& prefix) {
   FileContents contents;
   contents.file_ref = reference;
   contents.row_count = count;
@@ -84,14 +85,13 @@ TEST(Table, TakeLeavesNothingOfAnEarlierLongerTableAboveTheFilesRows) {
 TEST(Table, ClearGivesAFreshTableWhateverWasThere) {
   struct Case {
     const SuiteApp& app;
-    int first_top_row;
     std::vector<std::string> key_texts;
   };
   const Case cases[] = {
-      {kSuiteApps[0], 1, {}},
-      {kSuiteApps[1], 4, std::vector<std::string>(12, ".          ")},
-      {kSuiteApps[2], 1, {}},
-      {kSuiteApps[3], 1, {}},
+      {kSuiteApps[0], {}},
+      {kSuiteApps[1], std::vector<std::string>(12, ".          ")},
+      {kSuiteApps[2], {}},
+      {kSuiteApps[3], {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app.name);
@@ -101,9 +101,6 @@ TEST(Table, ClearGivesAFreshTableWhateverWasThere) {
     DataSet& data = table.data();
     table.MarkChanged();
     data.backup_made = true;
-    data.top_row = 40;
-    data.running = false;
-    if (c.app.key == 'S') schedule::State(data).shown_half = schedule::Half::Right;
 
     table.Clear({2026, 12, 22});
     EXPECT_EQ(data.file_ref, "None");
@@ -112,14 +109,9 @@ TEST(Table, ClearGivesAFreshTableWhateverWasThere) {
     EXPECT_EQ(data.row_count, 1);
     for (int r = 0; r <= profile.capacity; ++r) ASSERT_EQ(table.row(r), PlaceholderRow(profile)) << "slot " << r;
     EXPECT_FALSE(data.backup_made);
-    EXPECT_EQ(data.top_row, c.first_top_row);
     EXPECT_EQ(data.key_texts, c.key_texts);
     EXPECT_FALSE(data.unsaved);
     EXPECT_FALSE(table.edited());
-    EXPECT_TRUE(data.running);
-    if (c.app.key == 'S') {
-      EXPECT_EQ(schedule::State(data).shown_half, schedule::Half::Left);
-    }
   }
 }
 
@@ -212,18 +204,17 @@ TEST(Table, AnEntryGoesToTheRowTakenAndIsCutToTheFieldsWidthInCharacters) {
     EXPECT_EQ(table.data().row_count, 6);
     table.UseRow(4);
     EXPECT_EQ(table.data().row_count, 6);
-    EXPECT_EQ(table.data().current_row, 4);
     for (std::size_t f = 0; f < profile.text_widths.size(); ++f) {
       const int width = profile.text_widths[f];
       for (const Unit& unit : units) {
         SCOPED_TRACE(std::string(unit.what) + " in field " + std::to_string(f));
-        table.EnterText(f, Repeat(unit.character, width + 2));
+        table.EnterText(4, f, Repeat(unit.character, width + 2));
         EXPECT_EQ(table.row(4).text[f], Repeat(unit.character, width));
         // A shorter entry stays as typed: padding is for showing.
-        table.EnterText(f, Repeat(unit.character, width - 1));
+        table.EnterText(4, f, Repeat(unit.character, width - 1));
         EXPECT_EQ(table.row(4).text[f], Repeat(unit.character, width - 1));
       }
-      table.EnterText(f, "");
+      table.EnterText(4, f, "");
       EXPECT_EQ(table.row(4).text[f], "");
     }
     EXPECT_EQ(table.row(3), PlaceholderRow(profile));
@@ -274,8 +265,8 @@ TEST(Table, SortOnIsStableBothWaysInCodeOrderOnEverySortColumn) {
   const std::vector<std::string> descending = {"5", "7", "6", "1", "3", "2", "4", "8", "9"};
   for (const SuiteApp& app : kSuiteApps) {
     const AppProfile& profile = app.profile();
-    if (profile.sort.columns.empty()) continue;
-    for (const SortColumn& column : profile.sort.columns) {
+    if (profile.sort_columns.empty()) continue;
+    for (const SortColumn& column : profile.sort_columns) {
       SCOPED_TRACE(std::string(app.name) + " by " + column.key);
       const std::size_t tag_field = column.field == 0 ? 1 : 0;
       for (const bool up : {true, false}) {
@@ -288,14 +279,10 @@ TEST(Table, SortOnIsStableBothWaysInCodeOrderOnEverySortColumn) {
         // A slot above the row count is no part of the sort.
         const Row above = Tagged(profile, 10, "above");
         table.row(10) = above;
-        table.data().top_row = 7;
-        table.data().current_row = 3;
         table.SortOn(column.field, up);
         EXPECT_EQ(Order(table, tag_field), up ? ascending : descending) << (up ? "up" : "down");
         EXPECT_EQ(table.row(10), above);
         EXPECT_EQ(table.data().row_count, 9);
-        EXPECT_EQ(table.data().top_row, 7);
-        EXPECT_EQ(table.data().current_row, 3);
         EXPECT_TRUE(table.data().unsaved);
         EXPECT_TRUE(table.edited());
       }
@@ -306,13 +293,13 @@ TEST(Table, SortOnIsStableBothWaysInCodeOrderOnEverySortColumn) {
 TEST(Table, SortOnMarksTheTableChangedOnlyWithTwoRowsOrMore) {
   for (const SuiteApp& app : kSuiteApps) {
     const AppProfile& profile = app.profile();
-    if (profile.sort.columns.empty()) continue;
+    if (profile.sort_columns.empty()) continue;
     SCOPED_TRACE(app.name);
     for (const int count : {0, 1, 2}) {
       Table table(profile);
       Fill(table, count, "r");
       const Row first = table.row(1);
-      table.SortOn(profile.sort.columns[0].field, false);
+      table.SortOn(profile.sort_columns[0].field, false);
       EXPECT_EQ(table.data().unsaved, count >= 2) << count;
       EXPECT_EQ(table.edited(), count >= 2) << count;
       if (count < 2) {

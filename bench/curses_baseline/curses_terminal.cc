@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "console/end_signal.h"
-#include "console/key_decoder.h"
-#include "console/utf8.h"
+#include "base/end_signal.h"
+#include "base/utf8.h"
+#include "terminal/key_decoder.h"
 
 namespace korveda {
 

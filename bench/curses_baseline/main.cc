@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/clock.h"
 #include "bench/curses_baseline/curses_terminal.h"
-#include "console/clock.h"
 #include "console/console.h"
-#include "console/spool_printer.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
 #include "framework/platform.h"
+#include "printing/spool_printer.h"
 #include "shell/suite.h"
 
 int main() {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
+#include "base/utf8.h"
 #include "cli/data_files.h"
 #include "cli/html_writing.h"
-#include "console/utf8.h"
-#include "framework/data_file.h"
-#include "framework/print_out.h"
+#include "table/data_file.h"
+#include "table/print_out.h"
 
 namespace korveda::cli {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/options.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda::cli {
 

@@ -4,7 +4,7 @@
 #include "cli/export.h"
 #include "cli/import_fields.h"
 #include "cli/table.h"
-#include "framework/amount.h"
+#include "table/amount.h"
 
 namespace korveda::cli {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "apps/suite_apps.h"
-#include "console/utf8.h"
-#include "framework/amount.h"
-#include "framework/file_system.h"
-#include "framework/io_result.h"
+#include "base/utf8.h"
+#include "files/file_system.h"
+#include "files/io_result.h"
+#include "table/amount.h"
 
 namespace korveda::cli {
 

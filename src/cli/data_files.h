@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/data_file.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
 #include "framework/profile.h"
+#include "table/data_file.h"
 
 namespace korveda::cli {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "cli/data_files.h"
 #include "cli/editor.h"
 #include "cli/export.h"
 #include "cli/import.h"
-#include "console/utf8.h"
-#include "framework/io_result.h"
+#include "files/io_result.h"
 
 namespace korveda::cli {
 

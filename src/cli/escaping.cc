@@ -2,8 +2,8 @@
 // drives a terminal, and made valid UTF-8.
 #include <cstdio>
 
+#include "base/utf8.h"
 #include "cli/data_files.h"
-#include "console/utf8.h"
 
 namespace korveda::cli {
 

@@ -11,8 +11,8 @@
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
 #include "cli/git_process.h"
-#include "framework/file_system.h"
-#include "framework/io_result.h"
+#include "files/file_system.h"
+#include "files/io_result.h"
 
 namespace korveda::cli {
 

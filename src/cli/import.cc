@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/utf8.h"
 #include "cli/data_files.h"
 #include "cli/import_fields.h"
-#include "console/utf8.h"
-#include "framework/io_result.h"
+#include "files/io_result.h"
 
 namespace korveda::cli {
 

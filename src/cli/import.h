@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "cli/options.h"
-#include "console/clock.h"
-#include "framework/data_file.h"
-#include "framework/table_store.h"
+#include "framework/profile.h"
+#include "table/data_file.h"
+#include "table/table_store.h"
 
 namespace korveda::cli {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "cli/import.h"
-#include "console/utf8.h"
 
 namespace korveda::cli {
 

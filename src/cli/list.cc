@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/utf8.h"
 #include "cli/data_files.h"
-#include "console/utf8.h"
-#include "framework/texts.h"
+#include "table/texts.h"
 
 namespace korveda::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda::cli {
 

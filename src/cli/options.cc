@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "cli/import.h"
-#include "console/utf8.h"
 
 namespace korveda::cli {
 

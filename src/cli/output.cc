@@ -10,9 +10,9 @@
 
 #include "apps/suite_apps.h"
 #include "cli/data_files.h"
-#include "framework/file_lock.h"
-#include "framework/file_system.h"
-#include "framework/io_result.h"
+#include "files/file_lock.h"
+#include "files/file_system.h"
+#include "files/io_result.h"
 
 namespace korveda::cli {
 
@@ -49,10 +49,7 @@ bool OutputAllowed(const std::string& out, FileSystem& files, const FileSystem::
   }
   const Location where = Locate(target.path);
   FileSystem there(where.directory, files.sys());
-  // Only a name some copy has locked has a lock file; taking a lock would leave one beside any output.
-  struct stat info {};
-  if (files.sys().LstatLockFile(there.PathOf(LockFileName(where.name)).c_str(), &info) != 0) return true;
-  if (lock.Take(there, where.name) == kAccessDenied) {
+  if (lock.TakeIfLocked(there, where.name) == kAccessDenied) {
     Complain(out + ": " + std::string(IoResultText(kAccessDenied)) +
              " (another copy of the program holds it); nothing written");
     return false;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/end_signal.h"
 #include "cli/data_files.h"
-#include "console/end_signal.h"
 #include "console/keys.h"
-#include "console/printer.h"
-#include "console/spool_printer.h"
-#include "framework/print_out.h"
-#include "framework/table.h"
+#include "printing/printer.h"
+#include "printing/spool_printer.h"
+#include "table/print_out.h"
+#include "table/table.h"
 
 namespace korveda::cli {
 

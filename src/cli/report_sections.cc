@@ -7,7 +7,7 @@
 #include "cli/data_files.h"
 #include "cli/html_writing.h"
 #include "cli/table.h"
-#include "framework/amount.h"
+#include "table/amount.h"
 
 namespace korveda::cli {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/data_file.h"
 #include "framework/profile.h"
+#include "table/data_file.h"
 
 namespace korveda::cli {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/dataset.h"
+#include "table/dataset.h"
 
 namespace korveda::cli {
 

@@ -1,8 +1,8 @@
 #include "cli/table.h"
 
-#include "console/utf8.h"
-#include "framework/amount.h"
-#include "framework/file_system.h"
+#include "base/utf8.h"
+#include "files/file_system.h"
+#include "table/amount.h"
 
 namespace korveda::cli {
 
@@ -14,18 +14,20 @@ std::string Trimmed(std::string_view text) {
 
 std::vector<Column> TableColumns(const AppProfile& profile) {
   std::vector<Column> columns;
-  const std::vector<std::string_view>& keys = profile.column_keys;
-  std::size_t n = 0;
-  auto add = [&](Column::Kind kind, std::size_t index, int width) {
-    const std::string heading = n < profile.headings.size() ? Trimmed(profile.headings[n]) : std::string();
-    const std::string key = n < keys.size() ? std::string(keys[n]) : heading;
-    columns.push_back({key, heading, kind, index, width});
-    ++n;
-  };
-  for (std::size_t i = 0; i < profile.text_widths.size(); ++i) add(Column::Kind::Text, i, profile.text_widths[i]);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(profile.amount_count); ++i) add(Column::Kind::Amount, i, 0);
-  // SCHEDULE's % complete is a text of digits.
-  for (Column& column : columns) column.numeric = column.key == "percent";
+  std::size_t texts = 0;
+  std::size_t amounts = 0;
+  for (const korveda::Column& column : profile.columns) {
+    if (column.kind == ColumnKind::Cell) continue;
+    const std::string heading = Trimmed(column.heading);
+    const std::string key = column.key.empty() ? heading : std::string(column.key);
+    if (column.kind == ColumnKind::Amount) {
+      columns.push_back({key, heading, Column::Kind::Amount, amounts++, 0});
+      continue;
+    }
+    columns.push_back({key, heading, Column::Kind::Text, texts++, column.width});
+    // SCHEDULE's % complete is a text of digits.
+    columns.back().numeric = column.kind == ColumnKind::Percent;
+  }
   for (std::size_t i = 0; i < static_cast<std::size_t>(profile.cell_count); ++i) {
     const char label = i < profile.cell_labels.size() ? profile.cell_labels[i] : '?';
     const char lower = label >= 'A' && label <= 'Z' ? static_cast<char>(label - 'A' + 'a') : label;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/dataset.h"
 #include "framework/profile.h"
+#include "table/dataset.h"
 
 namespace korveda::cli {
 

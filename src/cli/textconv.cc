@@ -4,8 +4,8 @@
 
 #include "cli/data_files.h"
 #include "cli/table.h"
-#include "framework/file_system.h"
-#include "framework/io_result.h"
+#include "files/file_system.h"
+#include "files/io_result.h"
 
 namespace korveda::cli {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "cli/options.h"
-#include "framework/data_file.h"
+#include "framework/profile.h"
+#include "table/data_file.h"
 
 namespace korveda::cli {
 

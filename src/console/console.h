@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "console/area.h"
-#include "console/clock.h"
 #include "console/keys.h"
 #include "console/screen.h"
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/end_signal.h"
+
 namespace korveda {
 
 /// Unknown: a whole control sequence that names no key (a mouse report,
@@ -46,12 +48,6 @@ std::vector<Key> ParseKeys(std::string_view script);
 /// Folds a-z to A-Z and returns the key's character when it is a single byte;
 /// 0 for every key that has no one-byte character.
 char UpperCase(const Key& key);
-
-/// Thrown out of a key wait when no further key can come: the input ended, or
-/// a hang-up or termination signal arrived (signal holds its number, 0 for end of input).
-struct InputEnded {
-  int signal = 0;
-};
 
 class Screen;
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace korveda {
 

@@ -11,16 +11,17 @@
 // printing.cc.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/areas.h"
 #include "framework/platform.h"
-#include "framework/print_out.h"
 #include "framework/profile.h"
-#include "framework/table.h"
-#include "framework/table_store.h"
+#include "table/print_out.h"
+#include "table/table.h"
+#include "table/table_store.h"
 
 namespace korveda {
 
@@ -37,7 +38,7 @@ Menu::Choice FirstPageChoice();
 /// profile sorts), its print menu and its sort menu.
 Menu MainMenu(const AppProfile& profile);
 Menu PrintMenu(const AppProfile& profile);
-Menu SortMenu(const SortProfile& sort);
+Menu SortMenu(const AppProfile& profile);
 
 class Application {
  public:
@@ -64,7 +65,16 @@ class Application {
   /// choice; returns the key in upper case.
   char RunMenu(const Menu& menu);
   /// M)enu: back to the first page.
-  void GoToFirstPage() { table_.data().top_row = profile_.first_top_row; }
+  void GoToFirstPage() { top_row_ = profile_.first_top_row; }
+  /// The page's first paged row; the display menu moves it, the main loop keeps it in range.
+  int& top_row() { return top_row_; }
+  /// The row the row prompt took last.
+  int current_row() const { return current_row_; }
+  /// The grid cells the page shows.
+  CellView& view() { return view_; }
+  /// What the application keeps beside the framework's screen state; made
+  /// anew with every fresh table. Null where the profile makes none.
+  AppState* state() { return state_.get(); }
 
   // Files (also driven directly by the round-trip tests).
   void LoadData();
@@ -132,7 +142,7 @@ class Application {
 
   friend Menu MainMenu(const AppProfile& profile);
   friend Menu PrintMenu(const AppProfile& profile);
-  friend Menu SortMenu(const SortProfile& sort);
+  friend Menu SortMenu(const AppProfile& profile);
   static const Menu kFileMenu;
   static const Menu kDisplayMenu;
 
@@ -142,6 +152,13 @@ class Application {
   const Menu print_menu_;
   Table table_;
   TableStore store_;
+  // The screens' state of the table, given up with it by New data.
+  int top_row_ = 1;
+  int current_row_ = 0;
+  CellView view_;
+  std::unique_ptr<AppState> state_;
+  std::string load_name_;
+  bool running_ = true;
 };
 
 }  // namespace korveda

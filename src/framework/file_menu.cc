@@ -1,10 +1,10 @@
 // The File menu's screens: load, restore, the backup that follows a load,
 // save, clear, and the save question on the way out. The files themselves
 // are the TableStore's.
+#include "base/utf8.h"
 #include "console/prompt.h"
-#include "console/utf8.h"
+#include "files/io_result.h"
 #include "framework/application.h"
-#include "framework/io_result.h"
 
 namespace korveda {
 
@@ -28,13 +28,12 @@ Area Below(Area area, bool moved) {
 }  // namespace
 
 void Application::ReadFromFile(std::string_view heading, std::string_view busy, TableStore::Which which) {
-  DataSet& data = table_.data();
   SetWindow(kMenuArea);
   console().ClearWindow();
   console().WriteLine(heading);
-  data.load_name = Ask(console(), {"Filename", 4});
+  load_name_ = Ask(console(), {"Filename", 4});
   console().WriteText(busy);
-  const ResultCode code = store_.Load(table_, data.load_name, which);
+  const ResultCode code = store_.Load(table_, load_name_, which);
   const bool held = IoResultMessage(code);
   if (code == kOk) {
     ShowFileRefHeader();
@@ -59,7 +58,7 @@ void Application::OfferBackup() {
   console().WriteLine();
   table_.data().backup_made = true;
   console().WriteText("Backing up data... ");
-  const bool held = IoResultMessage(store_.Backup(table_, table_.data().load_name));
+  const bool held = IoResultMessage(store_.Backup(table_, load_name_));
   SetWindow(Below(kPromptArea, held));
   PressAnyKey();
 }
@@ -141,7 +140,7 @@ void Application::QuitApplication() {
   console().WriteLine();
   console().WriteLine("Function completed");
   console().WriteLine("Thank you!");
-  table_.data().running = false;
+  running_ = false;
 }
 
 }  // namespace korveda

@@ -1,12 +1,15 @@
 // The frame around the page: the title and file reference headers, the help
 // page, and the empty table they start from.
 #include "framework/application.h"
-#include "framework/texts.h"
+#include "table/texts.h"
 
 namespace korveda {
 
 void Application::ClearDataSet() {
   table_.Clear(console().TodayDate());
+  top_row_ = profile_.first_top_row;
+  view_ = {};
+  if (profile_.make_state) state_ = profile_.make_state();
   // A cleared table belongs to no file: another copy may have it now.
   store_.Forget();
   ShowTitleHeader();

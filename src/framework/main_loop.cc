@@ -16,6 +16,7 @@ Application::Application(Platform& platform, const AppProfile& profile)
       print_menu_(PrintMenu(profile)),
       table_(profile),
       store_(platform.files, profile, &platform.notes, platform.rescue_directories) {
+  if (profile.make_state) state_ = profile.make_state();
   // Each key may have changed the table: a crash at the next must find it ready to rescue.
   console().BeforeKeyWait([this] { store_.PrepareCrashRescue(table_); });
 }
@@ -58,12 +59,12 @@ Menu MainMenu(const AppProfile& profile) {
              {'Q', [](Application& a) { a.QuitApplication(); }}}};
   // An application without S)ort lists no S: the key does nothing there.
   if (!profile.sort.lines.empty())
-    menu.choices.push_back({'S', [](Application& a) { a.RunMenu(SortMenu(a.profile().sort)); }});
+    menu.choices.push_back({'S', [](Application& a) { a.RunMenu(SortMenu(a.profile())); }});
   return menu;
 }
 
 void Application::MainMenuLoop() {
-  while (table_.data().running) {
+  while (running_) {
     bool acted = false;
     korveda::RunMenu(console(), kMenuArea, main_menu_, *this, &acted);
     // A menu left with a key it does not list changed only the menu area:
@@ -80,7 +81,7 @@ void Application::Redraw(bool page_changed) {
 }
 
 void Application::KeepTopRowInRange() {
-  int& top_row = table_.data().top_row;
+  int& top_row = top_row_;
   if (top_row < profile_.first_top_row) top_row = profile_.last_top_row;
   if (top_row > profile_.capacity) top_row = profile_.first_top_row;
 }

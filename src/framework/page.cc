@@ -5,7 +5,7 @@ namespace korveda {
 
 void Application::ShowRow(int r) {
   // Before the number: the text pads the row, as showing a row does.
-  const std::string text = table_.RowText(r);
+  const std::string text = table_.RowText(r, view_);
   // A row widened by a very large figure is cut at the edge, not wrapped
   // onto the next row's line.
   console().CutAtEdge();
@@ -23,13 +23,13 @@ void Application::ShowPage() {
   console().WriteText("    ");
   console().BrightText();
   for (const std::string& heading : data.headings) console().WriteText(heading);
-  if (profile_.heading_tail) console().WriteText(profile_.heading_tail(data));
+  if (profile_.heading_tail) console().WriteText(profile_.heading_tail(view_));
   console().NormalText();
   console().WriteLine();
   console().WriteLine();
   for (int r = 1; r <= profile_.fixed_rows; ++r) ShowRow(r);
   for (int line = 0; line < profile_.page_rows; ++line) {
-    const int r = data.top_row + line;
+    const int r = top_row_ + line;
     if (r < 1 || r > profile_.capacity) break;
     ShowRow(r);
   }
@@ -38,8 +38,8 @@ void Application::ShowPage() {
 // The main loop wraps TopRow back into range before it redraws.
 const Menu Application::kDisplayMenu{"DISPLAY MENU",
                                      {"U)p", "D)own", "M)enu"},
-                                     {{'D', [](Application& a) { a.table().data().top_row += a.profile().page_rows; }},
-                                      {'U', [](Application& a) { a.table().data().top_row -= a.profile().page_rows; }},
+                                     {{'D', [](Application& a) { a.top_row() += a.profile().page_rows; }},
+                                      {'U', [](Application& a) { a.top_row() -= a.profile().page_rows; }},
                                       FirstPageChoice()}};
 
 }  // namespace korveda

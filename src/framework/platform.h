@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/printer.h"
-#include "framework/file_system.h"
+#include "files/file_system.h"
+#include "printing/printer.h"
 
 namespace korveda {
 
@@ -21,8 +21,5 @@ struct Platform {
   /// it; the program's are FallbackRescueDirectories().
   std::vector<std::string> rescue_directories{};
 };
-
-/// $HOME, then $TMPDIR or else /tmp.
-std::vector<std::string> FallbackRescueDirectories();
 
 }  // namespace korveda

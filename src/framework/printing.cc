@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/utf8.h"
+#include "base/utf8.h"
 #include "framework/application.h"
 
 namespace korveda {
@@ -64,7 +64,7 @@ void Application::Print(PrintChoice choice) {
     console().ClearWindow();
     console().WriteText("Printing data... ");
   }
-  const PrintOut out = MakePrintOut(table_, choice);
+  const PrintOut out = MakePrintOut(table_, choice, view_);
   // A slow spooler must not leave the user without a sign of work.
   const PrintOutcome outcome = SendPrintOut(platform_.printer, out, table_, [this] { console().Present(); });
   if (outcome.printed) return;

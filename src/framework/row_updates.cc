@@ -1,6 +1,6 @@
 // Row updates: the row prompt, field prompts, whole rows, deleting a row and
 // changing the table's name.
-#include "console/utf8.h"
+#include "base/utf8.h"
 #include "framework/application.h"
 
 namespace korveda {
@@ -27,7 +27,8 @@ void Application::AskRowNumber(std::string_view heading) {
     console().ClearWindow();
     console().WriteLine(heading);
   }
-  table_.UseRow(static_cast<int>(number));
+  current_row_ = static_cast<int>(number);
+  table_.UseRow(current_row_);
   ShowUpdatedHeader();
   SetWindow(profile_.row_prompt_window);
 }
@@ -38,9 +39,9 @@ void Application::AskField(const FieldPrompt& prompt) {
   console().ClearToLineEnd();
   const std::string entry = Ask(console(), prompt.prompt);
   if (prompt.store) {
-    prompt.store(table_.row(table_.data().current_row), entry);
+    prompt.store(table_.row(current_row_), entry);
   } else if (prompt.text_field) {
-    table_.EnterText(*prompt.text_field, entry);
+    table_.EnterText(current_row_, *prompt.text_field, entry);
   }
   // The wrapped part of a long prompt goes with it.
   if (wraps) {
@@ -65,7 +66,7 @@ void Application::EnterRow(const std::vector<FieldPrompt>& prompts) {
 
 void Application::DeleteRow() {
   AskRowNumber(profile_.delete_heading);
-  table_.DeleteRow(table_.data().current_row);
+  table_.DeleteRow(current_row_);
 }
 
 void Application::ChangeName() {

@@ -3,9 +3,9 @@
 
 namespace korveda {
 
-Menu SortMenu(const SortProfile& sort) {
-  Menu menu{"SORT MENU", sort.lines, {FirstPageChoice()}};
-  for (const SortColumn& column : sort.columns)
+Menu SortMenu(const AppProfile& profile) {
+  Menu menu{"SORT MENU", profile.sort.lines, {FirstPageChoice()}};
+  for (const SortColumn& column : profile.sort_columns)
     menu.choices.push_back({column.key, [field = column.field](Application& a) { a.SortBy(field); }});
   // A letter that names no column still asks the direction, and sorts nothing.
   menu.otherwise = [](Application& a) { a.SortBy(std::nullopt); };

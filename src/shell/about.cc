@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/utf8.h"
+#include "base/utf8.h"
 #include "shell/shell_windows.h"
 
 namespace korveda {

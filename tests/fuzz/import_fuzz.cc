@@ -12,7 +12,7 @@
 #include "cli/export.h"
 #include "cli/import.h"
 #include "file_round_trip.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "apps/suite_apps.h"
 #include "cli/export.h"
-#include "framework/data_file.h"
+#include "table/data_file.h"
 
 namespace korveda {
 namespace {

@@ -3,34 +3,50 @@
 // in the data file and on the page, its update menus and its totals.
 #include "apps/budget/totals.h"
 #include "apps/suite_apps.h"
-#include "framework/amount.h"
 #include "framework/application.h"
-#include "framework/data_file.h"
+#include "table/amount.h"
+#include "table/data_file.h"
 
 namespace korveda {
 
 namespace {
 
 enum TextField { kRequisition, kGoods, kSupplier, kOrder };
+/// The amounts follow the texts among the columns.
+constexpr std::size_t kFirstAmount = 4;
 
 constexpr int kAmountEntryLength = 7;
 constexpr int kFileAmountWidth = 6;
 constexpr int kRowAmountWidth = 7;
 
-FieldPrompt AmountPrompt(std::string_view label, BudgetAmount column) {
-  return {{label, kAmountEntryLength, ","}, std::nullopt, [column](Row& row, const std::string& entry) {
-            row.amount[column] = ParseAmount(entry);
-          }};
-}
+// The texts, then the amounts in BudgetAmount's order; an amount's width is its entry's length.
+const std::vector<Column> kColumns = {
+    {.key = "reqn", .heading = "Reqn  ", .width = 5, .prompt = "Requisition", .sort_letter = 'R'},
+    {.key = "goods", .heading = "Goods              ", .width = 18, .prompt = "Goods", .sort_letter = 'G'},
+    {.key = "supplier", .heading = "Supplier   ", .width = 10, .prompt = "Supplier", .sort_letter = 'S'},
+    {.key = "order", .heading = "Order ", .width = 6, .prompt = "Order", .sort_letter = 'O'},
+    {.key = "est",
+     .heading = "     Est",
+     .width = kAmountEntryLength,
+     .prompt = "Estimate",
+     .kind = ColumnKind::Amount},
+    {.key = "bud", .heading = "     Bud", .width = kAmountEntryLength, .prompt = "Budget", .kind = ColumnKind::Amount},
+    {.key = "val", .heading = "     Val", .width = kAmountEntryLength, .prompt = "Value", .kind = ColumnKind::Amount},
+    {.key = "rev",
+     .heading = "     Rev",
+     .width = kAmountEntryLength,
+     .prompt = "Revision",
+     .kind = ColumnKind::Amount},
+};
 
-const FieldPrompt kRequisitionPrompt{{"Requisition", 5}, kRequisition, {}};
-const FieldPrompt kGoodsPrompt{{"Goods", 18}, kGoods, {}};
-const FieldPrompt kSupplierPrompt{{"Supplier", 10}, kSupplier, {}};
-const FieldPrompt kOrderPrompt{{"Order", 6}, kOrder, {}};
-const FieldPrompt kEstimatePrompt = AmountPrompt("Estimate", kEstimate);
-const FieldPrompt kBudgetPrompt = AmountPrompt("Budget", kBudget);
-const FieldPrompt kValuePrompt = AmountPrompt("Value", kValue);
-const FieldPrompt kRevisedPrompt = AmountPrompt("Revision", kRevised);
+const FieldPrompt kRequisitionPrompt = ColumnPrompt(kColumns, kRequisition);
+const FieldPrompt kGoodsPrompt = ColumnPrompt(kColumns, kGoods);
+const FieldPrompt kSupplierPrompt = ColumnPrompt(kColumns, kSupplier);
+const FieldPrompt kOrderPrompt = ColumnPrompt(kColumns, kOrder);
+const FieldPrompt kEstimatePrompt = ColumnPrompt(kColumns, kFirstAmount + kEstimate);
+const FieldPrompt kBudgetPrompt = ColumnPrompt(kColumns, kFirstAmount + kBudget);
+const FieldPrompt kValuePrompt = ColumnPrompt(kColumns, kFirstAmount + kValue);
+const FieldPrompt kRevisedPrompt = ColumnPrompt(kColumns, kFirstAmount + kRevised);
 
 // A whole row; the approved estimate is replaced only on a lower-case y.
 void EnterBudgetRow(Application& app) {
@@ -72,7 +88,7 @@ const Menu kUpdateMenu{"UPDATE MENU",
                         {'D', [](Application& a) { a.DeleteRow(); }}}};
 
 // The row line after its number, the same on screen and paper.
-std::string BudgetRowText(Row& row, const DataSet&) {
+std::string BudgetRowText(Row& row, const DataSet&, CellView) {
   std::string line;
   line.reserve(kScreenColumns);
   for (const std::string& text : row.text) {
@@ -113,15 +129,11 @@ AppProfile MakeProfile() {
   p.title = "BUDGET";
   p.data_extension = ".BUD";
   p.backup_extension = ".BXD";
-  p.text_widths = {5, 18, 10, 6};
-  p.amount_count = kBudgetAmounts;
-  p.column_keys = {"reqn", "goods", "supplier", "order", "est", "bud", "val", "rev"};
+  p.SetColumns(kColumns);
   p.capacity = 180;
   p.page_rows = 15;
   p.first_top_row = 1;
   p.last_top_row = 166;
-  p.headings = {"Reqn  ",  "Goods              ", "Supplier   ", "Order ", "     Est", "     Bud", "     Val",
-                "     Rev"};
   p.column_headings = 8;
   p.main_menu_lines = {"F)ile        S)ort", "D)isplay     P)rint", "U)pdate      Q)uit"};
   p.help_lines = {"A financial application...",
@@ -135,10 +147,7 @@ AppProfile MakeProfile() {
                   "    Value       - refers to the original order value",
                   "    Revised     - refers to the latest order value"};
   p.quit_question = "Save data (y/n? ";
-  p.sort = {{"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"},
-            {{'R', kRequisition}, {'G', kGoods}, {'S', kSupplier}, {'O', kOrder}},
-            18,
-            "Sort Up/Down (u/d) "};
+  p.sort = {{"R)equisition     O)rder", "G)oods           M)enu", "S)upplier"}, "Sort Up/Down (u/d) "};
   p.print_ref_label = "File Ref: ";
   p.print_updated_label = "Updated: ";
   p.update_menu = &kUpdateMenu;

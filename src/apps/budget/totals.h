@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "framework/amount.h"
-#include "framework/print_out.h"
-#include "framework/table.h"
+#include "table/amount.h"
+#include "table/print_out.h"
+#include "table/table.h"
 
 namespace korveda {
 

@@ -9,12 +9,26 @@ namespace {
 
 enum Field { kReference, kTask, kFor, kBy, kCompleted, kWhen };
 
-const FieldPrompt kReferencePrompt{{"Reference", 3}, kReference, {}};
-const FieldPrompt kTaskPrompt{{"Task", 43}, kTask, {}};
-const FieldPrompt kForPrompt{{"For", 5}, kFor, {}};
-const FieldPrompt kByPrompt{{"By", 5}, kBy, {}};
-const FieldPrompt kCompletedPrompt{{"Y/.", 1}, kCompleted, {}};
-const FieldPrompt kWhenPrompt{{"Date", 9}, kWhen, {}};
+const std::vector<Column> kColumns = {
+    {.key = "ref", .heading = "Ref ", .width = 3, .prompt = "Reference", .sort_letter = 'R'},
+    {.key = "task",
+     .heading = "Task or action to be completed              ",
+     .width = 43,
+     .prompt = "Task",
+     .sort_letter = 'T'},
+    {.key = "for", .heading = "For   ", .width = 5, .prompt = "For", .sort_letter = 'F'},
+    {.key = "by", .heading = "By    ", .width = 5, .prompt = "By", .sort_letter = 'B'},
+    // Five wide under its heading; the entry takes one character.
+    {.key = "done", .heading = "(Y/.) ", .width = 5, .prompt = "Y/.", .entry_width = 1, .sort_letter = 'Y'},
+    {.key = "when", .heading = "When", .width = 9, .prompt = "Date"},
+};
+
+const FieldPrompt kReferencePrompt = ColumnPrompt(kColumns, kReference);
+const FieldPrompt kTaskPrompt = ColumnPrompt(kColumns, kTask);
+const FieldPrompt kForPrompt = ColumnPrompt(kColumns, kFor);
+const FieldPrompt kByPrompt = ColumnPrompt(kColumns, kBy);
+const FieldPrompt kCompletedPrompt = ColumnPrompt(kColumns, kCompleted);
+const FieldPrompt kWhenPrompt = ColumnPrompt(kColumns, kWhen);
 
 const Menu kOtherUpdateMenu{"UPDATE MENU",
                             {"Y)/.      D)elete", "W)hen     M)enu", "N)ame"},
@@ -41,13 +55,11 @@ AppProfile MakeProfile() {
   p.title = "DECISION";
   p.data_extension = ".ACT";
   p.backup_extension = ".AXT";
-  p.text_widths = {3, 43, 5, 5, 5, 9};
-  p.column_keys = {"ref", "task", "for", "by", "done", "when"};
+  p.SetColumns(kColumns);
   p.capacity = 180;
   p.page_rows = 15;
   p.first_top_row = 1;
   p.last_top_row = 166;
-  p.headings = {"Ref ", "Task or action to be completed              ", "For   ", "By    ", "(Y/.) ", "When"};
   p.main_menu_lines = {"F)ile        S)ort", "D)isplay     P)rint", "U)pdate      Q)uit"};
   p.help_lines = {"A decision making application...",
                   "",
@@ -60,10 +72,7 @@ AppProfile MakeProfile() {
                   "    By    - refers to who will do the task",
                   "    (Y/.) - refers to the task having been completed",
                   "    When  - refers to the completion date"};
-  p.sort = {{"R)eference     B)y", "T)ask          Y)/.", "F)or           M)enu"},
-            {{'R', kReference}, {'T', kTask}, {'F', kFor}, {'B', kBy}, {'Y', kCompleted}},
-            43,
-            "Sort Up/Down (u/d)"};
+  p.sort = {{"R)eference     B)y", "T)ask          Y)/.", "F)or           M)enu"}, "Sort Up/Down (u/d)"};
   p.update_menu = &kUpdateMenu;
   return p;
 }

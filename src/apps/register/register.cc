@@ -9,12 +9,25 @@ namespace {
 
 enum Field { kReference, kNumber, kRevision, kDescription, kIssueDate, kIssuedTo };
 
-const FieldPrompt kReferencePrompt{{"Reference", 3}, kReference, {}};
-const FieldPrompt kNumberPrompt{{"Number", 8}, kNumber, {}};
-const FieldPrompt kRevisionPrompt{{"Revision", 3}, kRevision, {}};
-const FieldPrompt kDescriptionPrompt{{"Description", 30}, kDescription, {}};
-const FieldPrompt kIssueDatePrompt{{"Date", 9}, kIssueDate, {}};
-const FieldPrompt kIssuedToPrompt{{"Issued to", 17}, kIssuedTo, {}};
+const std::vector<Column> kColumns = {
+    {.key = "ref", .heading = "Ref ", .width = 3, .prompt = "Reference", .sort_letter = 'R'},
+    {.key = "number", .heading = "Number   ", .width = 8, .prompt = "Number", .sort_letter = 'N'},
+    {.key = "rev", .heading = "Rev ", .width = 3, .prompt = "Revision"},
+    {.key = "description",
+     .heading = "Description                    ",
+     .width = 30,
+     .prompt = "Description",
+     .sort_letter = 'D'},
+    {.key = "date", .heading = "Date      ", .width = 9, .prompt = "Date"},
+    {.key = "issued", .heading = "Issued to", .width = 17, .prompt = "Issued to"},
+};
+
+const FieldPrompt kReferencePrompt = ColumnPrompt(kColumns, kReference);
+const FieldPrompt kNumberPrompt = ColumnPrompt(kColumns, kNumber);
+const FieldPrompt kRevisionPrompt = ColumnPrompt(kColumns, kRevision);
+const FieldPrompt kDescriptionPrompt = ColumnPrompt(kColumns, kDescription);
+const FieldPrompt kIssueDatePrompt = ColumnPrompt(kColumns, kIssueDate);
+const FieldPrompt kIssuedToPrompt = ColumnPrompt(kColumns, kIssuedTo);
 
 const Menu kDrawingMenu{"UPDATE MENU",
                         {"R)eference       M)enu", "N)umber", "D)escription"},
@@ -53,13 +66,11 @@ AppProfile MakeProfile() {
   p.title = "REGISTER";
   p.data_extension = ".REG";
   p.backup_extension = ".RXG";
-  p.text_widths = {3, 8, 3, 30, 9, 17};
-  p.column_keys = {"ref", "number", "rev", "description", "date", "issued"};
+  p.SetColumns(kColumns);
   p.capacity = 180;
   p.page_rows = 15;
   p.first_top_row = 1;
   p.last_top_row = 166;
-  p.headings = {"Ref ", "Number   ", "Rev ", "Description                    ", "Date      ", "Issued to"};
   p.main_menu_lines = {"F)ile        S)ort", "D)isplay     P)rint", "U)pdate      Q)uit"};
   p.help_lines = {"A drawing records application...",
                   "",
@@ -72,10 +83,7 @@ AppProfile MakeProfile() {
                   "    Description - refers to the title of the drawing",
                   "    Date        - refers to the date of issue",
                   "    Issued to   - refers to the issue list"};
-  p.sort = {{"R)eference       M)enu", "N)umber", "D)escription"},
-            {{'R', kReference}, {'N', kNumber}, {'D', kDescription}},
-            30,
-            "Sort Up/Down (u/d) "};
+  p.sort = {{"R)eference       M)enu", "N)umber", "D)escription"}, "Sort Up/Down (u/d) "};
   p.update_menu = &kUpdateMenu;
   return p;
 }

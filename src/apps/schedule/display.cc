@@ -1,12 +1,12 @@
 // The bar-chart page, the KEY panel and the display menu.
 #include "apps/schedule/schedule.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace korveda::schedule {
 
 char ColumnLabel(int column) { return kColumnLabels[static_cast<std::size_t>(column - 1)]; }
 
-int FirstShownColumn(const DataSet& data) { return State(data).shown_half == Half::Right ? kHalfColumns + 1 : 1; }
+int FirstShownColumn(CellView view) { return view.first_cell; }
 
 std::string FieldsText(const Row& row) {
   std::string text;
@@ -35,9 +35,9 @@ std::string KeyLine(const DataSet& data, int i) {
   return at(i) + " " + at(i + 4) + " " + at(i + 8);
 }
 
-std::string GridLetters(const DataSet& data) {
+std::string GridLetters(CellView view) {
   // Each letter stands over the first character of its column's cells.
-  const int first = FirstShownColumn(data);
+  const int first = FirstShownColumn(view);
   std::string letters;
   for (int c = first; c < first + kHalfColumns; ++c) {
     if (c > first) letters += ' ';
@@ -46,8 +46,8 @@ std::string GridLetters(const DataSet& data) {
   return letters;
 }
 
-std::string RowText(Row& row, const DataSet& data) {
-  const int first = FirstShownColumn(data);
+std::string RowText(Row& row, const DataSet&, CellView view) {
+  const int first = FirstShownColumn(view);
   std::string text = FieldsText(row);
   text += CellsText(row, first, first + kHalfColumns - 1);
   return text;
@@ -67,10 +67,10 @@ void ShowKeyPanel(Console& console, const DataSet& data) {
 // The main loop wraps TopRow back into 4 to 160 before it redraws.
 const Menu kDisplayMenu{"DISPLAY MENU",
                         {"L)eft     R)ight", "U)p       G)rid", "D)own     M)enu"},
-                        {{'L', [](Application& a) { State(a.table().data()).shown_half = Half::Left; }},
-                         {'R', [](Application& a) { State(a.table().data()).shown_half = Half::Right; }},
-                         {'D', [](Application& a) { a.table().data().top_row += kScrollRows; }},
-                         {'U', [](Application& a) { a.table().data().top_row -= kScrollRows; }},
+                        {{'L', [](Application& a) { a.view() = ViewOf(Half::Left); }},
+                         {'R', [](Application& a) { a.view() = ViewOf(Half::Right); }},
+                         {'D', [](Application& a) { a.top_row() += kScrollRows; }},
+                         {'U', [](Application& a) { a.top_row() -= kScrollRows; }},
                          FirstPageChoice(),
                          {'G', [](Application& a) { ToggleGrid(a.table()); }}}};
 

@@ -1,7 +1,7 @@
 // The grid's own changes to a SCHEDULE table: rows and columns inserted and
 // deleted with their cells, and the grid's dots shown or hidden.
 #include "apps/schedule/schedule.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace korveda::schedule {
 

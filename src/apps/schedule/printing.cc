@@ -12,7 +12,7 @@ constexpr std::string_view kCondensedOff = "\x12";
 
 }  // namespace
 
-void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice) {
+void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice, CellView view) {
   const bool full = choice == PrintChoice::FullGrid;
   if (full) {
     // The codes switch a printer on a raw queue; a page printer is told by the job's options.
@@ -21,7 +21,7 @@ void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice) {
   }
   out.Header(table);
   const DataSet& data = table.data();
-  const int first = full ? 1 : FirstShownColumn(data);
+  const int first = full ? 1 : FirstShownColumn(view);
   const int last = full ? kColumns : first + kHalfColumns - 1;
   // Row 1 is printed even when the table has no rows.
   int r = 1;

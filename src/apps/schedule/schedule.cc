@@ -9,9 +9,17 @@ namespace korveda {
 
 namespace schedule {
 
-ScheduleState& State(DataSet& data) { return static_cast<ScheduleState&>(*data.state); }
+ScheduleState& State(Application& app) { return static_cast<ScheduleState&>(*app.state()); }
 
-const ScheduleState& State(const DataSet& data) { return static_cast<const ScheduleState&>(*data.state); }
+CellView ViewOf(Half half) { return {half == Half::Right ? kHalfColumns + 1 : 1}; }
+
+const std::vector<Column> kTableColumns = {
+    {.key = "ref", .heading = "Ref ", .width = 3, .prompt = "Ref"},
+    {.key = "description", .heading = "Programme description       ", .width = 27, .prompt = "Description"},
+    {.key = "by", .heading = "By ", .width = 2, .prompt = "By"},
+    {.key = "percent", .heading = "%   ", .width = 3, .prompt = "%", .kind = ColumnKind::Percent},
+    {.key = "grid", .width = kCellWidth, .kind = ColumnKind::Cell},
+};
 
 namespace {
 
@@ -20,18 +28,15 @@ AppProfile MakeProfile() {
   p.title = "SCHEDULE";
   p.data_extension = ".SHD";
   p.backup_extension = ".SXD";
-  p.text_widths = {3, 27, 2, 3};
+  p.SetColumns(kTableColumns);
   p.cell_count = kColumns;
   p.cell_placeholder = kDottedCell;
-  p.cell_width = kCellWidth;
   p.cell_labels = kColumnLabels;
-  p.column_keys = {"ref", "description", "by", "percent"};
   p.capacity = kCapacity;
   p.page_rows = kScrollRows;
   // Rows 1 to 3 are always on screen; the twelve below them page from row 4.
   p.first_top_row = kFirstTopRow;
   p.last_top_row = 160;
-  p.headings = {"Ref ", "Programme description       ", "By ", "%   "};
   p.main_menu_lines = {"F)ile        P)rint", "D)isplay     Q)uit", "U)pdate"};
   p.help_lines = {"A Programme application...",
                   "",

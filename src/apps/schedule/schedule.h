@@ -24,24 +24,27 @@ inline constexpr Area kKeyArea{44, 21, 80, 25};
 /// The row and column prompts' window once a number is taken: from screen row 22.
 inline constexpr Area kAfterPrompt{1, 22, 41, 25};
 
-/// What SCHEDULE keeps beside the framework's data set.
 /// The half of the grid on the page: columns A to R, or S to 9.
 enum class Half { Left, Right };
+/// The page's view of the grid that shows the half.
+CellView ViewOf(Half half);
 
+/// What SCHEDULE keeps beside the framework's screen state: the grid column the updates work on.
 struct ScheduleState : AppState {
-  Half shown_half = Half::Left;
   int current_column = 0;
 };
 
-ScheduleState& State(DataSet& data);
-const ScheduleState& State(const DataSet& data);
+ScheduleState& State(Application& app);
+
+/// The table's columns: the four texts and the grid.
+extern const std::vector<Column> kTableColumns;
 
 /// "ABC...Z0123456789": the label of each grid column, in order.
 inline constexpr std::string_view kColumnLabels = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 /// "A" to "Z" for columns 1 to 26, "0" to "9" for 27 to 36.
 char ColumnLabel(int column);
 /// The first grid column of the shown half (1 or 19).
-int FirstShownColumn(const DataSet& data);
+int FirstShownColumn(CellView view);
 
 /// The four fields of a padded row, each followed by a blank.
 std::string FieldsText(const Row& row);
@@ -63,12 +66,12 @@ void ToggleGrid(Table& table);
 
 // Hooks of the profile.
 /// The column letters of the shown half, after the headings.
-std::string GridLetters(const DataSet& data);
+std::string GridLetters(CellView view);
 /// The fields and the shown half of the grid.
-std::string RowText(Row& row, const DataSet& data);
+std::string RowText(Row& row, const DataSet& data, CellView view);
 void ShowKeyPanel(Console& console, const DataSet& data);
 /// The rows of a print-out: the shown half of the grid, or all of it in condensed print.
-void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice);
+void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice, CellView view);
 extern const Menu kDisplayMenu;
 extern const Menu kUpdateMenu;
 

@@ -1,16 +1,16 @@
 // The update menus: row fields, grid codes, rows and columns moved with their
 // cells, the name and the key texts.
 #include "apps/schedule/schedule.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace korveda::schedule {
 
 namespace {
 
-const FieldPrompt kReferencePrompt{{"Ref", 3}, kReference, {}};
-const FieldPrompt kActivityPrompt{{"Description", 27}, kActivity, {}};
-const FieldPrompt kByPrompt{{"By", 2}, kBy, {}};
-const FieldPrompt kPercentPrompt{{"%", 3}, kPercent, {}};
+const FieldPrompt kReferencePrompt = ColumnPrompt(kTableColumns, kReference);
+const FieldPrompt kActivityPrompt = ColumnPrompt(kTableColumns, kActivity);
+const FieldPrompt kByPrompt = ColumnPrompt(kTableColumns, kBy);
+const FieldPrompt kPercentPrompt = ColumnPrompt(kTableColumns, kPercent);
 
 // The heading lines of the prompts that insert and copy; those that change and
 // delete are the profile's.
@@ -36,7 +36,7 @@ Action ChangeRowField(const FieldPrompt& prompt) {
     app.SetWindow(kAfterPrompt);
     console.MoveCursor(1, 2);
     console.ClearToLineEnd();
-    app.table().EnterText(*prompt.text_field, Ask(console, prompt.prompt));
+    app.table().EnterText(app.current_row(), *prompt.text_field, Ask(console, prompt.prompt));
     // The Description prompt wraps onto line 3: both go with it.
     if (utf8::CharCount(prompt.prompt.Text()) > static_cast<std::size_t>(console.WindowWidth())) {
       console.MoveCursor(1, 2);
@@ -49,7 +49,7 @@ Action ChangeRowField(const FieldPrompt& prompt) {
 
 void AskColumn(Application& app, std::string_view heading) {
   Console& console = app.console();
-  ScheduleState& state = State(app.table().data());
+  ScheduleState& state = State(app);
   app.SetWindow(kMenuArea);
   console.ClearWindow();
   app.table().data().update_date = console.TodayDate();
@@ -71,11 +71,10 @@ void EnterCode(Application& app) {
   AskColumn(app, app.profile().change_heading);
   console.WriteLine();
   console.WriteText("Row no: ");
-  DataSet& data = app.table().data();
-  console.WriteNumber(data.current_row);
+  console.WriteNumber(app.current_row());
   console.WriteLine();
   const std::string code = Ask(console, {"Code", kCellWidth});
-  app.table().row(data.current_row).grid[static_cast<std::size_t>(State(data).current_column - 1)] = code;
+  app.table().row(app.current_row()).grid[static_cast<std::size_t>(State(app).current_column - 1)] = code;
 }
 
 void ChangeKeyTexts(Application& app) {
@@ -99,25 +98,25 @@ void ChangeKeyTexts(Application& app) {
 
 void InsertRow(Application& app) {
   app.AskRowNumber(kInsertHeading);
-  InsertRowAt(app.table(), app.table().data().current_row);
+  InsertRowAt(app.table(), app.current_row());
 }
 
 void CopyRow(Application& app) {
   Table& table = app.table();
   app.AskRowNumber(kCopyHeading);
-  const int from = table.data().current_row;
+  const int from = app.current_row();
   app.AskRowNumber(kCopyHeading);
-  if (table.data().current_row != from) table.row(table.data().current_row) = table.row(from);
+  if (app.current_row() != from) table.row(app.current_row()) = table.row(from);
 }
 
 void InsertColumn(Application& app) {
   AskColumn(app, kInsertHeading);
-  InsertColumnAt(app.table(), State(app.table().data()).current_column);
+  InsertColumnAt(app.table(), State(app).current_column);
 }
 
 void DeleteColumn(Application& app) {
   AskColumn(app, app.profile().delete_heading);
-  DeleteColumnAt(app.table(), State(app.table().data()).current_column);
+  DeleteColumnAt(app.table(), State(app).current_column);
 }
 
 const Menu kInsertMenu{
