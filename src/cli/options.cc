@@ -142,7 +142,70 @@ std::string UnknownCommand(std::string_view given) {
   return problem;
 }
 
-bool ParseCommand(const Command& command, std::vector<char*>& args, Options& options, std::string& error) {
+// The option getopt_long found, set in `options`; false with the problem in `error`.
+bool TakeOption(const Command& command, int c, char** argv, Options& options, std::string& error) {
+  switch (c) {
+    case 'h':
+      options.help = true;
+      return true;
+    case 'j':
+      options.json = true;
+      return true;
+    case 'f':
+    case kJsonFormat:
+    case kCsvFormat:
+      if (!SetFormat(options, c == 'f' ? std::string_view(optarg) : c == kJsonFormat ? "json" : "csv", error)) {
+        error = std::string(command.name) + ": " + error;
+        return false;
+      }
+      return true;
+    case kSeparator:
+      options.separator = optarg;
+      return true;
+    case 'o':
+      options.output = optarg;
+      return true;
+    case 't':
+      options.to = optarg;
+      return true;
+    case 'F':
+      options.force = true;
+      return true;
+    case 'c':
+      options.cut = true;
+      return true;
+    case 'u':
+      options.full = true;
+      return true;
+    case kLp:
+      options.lp = true;
+      return true;
+    case kHeadings:
+      options.headings = true;
+      return true;
+    case kCrlf:
+      options.crlf = true;
+      return true;
+    case kApply:
+      options.apply = true;
+      return true;
+    case 'd':
+      options.destination = optarg;
+      return true;
+    case kRef:
+      options.reference = optarg;
+      return true;
+    case kDescription:
+      options.description = optarg;
+      return true;
+    default:
+      error = OptionProblem(c, argv);
+      return false;
+  }
+}
+
+// The command's options, then the operands after them; false at the first option that is wrong.
+bool ScanCommand(const Command& command, std::vector<char*>& args, Options& options, std::string& error) {
   std::vector<option> long_options = command.long_options;
   long_options.push_back({nullptr, 0, nullptr, 0});
   const int argc = static_cast<int>(args.size()) - 1;
@@ -150,75 +213,14 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
   for (;;) {
     const int c = getopt_long(argc, args.data(), command.short_options, long_options.data(), nullptr);
     if (c == -1) break;
-    switch (c) {
-      case 'h':
-        options.help = true;
-        break;
-      case 'j':
-        options.json = true;
-        break;
-      case 'f':
-        if (!SetFormat(options, optarg, error)) {
-          error = std::string(command.name) + ": " + error;
-          return false;
-        }
-        break;
-      case kJsonFormat:
-      case kCsvFormat:
-        if (!SetFormat(options, c == kJsonFormat ? "json" : "csv", error)) {
-          error = std::string(command.name) + ": " + error;
-          return false;
-        }
-        break;
-      case kSeparator:
-        options.separator = optarg;
-        break;
-      case 'o':
-        options.output = optarg;
-        break;
-      case 't':
-        options.to = optarg;
-        break;
-      case 'F':
-        options.force = true;
-        break;
-      case 'c':
-        options.cut = true;
-        break;
-      case 'u':
-        options.full = true;
-        break;
-      case kLp:
-        options.lp = true;
-        break;
-      case kHeadings:
-        options.headings = true;
-        break;
-      case kCrlf:
-        options.crlf = true;
-        break;
-      case kApply:
-        options.apply = true;
-        break;
-      case 'd':
-        options.destination = optarg;
-        break;
-      case kRef:
-        options.reference = optarg;
-        break;
-      case kDescription:
-        options.description = optarg;
-        break;
-      default:
-        error = OptionProblem(c, args.data());
-        return false;
-    }
+    if (!TakeOption(command, c, args.data(), options, error)) return false;
   }
   for (int i = optind; i < argc; ++i) options.operands.emplace_back(args[static_cast<std::size_t>(i)]);
-  if (options.help) {
-    options.help_command = std::string(command.name);
-    return true;
-  }
+  return true;
+}
+
+// As many operands as the command takes.
+bool CheckOperands(const Command& command, const Options& options, std::string& error) {
   const std::string name(command.name);
   if (options.operands.size() < command.operands) {
     error = name + ": a file is missing";
@@ -229,6 +231,11 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     error = name + ": unexpected argument " + QuotedArgument(options.operands[most]);
     return false;
   }
+  return true;
+}
+
+// The values the command's options take, and the options that need another.
+bool CheckOptionValues(const std::string& name, const Options& options, std::string& error) {
   if ((name == "export" || name == "edit" || name == "show") && !options.format.empty() && options.format != "csv" &&
       options.format != "json") {
     error = name + ": --format takes csv or json, not " + QuotedArgument(options.format);
@@ -247,6 +254,16 @@ bool ParseCommand(const Command& command, std::vector<char*>& args, Options& opt
     return false;
   }
   return true;
+}
+
+bool ParseCommand(const Command& command, std::vector<char*>& args, Options& options, std::string& error) {
+  if (!ScanCommand(command, args, options, error)) return false;
+  // Asked for its usage, the command needs nothing else right.
+  if (options.help) {
+    options.help_command = std::string(command.name);
+    return true;
+  }
+  return CheckOperands(command, options, error) && CheckOptionValues(std::string(command.name), options, error);
 }
 
 }  // namespace
