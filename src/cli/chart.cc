@@ -93,84 +93,121 @@ std::string Colour(std::size_t n) {
 
 std::string Number(int n) { return std::to_string(n); }
 
-}  // namespace
+// The x of the four text fields, in their headings and in every band.
+constexpr int kFieldX[] = {kMargin + 28, kMargin + 56, kMargin + 240, kMargin + 262};
 
-std::string ChartElement(const FileContents& contents, int& replaced, std::string_view alternative) {
-  Xml xml;
-  // The codes of the legend were counted where they stand in the grid.
-  Xml again;
-  const int rows = contents.row_count;
-  const int grid_right = ColumnX(Columns()) + kCellWidth;
-  const int width = grid_right + kFigureRoom + kMargin;
-
-  // One colour per code, in the order the codes first appear.
+// One colour per code, in the order the codes first appear.
+struct CodeColours {
   std::map<std::string, std::string> colour;
   std::vector<std::string> codes;
+};
+
+CodeColours ColoursOfCodes(const FileContents& contents) {
+  CodeColours colours;
   for (const Row& row : contents.rows)
     for (const std::string& cell : row.grid) {
       const std::string padded = PaddedCell(cell);
-      if (IsCode(padded) && !colour.count(padded)) {
-        colour[padded] = Colour(codes.size());
-        codes.push_back(padded);
+      if (IsCode(padded) && !colours.colour.count(padded)) {
+        colours.colour[padded] = Colour(colours.codes.size());
+        colours.codes.push_back(padded);
       }
     }
+  return colours;
+}
 
-  const int legend_top = kFirstBand + rows * kBandHeight + 28;
-  const int codes_per_line = std::max(1, (width - 2 * kMargin - 60) / kCodeSpacing);
-  const int code_lines = codes.empty() ? 1 : static_cast<int>((codes.size() + codes_per_line - 1) / codes_per_line);
-  const int height = legend_top + 5 * kBandHeight + 20 + code_lines * kBandHeight + kMargin;
+// Where the picture's parts go: the grid over the bands, the legend under them.
+struct Layout {
+  int rows;
+  int grid_right;
+  int width;
+  int legend_top;
+  int codes_per_line;
+  int height;
+};
 
+Layout LayOut(const FileContents& contents, std::size_t code_count) {
+  Layout layout;
+  layout.rows = contents.row_count;
+  layout.grid_right = ColumnX(Columns()) + kCellWidth;
+  layout.width = layout.grid_right + kFigureRoom + kMargin;
+  layout.legend_top = kFirstBand + layout.rows * kBandHeight + 28;
+  layout.codes_per_line = std::max(1, (layout.width - 2 * kMargin - 60) / kCodeSpacing);
+  const int code_lines =
+      code_count == 0 ? 1 : static_cast<int>((code_count + layout.codes_per_line - 1) / layout.codes_per_line);
+  layout.height = layout.legend_top + 5 * kBandHeight + 20 + code_lines * kBandHeight + kMargin;
+  return layout;
+}
+
+int BandTop(int row) { return kFirstBand + (row - 1) * kBandHeight; }
+
+// The svg element's start, its text alternative, the white ground, the print-out's title and file line.
+std::string Heading(const Layout& layout, const FileContents& contents, std::string_view alternative, Xml& xml) {
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" role=\"img\" width=\"" +
-                    Number(width) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " +
-                    Number(height) + "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"11\">\n";
+                    Number(layout.width) + "\" height=\"" + Number(layout.height) + "\" viewBox=\"0 0 " +
+                    Number(layout.width) + " " + Number(layout.height) +
+                    "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"11\">\n";
   // The text alternative: the first <title> names the picture for a screen reader.
   out += "<title>" + xml(alternative) + "</title>\n";
-  out += "<rect x=\"0\" y=\"0\" width=\"" + Number(width) + "\" height=\"" + Number(height) + "\" fill=\"#ffffff\"/>\n";
-
-  // The print-out's title and file line.
+  out += "<rect x=\"0\" y=\"0\" width=\"" + Number(layout.width) + "\" height=\"" + Number(layout.height) +
+         "\" fill=\"#ffffff\"/>\n";
   out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop) + "\" font-size=\"14\" font-weight=\"bold\">" +
          std::string(Grid().title) + "</text>\n";
   out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kTitleTop + 18) + "\">" +
          xml(PrintFileLine(Grid(), contents.file_ref, contents.description, contents.date)) + "</text>\n";
+  return out;
+}
 
-  // Headings and column letters.
-  const int field_x[] = {kMargin + 28, kMargin + 56, kMargin + 240, kMargin + 262};
-  out += "<g font-weight=\"bold\">\n";
+std::string HeadingsAndLetters() {
+  std::string out = "<g font-weight=\"bold\">\n";
   for (int f = 0; f < 4; ++f)
-    out += "<text x=\"" + Number(field_x[f]) + "\" y=\"" + Number(kLettersBaseline) + "\">" +
+    out += "<text x=\"" + Number(kFieldX[f]) + "\" y=\"" + Number(kLettersBaseline) + "\">" +
            TrimmedEnd(Grid().headings[static_cast<std::size_t>(f)]) + "</text>\n";
   for (int c = 1; c <= Columns(); ++c)
     out += "<text class=\"letter\" x=\"" + Number(ColumnX(c) + kCellWidth / 2) + "\" y=\"" + Number(kLettersBaseline) +
            "\" text-anchor=\"middle\">" + ColumnLabel(c) + "</text>\n";
   out += "</g>\n";
+  return out;
+}
 
-  // Bands, then the grid lines over them, then the bars.
-  for (int r = 1; r <= rows; ++r) {
+// Each row's band: its shade, its number and its four texts.
+std::string Bands(const Layout& layout, const FileContents& contents, Xml& xml) {
+  std::string out;
+  for (int r = 1; r <= layout.rows; ++r) {
     const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
-    const int top = kFirstBand + (r - 1) * kBandHeight;
+    const int top = BandTop(r);
     const int baseline = top + 12;
     out += "<g class=\"band\" data-row=\"" + Number(r) + "\">\n";
-    out += "<rect x=\"" + Number(kMargin) + "\" y=\"" + Number(top) + "\" width=\"" + Number(width - 2 * kMargin) +
-           "\" height=\"" + Number(kBandHeight) + "\" fill=\"" + (r % 2 == 0 ? "#f0f0f0" : "#fafafa") + "\"/>\n";
+    out += "<rect x=\"" + Number(kMargin) + "\" y=\"" + Number(top) + "\" width=\"" +
+           Number(layout.width - 2 * kMargin) + "\" height=\"" + Number(kBandHeight) + "\" fill=\"" +
+           (r % 2 == 0 ? "#f0f0f0" : "#fafafa") + "\"/>\n";
     out += "<text x=\"" + Number(kMargin + 20) + "\" y=\"" + Number(baseline) + "\" text-anchor=\"end\">" + Number(r) +
            "</text>\n";
     for (int f = 0; f < 4; ++f)
-      out += "<text x=\"" + Number(field_x[f]) + "\" y=\"" + Number(baseline) + "\">" +
+      out += "<text x=\"" + Number(kFieldX[f]) + "\" y=\"" + Number(baseline) + "\">" +
              xml(TrimmedEnd(row.text[static_cast<std::size_t>(f)])) + "</text>\n";
     out += "</g>\n";
   }
-  out += "<g stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
+  return out;
+}
+
+std::string GridLines(const Layout& layout) {
+  std::string out = "<g stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
   for (int c = 1; c <= Columns() + 1; ++c) {
     // The line on each column's left edge, and the right edge of each half.
-    const int x = c <= Columns() ? ColumnX(c) : grid_right;
+    const int x = c <= Columns() ? ColumnX(c) : layout.grid_right;
     out += "<line x1=\"" + Number(x) + "\" y1=\"" + Number(kFirstBand) + "\" x2=\"" + Number(x) + "\" y2=\"" +
-           Number(kFirstBand + rows * kBandHeight) + "\"/>\n";
+           Number(kFirstBand + layout.rows * kBandHeight) + "\"/>\n";
   }
   out += "</g>\n";
-  out += "<g font-size=\"9\" text-anchor=\"middle\">\n";
-  for (int r = 1; r <= rows; ++r) {
+  return out;
+}
+
+// A bar in every coded cell, in its code's colour, with the code on it.
+std::string Bars(const Layout& layout, const FileContents& contents, const CodeColours& colours, Xml& xml) {
+  std::string out = "<g font-size=\"9\" text-anchor=\"middle\">\n";
+  for (int r = 1; r <= layout.rows; ++r) {
     const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
-    const int top = kFirstBand + (r - 1) * kBandHeight;
+    const int top = BandTop(r);
     for (int c = 1; c <= Columns(); ++c) {
       const std::string padded = PaddedCell(row.grid[static_cast<std::size_t>(c - 1)]);
       if (!IsCode(padded)) continue;
@@ -178,18 +215,21 @@ std::string ChartElement(const FileContents& contents, int& replaced, std::strin
       const std::string label = std::string(1, ColumnLabel(c));
       out += "<rect class=\"bar\" data-row=\"" + Number(r) + "\" data-column=\"" + label + "\" data-code=\"" + code +
              "\" x=\"" + Number(ColumnX(c)) + "\" y=\"" + Number(top + 2) + "\" width=\"" + Number(kCellWidth) +
-             "\" height=\"" + Number(kBandHeight - 4) + "\" fill=\"" + colour[padded] + "\"><title>row " + Number(r) +
-             ", column " + label + ": " + code + "</title></rect>\n";
+             "\" height=\"" + Number(kBandHeight - 4) + "\" fill=\"" + colours.colour.at(padded) + "\"><title>row " +
+             Number(r) + ", column " + label + ": " + code + "</title></rect>\n";
       out += "<text x=\"" + Number(ColumnX(c) + kCellWidth / 2) + "\" y=\"" + Number(top + 11) + "\">" +
              TrimmedEnd(code) + "</text>\n";
     }
   }
   out += "</g>\n";
+  return out;
+}
 
-  // % complete on each bar: the done part of it, from its first coded cell to
-  // its last, darker, and the figure at its end.
-  out += "<g class=\"complete\" font-size=\"9\">\n";
-  for (int r = 1; r <= rows; ++r) {
+// % complete on each bar: the done part of it, from its first coded cell to
+// its last, darker, and the figure at its end.
+std::string Completion(const Layout& layout, const FileContents& contents) {
+  std::string out = "<g class=\"complete\" font-size=\"9\">\n";
+  for (int r = 1; r <= layout.rows; ++r) {
     const Row& row = contents.rows[static_cast<std::size_t>(r - 1)];
     const auto percent = Percent(row);
     int first = 0, last = 0;
@@ -199,7 +239,7 @@ std::string ChartElement(const FileContents& contents, int& replaced, std::strin
         last = c;
       }
     if (!percent || first == 0) continue;
-    const int top = kFirstBand + (r - 1) * kBandHeight;
+    const int top = BandTop(r);
     const int span = ColumnX(last) + kCellWidth - ColumnX(first);
     out += "<rect class=\"done\" data-row=\"" + Number(r) + "\" x=\"" + Number(ColumnX(first)) + "\" y=\"" +
            Number(top + kBandHeight - 6) + "\" width=\"" + Number(span * *percent / 100) +
@@ -208,35 +248,66 @@ std::string ChartElement(const FileContents& contents, int& replaced, std::strin
            "\" y=\"" + Number(top + 11) + "\">" + Number(*percent) + "%</text>\n";
   }
   out += "</g>\n";
+  return out;
+}
 
-  // The key as on screen and paper: three columns of four texts. A text whose
-  // first word is a code of the grid gets that code's colour.
-  out += "<g class=\"legend\">\n";
-  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(legend_top) + "\" font-weight=\"bold\">KEY:</text>\n";
+// The key as on screen and paper: three columns of four texts. A text whose
+// first word is a code of the grid gets that code's colour.
+std::string Key(const Layout& layout, const FileContents& contents, const CodeColours& colours, Xml& xml) {
+  std::string out =
+      "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(layout.legend_top) + "\" font-weight=\"bold\">KEY:</text>\n";
   for (std::size_t i = 0; i < contents.key_texts.size(); ++i) {
     const std::string& text = contents.key_texts[i];
     const int x = kMargin + static_cast<int>(i / 4) * kKeyColumnWidth;
-    const int baseline = legend_top + static_cast<int>(i % 4 + 1) * kBandHeight;
+    const int baseline = layout.legend_top + static_cast<int>(i % 4 + 1) * kBandHeight;
     const std::string trimmed = TrimmedEnd(text);
     const std::string first_word = trimmed.substr(0, trimmed.find(' '));
-    const auto match = colour.find(PaddedCell(first_word));
-    if (!first_word.empty() && utf8::CharCount(first_word) <= 2 && match != colour.end())
+    const auto match = colours.colour.find(PaddedCell(first_word));
+    if (!first_word.empty() && utf8::CharCount(first_word) <= 2 && match != colours.colour.end())
       out += "<rect x=\"" + Number(x) + "\" y=\"" + Number(baseline - 10) + "\" width=\"12\" height=\"12\" fill=\"" +
              match->second + "\"/>\n";
     out +=
         "<text class=\"key\" x=\"" + Number(x + 18) + "\" y=\"" + Number(baseline) + "\">" + xml(trimmed) + "</text>\n";
   }
-  const int codes_top = legend_top + 5 * kBandHeight + 12;
-  out += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(codes_top) + "\" font-weight=\"bold\">CODES:</text>\n";
-  if (codes.empty()) out += "<text x=\"" + Number(kMargin + 60) + "\" y=\"" + Number(codes_top) + "\">none</text>\n";
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    const int x = kMargin + 60 + static_cast<int>(i % codes_per_line) * kCodeSpacing;
-    const int baseline = codes_top + static_cast<int>(i / codes_per_line) * kBandHeight;
+  return out;
+}
+
+// Every code of the grid with its colour. The codes were counted where they
+// stand in the grid, so their replacements are not counted again.
+std::string CodeList(const Layout& layout, const CodeColours& colours) {
+  Xml again;
+  const int codes_top = layout.legend_top + 5 * kBandHeight + 12;
+  std::string out =
+      "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(codes_top) + "\" font-weight=\"bold\">CODES:</text>\n";
+  if (colours.codes.empty())
+    out += "<text x=\"" + Number(kMargin + 60) + "\" y=\"" + Number(codes_top) + "\">none</text>\n";
+  for (std::size_t i = 0; i < colours.codes.size(); ++i) {
+    const int x = kMargin + 60 + static_cast<int>(i % layout.codes_per_line) * kCodeSpacing;
+    const int baseline = codes_top + static_cast<int>(i / layout.codes_per_line) * kBandHeight;
     out += "<rect class=\"swatch\" x=\"" + Number(x) + "\" y=\"" + Number(baseline - 10) +
-           "\" width=\"18\" height=\"12\" fill=\"" + colour[codes[i]] + "\"/>\n";
-    out += "<text x=\"" + Number(x + 24) + "\" y=\"" + Number(baseline) + "\">" + again(TrimmedEnd(codes[i])) +
+           "\" width=\"18\" height=\"12\" fill=\"" + colours.colour.at(colours.codes[i]) + "\"/>\n";
+    out += "<text x=\"" + Number(x + 24) + "\" y=\"" + Number(baseline) + "\">" + again(TrimmedEnd(colours.codes[i])) +
            "</text>\n";
   }
+  return out;
+}
+
+}  // namespace
+
+std::string ChartElement(const FileContents& contents, int& replaced, std::string_view alternative) {
+  Xml xml;
+  const CodeColours colours = ColoursOfCodes(contents);
+  const Layout layout = LayOut(contents, colours.codes.size());
+  std::string out = Heading(layout, contents, alternative, xml);
+  out += HeadingsAndLetters();
+  // Bands, then the grid lines over them, then the bars.
+  out += Bands(layout, contents, xml);
+  out += GridLines(layout);
+  out += Bars(layout, contents, colours, xml);
+  out += Completion(layout, contents);
+  out += "<g class=\"legend\">\n";
+  out += Key(layout, contents, colours, xml);
+  out += CodeList(layout, colours);
   out += "</g>\n</svg>\n";
   replaced = xml.replaced;
   return out;

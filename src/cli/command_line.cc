@@ -20,6 +20,7 @@
 #include "cli/print.h"
 #include "cli/report.h"
 #include "cli/textconv.h"
+#include "cli/usage.h"
 
 namespace korveda::cli {
 

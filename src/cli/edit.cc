@@ -119,30 +119,154 @@ int Refuse(EditFile& file, const std::string& why) {
   return 1;
 }
 
+// The table an edit is of and the format it is edited in; nothing, said why, for a file edit does not change.
+struct Target {
+  Classified classified;
+  bool json = false;
+};
+
+std::optional<Target> EditTarget(const std::string& path, const Location& where, std::string_view format) {
+  Target target;
+  if (const auto found = Classify(where.name)) {
+    target.classified = *found;
+  } else {
+    ReadTable(path, target.classified);  // which says why
+    return std::nullopt;
+  }
+  const AppProfile& profile = *target.classified.profile;
+  if (target.classified.kind != FileKind::Data) {
+    Complain(path + ": edit changes a data file, not a " + std::string(KindName(target.classified.kind)) + " file");
+    return std::nullopt;
+  }
+  // SCHEDULE's key texts and description have no place in CSV.
+  target.json = format == "json" || (format.empty() && profile.key_texts.count > 0);
+  if (!target.json && profile.key_texts.count > 0) {
+    Complain(path + ": a " + std::string(profile.title) +
+             " table's description, date and key texts do not fit in CSV; use --format json");
+    return std::nullopt;
+  }
+  return target;
+}
+
+// The import of the edited text: over the table's own name, dated today.
+ImportSettings EditImport(const AppProfile& profile, const Location& where, bool json, const FileContents& contents) {
+  ImportSettings settings;
+  settings.default_reference = where.name.substr(0, where.name.size() - profile.data_extension.size());
+  // CSV carries the rows only: the table keeps its description.
+  if (!json) settings.description = contents.description;
+  SystemClock clock;
+  settings.today = clock.Today();
+  return settings;
+}
+
+// One edit under way: the table, locked and read, and the file its editor works on.
+struct Edit {
+  const std::string& path;
+  const Location& where;
+  const AppProfile& profile;
+  bool json;
+  FileSystem& files;
+  TableStore& store;
+  /// The table's file as the lock found it, and its identity when it was read.
+  const std::string& on_disk;
+  const std::optional<FileIdentity>& read;
+  const std::string& exported;
+  const ImportSettings& settings;
+  EditFile& file;
+  EditSignals& signals;
+  const std::string unchanged = path + " unchanged";
+};
+
+// What an editor that failed, or left a file that cannot be read, ends the edit with; nothing when neither.
+std::optional<int> EditorFailure(Edit& edit, const std::string& editor, const EditorEnd& end,
+                                 const Result<std::string>& read_edited, const std::string& offered) {
+  const ResultCode read_code = read_edited.code();
+  if (end.status != 0) {
+    const std::string why =
+        "the editor (" + editor + ") ended with status " + std::to_string(end.status) + "; " + edit.unchanged;
+    if (read_code != kOk || *read_edited == offered) {
+      Complain(why);
+      return 1;
+    }
+    return Refuse(edit.file, why);
+  }
+  if (read_code != kOk) {
+    return Refuse(edit.file, read_code == kInvalidFormat
+                                 ? "the edited table is more than the " + std::to_string(kImportLimit) +
+                                       " bytes an import reads; " + edit.unchanged
+                                 : "the edited table could not be read: " + std::string(IoResultText(read_code)) +
+                                       "; " + edit.unchanged);
+  }
+  return std::nullopt;
+}
+
+// The imported edit over the table, unless someone changed the file meanwhile.
+int WriteBack(Edit& edit, const FileContents& changed) {
+  const std::optional<FileIdentity> now = IdentifyFile(edit.files, edit.on_disk);
+  if (!edit.read || !now || !(*now == *edit.read))
+    return Refuse(edit.file,
+                  edit.path + ": changed on disk while it was edited (not by this program); nothing written");
+  if (!WriteOverTable(edit.store, edit.path, edit.where.name, edit.settings.default_reference, changed,
+                      edit.read->exists))
+    return Refuse(edit.file, "the edit did not go into " + edit.path);
+  return 0;
+}
+
+// Back to the editor with the problem on top, as crontab -e does.
+std::string WithProblem(const std::string& error, const std::string& table) {
+  return Comment("korveda: " + Escaped(error)) +
+         Comment(
+             "Mend the table below (its lines counted from the first under these) and save; empty the "
+             "file to change nothing, or leave it as it is to stop and keep it.") +
+         table;
+}
+
+// The editor, again after each problem, until the edit imports, is given up or changes nothing.
+int EditUntilImported(Edit& edit) {
+  const std::string editor = EditorCommand();
+  std::string offered = edit.exported;  // what the editor was last given
+  std::string last_error;
+  for (;;) {
+    const EditorEnd end = edit.signals.Run(editor, edit.file.path());
+    if (end.signal != 0) {
+      // Ended from outside: the editor is gone; the temporary file and the lock go too.
+      edit.file.Remove();
+      edit.store.Forget();
+      edit.signals.EndBy(end.signal);
+    }
+    const Result<std::string> read_edited = edit.file.Read();
+    const std::string& edited = *read_edited;
+    if (const std::optional<int> failed = EditorFailure(edit, editor, end, read_edited, offered)) return *failed;
+    const std::string table = WithoutComments(edited);
+    if (table == edit.exported || Blank(table)) {
+      std::fprintf(stderr, "korveda: no changes; %s\n", Escaped(edit.unchanged).c_str());
+      return 0;
+    }
+    // After a problem, an editor left as it was given (a scripted one, or :q) means giving up.
+    if (!last_error.empty() && edited == offered)
+      return Refuse(edit.file, last_error + " (nothing changed in the editor); " + edit.unchanged);
+    FileContents changed;
+    std::string error;
+    if (edit.json ? ImportJson(edit.profile, table, edit.settings, changed, error)
+                  : ImportCsv(edit.profile, table, edit.settings, changed, error))
+      return WriteBack(edit, changed);
+    if (error == last_error) return Refuse(edit.file, error + " (again); " + edit.unchanged);
+    last_error = error;
+    offered = WithProblem(error, table);
+    if (!edit.file.Write(offered))
+      return Refuse(edit.file, "the problem could not be put in the file; " + edit.unchanged);
+  }
+}
+
 }  // namespace
 
 int RunEdit(const Options& options) {
   const std::string& path = options.operands[0];
   const Location where = Locate(path);
-  Classified classified;
-  if (const auto found = Classify(where.name)) {
-    classified = *found;
-  } else {
-    ReadTable(path, classified);  // which says why
-    return 1;
-  }
-  const AppProfile& profile = *classified.profile;
-  if (classified.kind != FileKind::Data) {
-    Complain(path + ": edit changes a data file, not a " + std::string(KindName(classified.kind)) + " file");
-    return 1;
-  }
-  // SCHEDULE's key texts and description have no place in CSV.
-  const bool json = options.format == "json" || (options.format.empty() && profile.key_texts.count > 0);
-  if (!json && profile.key_texts.count > 0) {
-    Complain(path + ": a " + std::string(profile.title) +
-             " table's description, date and key texts do not fit in CSV; use --format json");
-    return 1;
-  }
+  std::optional<Target> target = EditTarget(path, where, options.format);
+  if (!target) return 1;
+  const AppProfile& profile = *target->classified.profile;
+  const bool json = target->json;
   FileSystem files(where.directory);
   // Taken before the table is read and held until it is written: no other
   // copy changes it in between, and two edits at once cannot lose one.
@@ -154,7 +278,7 @@ int RunEdit(const Options& options) {
   // Who changes the file without the lock (cp, another editor) is found out before the write-back.
   const std::string on_disk = files.FindIgnoringCase(where.name).value_or(where.name);
   const std::optional<FileIdentity> read = IdentifyFile(files, on_disk);
-  const auto contents = ReadTable(path, classified);
+  const auto contents = ReadTable(path, target->classified);
   if (!contents) return 1;
   int replaced = 0;
   const std::string exported = json ? ExportJson(profile, *contents, replaced) : ExportCsv(profile, *contents);
@@ -165,74 +289,9 @@ int RunEdit(const Options& options) {
     Complain("the temporary file for the editor could not be written: " + std::string(std::strerror(errno)));
     return 1;
   }
-  ImportSettings settings;
-  settings.default_reference = where.name.substr(0, where.name.size() - profile.data_extension.size());
-  // CSV carries the rows only: the table keeps its description.
-  if (!json) settings.description = contents->description;
-  SystemClock clock;
-  settings.today = clock.Today();
-  const std::string editor = EditorCommand();
-  const std::string unchanged = path + " unchanged";
-  std::string offered = exported;  // what the editor was last given
-  std::string last_error;
-  for (;;) {
-    const EditorEnd end = signals.Run(editor, edited_file.path());
-    if (end.signal != 0) {
-      // Ended from outside: the editor is gone; the temporary file and the lock go too.
-      edited_file.Remove();
-      store.Forget();
-      signals.EndBy(end.signal);
-    }
-    const Result<std::string> read_edited = edited_file.Read();
-    const ResultCode read_code = read_edited.code();
-    const std::string& edited = *read_edited;
-    if (end.status != 0) {
-      const std::string why =
-          "the editor (" + editor + ") ended with status " + std::to_string(end.status) + "; " + unchanged;
-      if (read_code != kOk || edited == offered) {
-        Complain(why);
-        return 1;
-      }
-      return Refuse(edited_file, why);
-    }
-    if (read_code != kOk) {
-      return Refuse(edited_file, read_code == kInvalidFormat
-                                     ? "the edited table is more than the " + std::to_string(kImportLimit) +
-                                           " bytes an import reads; " + unchanged
-                                     : "the edited table could not be read: " + std::string(IoResultText(read_code)) +
-                                           "; " + unchanged);
-    }
-    const std::string table = WithoutComments(edited);
-    if (table == exported || Blank(table)) {
-      std::fprintf(stderr, "korveda: no changes; %s\n", Escaped(unchanged).c_str());
-      return 0;
-    }
-    // After a problem, an editor left as it was given (a scripted one, or :q) means giving up.
-    if (!last_error.empty() && edited == offered)
-      return Refuse(edited_file, last_error + " (nothing changed in the editor); " + unchanged);
-    FileContents changed;
-    std::string error;
-    if (json ? ImportJson(profile, table, settings, changed, error)
-             : ImportCsv(profile, table, settings, changed, error)) {
-      const std::optional<FileIdentity> now = IdentifyFile(files, on_disk);
-      if (!read || !now || !(*now == *read))
-        return Refuse(edited_file,
-                      path + ": changed on disk while it was edited (not by this program); nothing written");
-      if (!WriteOverTable(store, path, where.name, settings.default_reference, changed, read->exists))
-        return Refuse(edited_file, "the edit did not go into " + path);
-      return 0;
-    }
-    if (error == last_error) return Refuse(edited_file, error + " (again); " + unchanged);
-    last_error = error;
-    // Back to the editor with the problem on top, as crontab -e does.
-    offered = Comment("korveda: " + Escaped(error)) +
-              Comment(
-                  "Mend the table below (its lines counted from the first under these) and save; empty the "
-                  "file to change nothing, or leave it as it is to stop and keep it.") +
-              table;
-    if (!edited_file.Write(offered))
-      return Refuse(edited_file, "the problem could not be put in the file; " + unchanged);
-  }
+  const ImportSettings settings = EditImport(profile, where, json, *contents);
+  Edit edit{path, where, profile, json, files, store, on_disk, read, exported, settings, edited_file, signals};
+  return EditUntilImported(edit);
 }
 
 }  // namespace korveda::cli

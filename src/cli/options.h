@@ -52,13 +52,4 @@ Options ParseOptions(int argc, char** argv, std::string& error);
 /// those before any command; none for a name that is no command.
 std::vector<std::string> LongOptions(std::string_view command);
 
-/// The short usage that --help prints.
-std::string Usage();
-
-/// One command's usage: `korveda help COMMAND`, `korveda COMMAND --help`.
-std::string CommandUsage(std::string_view command);
-
-/// "KORVEDA 1.1".
-std::string VersionText();
-
 }  // namespace korveda::cli
