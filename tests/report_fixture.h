@@ -21,13 +21,9 @@ inline std::string HostileText(int r, std::size_t f) {
   static const char* const kTexts[] = {"<script>document.title='RAN'</script>",
                                        "<img src=x onerror=\"document.title='RAN'\">",
                                        "A&B \"q\" 'q' &amp; </td></table>",
-                                       "\xE2\x80\xAE"
-                                       "desrever\xE2\x80\x8F mark",
-                                       "\x01\x1b[2J\x7f bell\a \xc2\x9b",
-                                       "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
-                                       ".",
-                                       "",
-                                       "\xff stray"};
+                                       // A right-to-left override, then a mark.
+                                       "\xE2\x80\xAE\x64\x65srever\xE2\x80\x8F mark", "\x01\x1b[2J\x7f bell\a \xc2\x9b",
+                                       "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", ".", "", "\xff stray"};
   return "r" + std::to_string(r) + " " + kTexts[(static_cast<std::size_t>(r) + f) % 9];
 }
 
