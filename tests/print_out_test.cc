@@ -330,7 +330,11 @@ TEST(PrintOut, PrintingPadsEveryPrintedRowInTheTableAsShowingDoes) {
       // Cells as a file may hold them: one character, not padded yet.
       for (int r = 1; r <= 120; ++r)
         for (std::string& cell : table.row(r).grid) cell = cell.substr(0, 1);
+      // The print-out alone leaves the table as it was; the print menu's padding step pads it.
+      const std::string unpadded = WriteDataFile(profile, table.data());
       MakePrintOut(table, choice);
+      ASSERT_EQ(WriteDataFile(profile, table.data()), unpadded);
+      PadPrinted(table, choice);
       FileContents saved;
       ASSERT_TRUE(ReadDataFile(profile, WriteDataFile(profile, table.data()), saved));
       for (int r = 1; r <= 120; ++r) {

@@ -117,7 +117,7 @@ TEST(Table, ClearGivesAFreshTableWhateverWasThere) {
 
 // ---------------------------------------------------------------- row text and padding
 
-TEST(Table, RowTextIsTheRowAsOnPaperAndPadsTheRowInPlace) {
+TEST(Table, RowTextIsTheRowAsOnPaperAndPadShownPadsTheRowInPlace) {
   struct Case {
     const SuiteApp& app;
     std::vector<std::string> texts;
@@ -161,6 +161,12 @@ TEST(Table, RowTextIsTheRowAsOnPaperAndPadsTheRowInPlace) {
     EXPECT_EQ(table.RowText(1), c.line);
     EXPECT_EQ(Table::RowNumber(1) + table.RowText(1), "  1 " + c.line);
     EXPECT_EQ(utf8::CharCount("  1 " + c.line), 79u);
+    // The text alone leaves the row as it was.
+    EXPECT_EQ(WriteDataFile(profile, table.data()), before);
+    EXPECT_EQ(row.text, c.texts);
+
+    table.PadShown(1);
+    EXPECT_EQ(table.RowText(1), c.line);
     // The padding is in the table: a save after the row was shown writes it.
     for (std::size_t f = 0; f < row.text.size(); ++f)
       EXPECT_EQ(utf8::CharCount(row.text[f]), static_cast<std::size_t>(profile.text_widths[f])) << "field " << f;

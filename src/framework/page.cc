@@ -4,7 +4,8 @@
 namespace korveda {
 
 void Application::ShowRow(int r) {
-  // Before the number: the text pads the row, as showing a row does.
+  // Showing a row pads it in the table: a save after it writes it padded.
+  table_.PadShown(r, view_);
   const std::string text = table_.RowText(r, view_);
   // A row widened by a very large figure is cut at the edge, not wrapped
   // onto the next row's line.

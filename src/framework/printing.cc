@@ -64,6 +64,8 @@ void Application::Print(PrintChoice choice) {
     console().ClearWindow();
     console().WriteText("Printing data... ");
   }
+  // Printing pads the printed rows in the table, as showing them does.
+  PadPrinted(table_, choice, view_);
   const PrintOut out = MakePrintOut(table_, choice, view_);
   // A slow spooler must not leave the user without a sign of work.
   const PrintOutcome outcome = SendPrintOut(platform_.printer, out, table_, [this] { console().Present(); });

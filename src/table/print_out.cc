@@ -1,5 +1,6 @@
 #include "table/print_out.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/utf8.h"
@@ -77,7 +78,7 @@ void PrintOut::Header(const Table& table) {
   Line();
 }
 
-void PrintRows(PrintOut& out, Table& table, CellView view) {
+void PrintRows(PrintOut& out, const Table& table, CellView view) {
   out.Header(table);
   for (int n = 1;; ++n) {
     out.Line(Table::RowNumber(n) + table.RowText(n, view));
@@ -93,7 +94,21 @@ void PrintRows(PrintOut& out, Table& table, CellView view) {
   }
 }
 
-PrintOut MakePrintOut(Table& table, PrintChoice choice, CellView view) {
+void PadPrinted(Table& table, PrintChoice choice, CellView view) {
+  if (choice == PrintChoice::ClosingLinesOnly) return;
+  const TableSchema& profile = table.profile();
+  // Row 1 is printed also when the table has none.
+  const int last_row = std::max(1, std::min(table.data().row_count, profile.capacity));
+  for (int r = 1; r <= last_row; ++r) {
+    if (choice == PrintChoice::FullGrid) {
+      table.PadRow(r, 1, profile.cell_count);
+    } else {
+      table.PadShown(r, view);
+    }
+  }
+}
+
+PrintOut MakePrintOut(const Table& table, PrintChoice choice, CellView view) {
   const TableSchema& profile = table.profile();
   PrintOut out;
   if (choice != PrintChoice::ClosingLinesOnly) {

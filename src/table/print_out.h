@@ -50,15 +50,21 @@ class PrintOut {
 std::string PrintFileLine(const TableSchema& profile, std::string_view file_ref, std::string_view description,
                           const Date& updated);
 
-/// What the choice prints of the table: its rows (padding them in place, as
-/// printing does) with the grid as the view shows it, and the profile's closing lines.
-PrintOut MakePrintOut(Table& table, PrintChoice choice, CellView view = {});
+/// Pads in place what the choice puts on paper: the rows printed, their texts
+/// and the grid cells printed (all of them for the full grid). The print
+/// menu does this, so a save after a print writes those rows padded.
+void PadPrinted(Table& table, PrintChoice choice, CellView view = {});
+
+/// What the choice prints of the table: its rows with the grid as the view
+/// shows it, and the profile's closing lines. The rows go on paper padded
+/// whether or not they are padded in the table.
+PrintOut MakePrintOut(const Table& table, PrintChoice choice, CellView view = {});
 
 /// The header, then every row from 1 to RowCount (row 1 also when the table
 /// has none), a new page with the header again after every kPrintPageRows
 /// but the last row unless the profile has closing lines: the pages of a
 /// print-out unless the profile prints its own.
-void PrintRows(PrintOut& out, Table& table, CellView view = {});
+void PrintRows(PrintOut& out, const Table& table, CellView view = {});
 
 /// The spooler's description of the job: "KORVEDA DECISION JOB1".
 PrintJob PrintJobFor(const Table& table, bool condensed);

@@ -1,5 +1,7 @@
 #include "table/table.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 #include "table/texts.h"
 
@@ -41,25 +43,65 @@ void Table::Take(FileContents&& contents) {
   MarkInFile();
 }
 
-void Table::PadRow(int r) {
-  Row& slot = row(r);
-  for (std::size_t f = 0; f < slot.text.size(); ++f) {
-    const auto width = static_cast<std::size_t>(profile_.text_widths[f]);
+namespace {
+
+// Pads the row's texts and grid cells first to last; whether it had to.
+bool PadFields(const TableSchema& profile, Row& slot, int first_cell, int last_cell) {
+  bool padded = false;
+  auto pad = [&padded](std::string& field, std::size_t width) {
     // A row is padded once; after that a redraw only checks it.
-    if (!utf8::HasLength(slot.text[f], width)) slot.text[f] = utf8::PadTo(slot.text[f], width);
-  }
+    if (utf8::HasLength(field, width)) return;
+    field = utf8::PadTo(field, width);
+    padded = true;
+  };
+  for (std::size_t f = 0; f < slot.text.size(); ++f)
+    pad(slot.text[f], static_cast<std::size_t>(profile.text_widths[f]));
+  for (int c = first_cell; c <= last_cell; ++c)
+    pad(slot.grid[static_cast<std::size_t>(c - 1)], static_cast<std::size_t>(profile.cell_width));
+  return padded;
+}
+
+bool IsPadded(const TableSchema& profile, const Row& slot, int first_cell, int last_cell) {
+  for (std::size_t f = 0; f < slot.text.size(); ++f)
+    if (!utf8::HasLength(slot.text[f], static_cast<std::size_t>(profile.text_widths[f]))) return false;
+  for (int c = first_cell; c <= last_cell; ++c)
+    if (!utf8::HasLength(slot.grid[static_cast<std::size_t>(c - 1)], static_cast<std::size_t>(profile.cell_width)))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void Table::PadRow(int r, int first_cell, int last_cell) { PadFields(profile_, row(r), first_cell, last_cell); }
+
+void Table::PadShown(int r, CellView view) { PadRow(r, view.first_cell, LastShownCell(view)); }
+
+Row Table::PaddedRow(int r, int first_cell, int last_cell) const {
+  Row padded = row(r);
+  PadFields(profile_, padded, first_cell, last_cell);
+  return padded;
+}
+
+int Table::LastShownCell(CellView view) const {
+  if (profile_.shown_cells == 0) return profile_.cell_count;
+  return std::min(view.first_cell + profile_.shown_cells - 1, profile_.cell_count);
 }
 
 std::string Table::RowNumber(int r) { return RightAligned(std::to_string(r), 3) + " "; }
 
-std::string Table::RowText(int r, CellView view) {
-  PadRow(r);
-  if (profile_.row_text) return profile_.row_text(row(r), data_, view);
+std::string Table::RowText(int r, CellView view) const {
+  const int last = LastShownCell(view);
+  // A row the page has padded is read as it stands; any other is padded in a copy.
+  if (IsPadded(profile_, row(r), view.first_cell, last)) return TextOf(row(r), view);
+  return TextOf(PaddedRow(r, view.first_cell, last), view);
+}
+
+std::string Table::TextOf(const Row& padded, CellView view) const {
+  if (profile_.row_text) return profile_.row_text(padded, data_, view);
   std::string line;
-  const Row& slot = row(r);
-  for (std::size_t f = 0; f < slot.text.size(); ++f) {
+  for (std::size_t f = 0; f < padded.text.size(); ++f) {
     if (f > 0) line += ' ';
-    line += slot.text[f];
+    line += padded.text[f];
   }
   return line;
 }

@@ -34,13 +34,23 @@ class Table {
   /// get the placeholder row, so nothing of an earlier table stays behind.
   void Take(FileContents&& contents);
 
-  /// Pads every text field of the row in place to its width.
-  void PadRow(int r);
+  /// Pads every text field of the row in place to its width, and the grid
+  /// cells first_cell to last_cell to theirs.
+  void PadRow(int r, int first_cell = 1, int last_cell = 0);
+  /// Pads in place what the view shows of the row: its texts and the grid
+  /// cells on the page. The page does this to every row it shows, so a save
+  /// after it writes the row padded.
+  void PadShown(int r, CellView view = {});
+  /// The row as PadRow would leave it, the table unchanged.
+  Row PaddedRow(int r, int first_cell = 1, int last_cell = 0) const;
+  /// The last grid cell the view shows (0 for a table without a grid).
+  int LastShownCell(CellView view) const;
   /// The row number right-aligned in 3 and a blank.
   static std::string RowNumber(int r);
-  /// The row's line after its number, as on screen and paper (the row padded
-  /// first), with the grid's cells from the view's first.
-  std::string RowText(int r, CellView view = {});
+  /// The row's line after its number, as on screen and paper, with the grid's
+  /// cells from the view's first: padded in the line whether or not the row
+  /// is padded in the table.
+  std::string RowText(int r, CellView view = {}) const;
 
   /// The row prompt took row r: the table reaches at least to it.
   void UseRow(int r);
@@ -64,6 +74,9 @@ class Table {
   bool edited() const { return edited_; }
 
  private:
+  // The line of a row whose shown fields are padded.
+  std::string TextOf(const Row& padded, CellView view) const;
+
   const TableSchema& profile_;
   DataSet data_;
   bool edited_ = false;

@@ -108,6 +108,9 @@ struct TableSchema {
   int cell_count = 0;
   std::string_view cell_placeholder = ". ";
   int cell_width = 0;
+  /// The grid cells one view shows from its first (SCHEDULE's page: half the
+  /// grid); 0 where a view shows all of them.
+  int shown_cells = 0;
   /// The label of each grid column in order ("A" to "Z", "0" to "9").
   std::string_view cell_labels;
   int capacity = 0;
@@ -123,13 +126,13 @@ struct TableSchema {
   // Hooks; each defaults to the table's own.
   /// The header and rows of a print-out (the default: every row, the header
   /// again on a new page after each 50).
-  std::function<void(PrintOut&, Table&, PrintChoice, CellView)> print_rows;
+  std::function<void(PrintOut&, const Table&, PrintChoice, CellView)> print_rows;
   /// The closing lines of every print-out, also one that printed no rows
   /// (the default: the form feed that ends it).
   std::function<void(PrintOut&, const Table&)> print_end;
   /// The text of a row line after its number and blank, as on screen and
-  /// paper; it may pad the row's fields in place, as the page does.
-  std::function<std::string(Row&, const DataSet&, CellView)> row_text;
+  /// paper, of the row with the fields the view shows padded.
+  std::function<std::string(const Row&, const DataSet&, CellView)> row_text;
   /// The totals of the amount columns, for the command line (none by default).
   std::function<std::vector<ColumnTotal>(const DataSet&)> column_totals;
   /// The row's amounts as data-file lines after its texts and grid, and reading them back.

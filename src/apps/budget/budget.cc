@@ -88,7 +88,7 @@ const Menu kUpdateMenu{"UPDATE MENU",
                         {'D', [](Application& a) { a.DeleteRow(); }}}};
 
 // The row line after its number, the same on screen and paper.
-std::string BudgetRowText(Row& row, const DataSet&, CellView) {
+std::string BudgetRowText(const Row& row, const DataSet&, CellView) {
   std::string line;
   line.reserve(kScreenColumns);
   for (const std::string& text : row.text) {

@@ -1,6 +1,5 @@
 // The bar-chart page, the KEY panel and the display menu.
 #include "apps/schedule/schedule.h"
-#include "base/utf8.h"
 
 namespace korveda::schedule {
 
@@ -18,14 +17,9 @@ std::string FieldsText(const Row& row) {
   return text;
 }
 
-std::string CellsText(Row& row, int first, int last) {
+std::string CellsText(const Row& row, int first, int last) {
   std::string text;
-  auto& cells = row.grid;
-  for (int c = first; c <= last; ++c) {
-    std::string& cell = cells[static_cast<std::size_t>(c - 1)];
-    if (!utf8::HasLength(cell, kCellWidth)) cell = utf8::PadTo(cell, kCellWidth);
-    text += cell;
-  }
+  for (int c = first; c <= last; ++c) text += row.grid[static_cast<std::size_t>(c - 1)];
   return text;
 }
 
@@ -46,7 +40,7 @@ std::string GridLetters(CellView view) {
   return letters;
 }
 
-std::string RowText(Row& row, const DataSet&, CellView view) {
+std::string RowText(const Row& row, const DataSet&, CellView view) {
   const int first = FirstShownColumn(view);
   std::string text = FieldsText(row);
   text += CellsText(row, first, first + kHalfColumns - 1);

@@ -12,7 +12,7 @@ constexpr std::string_view kCondensedOff = "\x12";
 
 }  // namespace
 
-void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice, CellView view) {
+void PrintSchedule(PrintOut& out, const Table& table, PrintChoice choice, CellView view) {
   const bool full = choice == PrintChoice::FullGrid;
   if (full) {
     // The codes switch a printer on a raw queue; a page printer is told by the job's options.
@@ -26,8 +26,8 @@ void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice, CellView vie
   // Row 1 is printed even when the table has no rows.
   int r = 1;
   do {
-    table.PadRow(r);
-    out.Line(Table::RowNumber(r) + FieldsText(table.row(r)) + CellsText(table.row(r), first, last));
+    const Row padded = table.PaddedRow(r, first, last);
+    out.Line(Table::RowNumber(r) + FieldsText(padded) + CellsText(padded, first, last));
     ++r;
   } while (r <= data.row_count && r <= kCapacity);
   out.Line();

@@ -30,6 +30,7 @@ AppProfile MakeProfile() {
   p.backup_extension = ".SXD";
   p.SetColumns(kTableColumns);
   p.cell_count = kColumns;
+  p.shown_cells = kHalfColumns;
   p.cell_placeholder = kDottedCell;
   p.cell_labels = kColumnLabels;
   p.capacity = kCapacity;

@@ -48,8 +48,8 @@ int FirstShownColumn(CellView view);
 
 /// The four fields of a padded row, each followed by a blank.
 std::string FieldsText(const Row& row);
-/// Cells first to last of the row, each padded in place to two characters.
-std::string CellsText(Row& row, int first, int last);
+/// Cells first to last of a row whose cells are padded.
+std::string CellsText(const Row& row, int first, int last);
 /// Key line i (1 to 4): key texts i, i + 4 and i + 8.
 std::string KeyLine(const DataSet& data, int i);
 
@@ -68,10 +68,10 @@ void ToggleGrid(Table& table);
 /// The column letters of the shown half, after the headings.
 std::string GridLetters(CellView view);
 /// The fields and the shown half of the grid.
-std::string RowText(Row& row, const DataSet& data, CellView view);
+std::string RowText(const Row& row, const DataSet& data, CellView view);
 void ShowKeyPanel(Console& console, const DataSet& data);
 /// The rows of a print-out: the shown half of the grid, or all of it in condensed print.
-void PrintSchedule(PrintOut& out, Table& table, PrintChoice choice, CellView view);
+void PrintSchedule(PrintOut& out, const Table& table, PrintChoice choice, CellView view);
 extern const Menu kDisplayMenu;
 extern const Menu kUpdateMenu;
 
