@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "apps/suite_apps.h"
-#include "base/utf8.h"
 #include "table/data_file.h"
+#include "table/table.h"
 
 namespace korveda::testing {
 
@@ -52,9 +52,7 @@ inline FileContents TableWith(const AppProfile& profile, std::vector<Row> rows,
 
 /// The table with every text padded to its width, as a page pads what it shows.
 inline FileContents Padded(const AppProfile& profile, FileContents contents) {
-  for (Row& row : contents.rows)
-    for (std::size_t f = 0; f < row.text.size(); ++f)
-      row.text[f] = utf8::PadTo(row.text[f], static_cast<std::size_t>(profile.text_widths[f]));
+  for (Row& row : contents.rows) PadFields(profile, row);
   return contents;
 }
 

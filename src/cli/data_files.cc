@@ -11,6 +11,7 @@
 #include "files/file_system.h"
 #include "files/io_result.h"
 #include "table/amount.h"
+#include "table/table.h"
 
 namespace korveda::cli {
 
@@ -145,11 +146,7 @@ std::optional<FileContents> ParseTable(const AppProfile& profile, std::string_vi
 }
 
 void PadRows(const AppProfile& profile, FileContents& contents) {
-  for (Row& row : contents.rows)
-    for (std::size_t f = 0; f < row.text.size() && f < profile.text_widths.size(); ++f) {
-      const auto width = static_cast<std::size_t>(profile.text_widths[f]);
-      if (!utf8::HasLength(row.text[f], width)) row.text[f] = utf8::PadTo(row.text[f], width);
-    }
+  for (Row& row : contents.rows) PadFields(profile, row);
 }
 
 std::optional<FileContents> ReadTable(std::string_view path, Classified& classified) {

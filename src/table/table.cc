@@ -43,9 +43,6 @@ void Table::Take(FileContents&& contents) {
   MarkInFile();
 }
 
-namespace {
-
-// Pads the row's texts and grid cells first to last; whether it had to.
 bool PadFields(const TableSchema& profile, Row& slot, int first_cell, int last_cell) {
   bool padded = false;
   auto pad = [&padded](std::string& field, std::size_t width) {
@@ -60,6 +57,8 @@ bool PadFields(const TableSchema& profile, Row& slot, int first_cell, int last_c
     pad(slot.grid[static_cast<std::size_t>(c - 1)], static_cast<std::size_t>(profile.cell_width));
   return padded;
 }
+
+namespace {
 
 bool IsPadded(const TableSchema& profile, const Row& slot, int first_cell, int last_cell) {
   for (std::size_t f = 0; f < slot.text.size(); ++f)

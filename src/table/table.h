@@ -14,6 +14,10 @@
 
 namespace korveda {
 
+/// Pads the row's texts, and its grid cells first to last, to their widths
+/// as the page shows them; whether it had to.
+bool PadFields(const TableSchema& profile, Row& slot, int first_cell = 1, int last_cell = 0);
+
 class Table {
  public:
   /// A table of the profile's capacity, every slot the placeholder row.
